@@ -1,0 +1,30 @@
+#pragma once
+// JPEG on libjpeg-turbo. Decoding uses the fast integer DCT and can scale by 1/2, 1/4 or 1/8
+// while decoding (the cheapest way to a motion-detection or thumbnail picture). A corrupt
+// picture raises VdlError; the library's default error handler (which exits) is never used.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <QImage>
+
+namespace vdl::platform {
+
+struct JpegInfo {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+};
+
+// Reads only the header. Throws VdlError when it is not a JPEG picture.
+JpegInfo ReadJpegInfo(std::span<const std::uint8_t> data);
+
+// scale_denom: 1, 2, 4 or 8. Colour pictures come back as QImage::Format_BGR888 (24-bit,
+// blue-green-red in memory, as the station's bitmaps are); with grayscale = true as
+// QImage::Format_Grayscale8. Throws VdlError on a corrupt or truncated picture.
+QImage DecodeJpeg(std::span<const std::uint8_t> data, int scale_denom = 1, bool grayscale = false);
+
+// Encodes a 24-bit (or any, converted first) picture at quality 1..100.
+std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality);
+
+}  // namespace vdl::platform

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the station under AddressSanitizer + UndefinedBehaviorSanitizer and runs every test.
+# Works on a fresh Debian 12 machine: installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+bash scripts/install-deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+jobs="$(nproc)"
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs" "$@"
