@@ -4,7 +4,7 @@ namespace vdl::platform {
 namespace {
 
 class RealClock final : public Clock {
-public:
+  public:
     WallTime Now() const override { return std::chrono::system_clock::now(); }
     MonoTime Monotonic() const override { return std::chrono::steady_clock::now(); }
 };

@@ -7,7 +7,7 @@
 namespace vdl::platform {
 
 class Clock {
-public:
+  public:
     using WallTime = std::chrono::system_clock::time_point;
     using MonoTime = std::chrono::steady_clock::time_point;
 

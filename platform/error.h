@@ -7,7 +7,7 @@
 namespace vdl::platform {
 
 class VdlError : public std::runtime_error {
-public:
+  public:
     explicit VdlError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -23,7 +23,7 @@ namespace vdl::platform {
 
 template <std::size_t N>
 class Record {
-public:
+  public:
     static constexpr std::size_t kSize = N;
 
     std::array<std::uint8_t, N> bytes{};
@@ -40,7 +40,7 @@ public:
 
     friend bool operator==(const Record& a, const Record& b) { return a.bytes == b.bytes; }
 
-protected:
+  protected:
     template <typename T>
     T Get(std::size_t off) const {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -94,7 +94,7 @@ protected:
         SetRawText(off, cap, Utf8ToCp1252(utf8));
     }
 
-private:
+  private:
     static constexpr std::size_t Checked(std::size_t off, std::size_t len) {
         // Offsets are constants of the record layouts; a wrong one is a programming error.
         if (off + len > N) __builtin_trap();

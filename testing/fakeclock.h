@@ -8,7 +8,7 @@
 namespace vdl::testing {
 
 class FakeClock final : public vdl::platform::Clock {
-public:
+  public:
     explicit FakeClock(WallTime start = WallTime{} + std::chrono::hours(24 * 365 * 56))
         : wall_(start.time_since_epoch().count()), mono_(0) {}
 
@@ -23,7 +23,7 @@ public:
     // Sets the wall clock only (as a user or NTP would); the monotonic clock is untouched.
     void SetWall(WallTime t) { wall_ = t.time_since_epoch().count(); }
 
-private:
+  private:
     std::atomic<WallTime::rep> wall_;
     std::atomic<MonoTime::rep> mono_;
 };

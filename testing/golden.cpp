@@ -34,9 +34,15 @@ Patch RawPatch(std::size_t offset, T v) {
 }
 }  // namespace
 
-Patch I32Patch(std::size_t offset, std::int32_t v) { return RawPatch(offset, v); }
-Patch U16Patch(std::size_t offset, std::uint16_t v) { return RawPatch(offset, v); }
-Patch F64Patch(std::size_t offset, double v) { return RawPatch(offset, v); }
+Patch I32Patch(std::size_t offset, std::int32_t v) {
+    return RawPatch(offset, v);
+}
+Patch U16Patch(std::size_t offset, std::uint16_t v) {
+    return RawPatch(offset, v);
+}
+Patch F64Patch(std::size_t offset, double v) {
+    return RawPatch(offset, v);
+}
 
 ::testing::AssertionResult BytesEqual(std::span<const std::uint8_t> actual,
                                       std::span<const std::uint8_t> expected) {

@@ -10,19 +10,19 @@
 namespace vdl::testing {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class TempHome : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -31,7 +31,7 @@ protected:
     std::filesystem::path MachineRegistry() const { return dir_.path() / "reg-machine"; }
     std::filesystem::path Temp() const { return dir_.path(); }
 
-private:
+  private:
     TempDir dir_;
     std::string saved_[3];
     bool had_[3] = {false, false, false};

@@ -21,9 +21,11 @@ TEST(Cp1252, KnownCharacters) {
         {"Hälytys", "H\xE4lytys"},
         {"€", "\x80"},
         {"ŽŸ", "\x8E\x9F"},
-        {"漢", "?"},          // not in Windows-1252
-        {"a\xFF" "b", "a?b"},  // malformed UTF-8
-        {"\xC3", "?"},         // cut sequence
+        {"漢", "?"},  // not in Windows-1252
+        {"a\xFF"
+         "b",
+         "a?b"},        // malformed UTF-8
+        {"\xC3", "?"},  // cut sequence
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp) << c.utf8;

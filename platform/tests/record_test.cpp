@@ -22,7 +22,7 @@ TEST(Record, GoldenBytesOfTextAndIntegers) {
     s.SetName("Äiti");
     s.SetCount(-2);
     s.SetSmall(0x1234);
-    const std::array<std::uint8_t, 16> want = {4,    0xC4, 'i', 't', 'i', 0, 0, 0,
+    const std::array<std::uint8_t, 16> want = {4,    0xC4, 'i',  't',  'i',  0,    0, 0,
                                                0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0, 0};
     EXPECT_EQ(s.bytes, want);
     EXPECT_EQ(s.Name(), "Äiti");
