@@ -34,6 +34,7 @@ class Record {
     // Overwrites the first min(N, data.size()) bytes; the rest keep what they held.
     // This is the station's "read over defaults" rule for a shorter stored value.
     void Overlay(std::span<const std::uint8_t> data) {
+        if (data.empty()) return;  // memcpy from a null span is undefined even for 0 bytes
         std::memcpy(bytes.data(), data.data(), data.size() < N ? data.size() : N);
     }
     void Clear() { bytes.fill(0); }
