@@ -4,9 +4,12 @@
 
 #include <QGuiApplication>
 
+#include "platform/thread/mainthread.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    vdl::platform::MainThread::Init();
     return RUN_ALL_TESTS();
 }
