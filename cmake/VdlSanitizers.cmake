@@ -9,3 +9,8 @@ elseif(VDL_SANITIZE STREQUAL "thread")
 elseif(NOT VDL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VDL_SANITIZE must be empty, address or thread")
 endif()
+
+# Real fuzzers need our libraries instrumented for coverage too, not only the target file.
+if(VDL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

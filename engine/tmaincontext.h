@@ -1,0 +1,99 @@
+#pragma once
+// The program-wide context: the station's state that every subsystem reaches. The main window
+// owns the one instance and hands it to the managers it creates; engine, recordings, alarms
+// and remote code reach it only through this object, never through the window.
+//
+// Several threads touch some members: those are atomic, or are immutable snapshots swapped
+// whole (the camera threads take their own copy of the motion and caption settings per frame
+// and never see a record half written). Members that only the main thread touches are plain.
+//
+// Members join this class as the subsystems that own them are built.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "alarms/motion/tmotionsettingsrec.h"
+#include "engine/tcaptionsettingsrec.h"
+#include "engine/tconfigrec.h"
+#include "engine/tdiskmanrec.h"
+#include "engine/terrorlog.h"
+#include "engine/textra1rec.h"
+#include "engine/textrarec.h"
+#include "platform/registry.h"
+
+namespace vdl::engine {
+
+// An immutable settings snapshot that one thread may replace while others read it.
+template <typename T>
+class Snapshot {
+  public:
+    Snapshot() : value_(std::make_shared<const T>()) {}
+    explicit Snapshot(T v) : value_(std::make_shared<const T>(std::move(v))) {}
+    std::shared_ptr<const T> Get() const { return value_.load(std::memory_order_acquire); }
+    void Set(T v) {
+        value_.store(std::make_shared<const T>(std::move(v)), std::memory_order_release);
+    }
+
+  private:
+    std::atomic<std::shared_ptr<const T>> value_;
+};
+
+class tmaincontext {
+  public:
+    tmaincontext() = default;
+    tmaincontext(const tmaincontext&) = delete;
+    tmaincontext& operator=(const tmaincontext&) = delete;
+
+    // Set by the program start from vdlpro.ini before the initialisation.
+    vdl::platform::RegistryRoot RegistryRoot = vdl::platform::RegistryRoot::User;
+
+    // Settings records, read at start and written back at close (main thread).
+    tconfigrec Config = tconfigrec::Defaults();
+    textrarec CameraFolder;
+    textra1rec Extra1 = textra1rec::Defaults();
+    tdiskmanrec DiskManSettings = tdiskmanrec::Defaults();
+
+    // Read by the camera threads on every frame.
+    Snapshot<vdl::alarms::tmotionsettingsrec> MotionSettings{
+        vdl::alarms::tmotionsettingsrec::Defaults()};
+    Snapshot<tcaptionsettingsrec> CaptionSettings;
+
+    // The four line logs.
+    terrorlog ErrorLog;
+    terrorlog DebugLog;
+    terrorlog AlarmLog;
+    terrorlog EventLog;
+
+    // From mrv.ini: the user agent the camera HTTP drivers send when not empty.
+    std::string AffiliateTitle;
+    std::string AffiliateBrowser;
+    std::int32_t SlideTimerMs = 0;
+
+    // Pacing of the camera threads: the delay every camera thread waits after a frame, the
+    // frames that reached the main window since the last auto-tune tick, and the idle meter.
+    std::atomic<std::int32_t> PacingDelay{0};
+    std::atomic<std::int32_t> FrameCount{0};
+    double LastTuneTime = 0;  // main thread only; 0 = no tick yet
+    std::atomic<std::int32_t> IdleCount{0};
+    std::atomic<std::int32_t> IdleMax{0};
+
+    // Picture enhancement applied on the camera threads.
+    std::atomic<bool> EnhanceOn{false};
+    std::atomic<std::int32_t> EnhanceClip{0};
+    std::atomic<std::int32_t> EnhanceBlend{0};
+
+    // Current camera number, one-based, 0 none; written only by the main window.
+    std::atomic<std::int32_t> CurrentCamera{0};
+
+    // Set while all cameras are being stopped; read by the supervision sweeps.
+    std::atomic<bool> Stopping{false};
+    std::atomic<bool> StartAllRunning{false};
+    std::atomic<bool> AbortRequested{false};
+
+    // Held by camera threads around a picture fetch from a maker control shared by all cameras.
+    std::mutex CameraLock;
+};
+
+}  // namespace vdl::engine
