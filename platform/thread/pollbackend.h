@@ -4,7 +4,8 @@
 // another thread. The waiting itself sits behind this small interface so the HTTP client can
 // swap the plain poll(2) for curl_multi_poll: that call takes the same extra descriptors
 // (curl_waitfd has the fields of WaitFd) next to curl's own transfers, and curl_multi_wakeup
-// plays the part of Wake(). The default is PosixPollBackend (poll(2) plus an eventfd).
+// plays the part of Wake(). The default is CurlPollBackend (platform/net); PosixPollBackend
+// (poll(2) plus an eventfd) serves loops that never run HTTP.
 #include <chrono>
 #include <span>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/thread/posixpollbackend.h"
+#include "platform/net/curlpollbackend.h"
 #include "platform/thread/workertimer.h"
 
 namespace vdl::platform {
@@ -10,8 +10,7 @@ namespace vdl::platform {
 using std::chrono::milliseconds;
 
 WorkerLoop::WorkerLoop(Clock& clock, std::unique_ptr<PollBackend> backend)
-    : clock_(clock),
-      backend_(backend ? std::move(backend) : std::make_unique<PosixPollBackend>()) {}
+    : clock_(clock), backend_(backend ? std::move(backend) : std::make_unique<CurlPollBackend>()) {}
 
 WorkerLoop::~WorkerLoop() = default;
 

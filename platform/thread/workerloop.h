@@ -32,7 +32,7 @@ class WorkerLoop {
     using DescriptorId = std::uint64_t;
     using ReadyHandler = std::function<void(short revents)>;
 
-    // backend: nullptr gives a PosixPollBackend.
+    // backend: nullptr gives a CurlPollBackend, so the loop can also run HTTP transfers.
     explicit WorkerLoop(Clock& clock = SystemClock(), std::unique_ptr<PollBackend> backend = {});
     ~WorkerLoop();
     WorkerLoop(const WorkerLoop&) = delete;
