@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/error.h"
+#include "platform/posixfd.h"
 
 namespace vdl::platform {
 
@@ -22,64 +23,6 @@ namespace {
 
 char Fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Closes a descriptor on every way out; errno of the failure that ended the caller is kept.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Reset(); }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset() {
-        if (fd_ >= 0) {
-            const int saved = errno;
-            ::close(fd_);
-            errno = saved;
-            fd_ = -1;
-        }
-    }
-
-  private:
-    int fd_;
-};
-
-int OpenRetry(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int FlockRetry(int fd, int op) {
-    int r;
-    do {
-        r = ::flock(fd, op);
-    } while (r != 0 && errno == EINTR);
-    return r;
-}
-
-// Writes every byte, going round partial writes and interrupted calls. False on the first
-// real error (ENOSPC, EFBIG when the process ignores SIGXFSZ, EIO, ...).
-bool WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 void FsyncFolder(const fs::path& folder) {
