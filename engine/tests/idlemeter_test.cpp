@@ -1,0 +1,55 @@
+#include "engine/idlemeter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vdl::engine::IdleMeterThread;
+
+// Waits on the gtest (main) thread for a condition a worker makes true, with a generous bound.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = 10s) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST(IdleMeterThread, MeasuresAtIdlePriorityAndStopsPromptly) {
+    std::atomic<std::int32_t> count{0};
+    std::atomic<std::int32_t> max{0};
+    IdleMeterThread meter(count, max);
+    EXPECT_EQ(meter.Priority(), vdl::platform::ThreadPriority::kIdle);
+    meter.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return max.load() > 0; }));
+    EXPECT_GT(count.load(), 0);
+    EXPECT_GE(max.load(), count.load());
+
+    // Now in its 3 s of pauses: a terminate must not wait them out.
+    const auto start = std::chrono::steady_clock::now();
+    meter.Terminate();
+    meter.WaitFor();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(meter.Finished());
+}
+
+TEST(IdleMeterThread, NeverLowersTheGreatestCount) {
+    constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+    std::atomic<std::int32_t> count{0};
+    std::atomic<std::int32_t> max{kHuge};
+    IdleMeterThread meter(count, max);
+    meter.Resume();
+    ASSERT_TRUE(WaitUntil([&] { return count.load() > 0; }));
+    EXPECT_EQ(max.load(), kHuge);
+}
+
+}  // namespace
