@@ -15,6 +15,7 @@
 #include <string>
 
 #include "alarms/motion/tmotionsettingsrec.h"
+#include "engine/cameraalarms.h"
 #include "engine/tcaptionsettingsrec.h"
 #include "engine/tconfigrec.h"
 #include "engine/tdiskmanrec.h"
@@ -91,6 +92,14 @@ class tmaincontext {
     std::atomic<bool> Stopping{false};
     std::atomic<bool> StartAllRunning{false};
     std::atomic<bool> AbortRequested{false};
+
+    // The alarm manager, as the frame road and the cameras raise alarms in it; nullptr while
+    // it does not exist. Main thread.
+    CameraAlarms* AlarmManager = nullptr;
+
+    // Frames in a row without motion that make a camera quiet (BACKUP_SETTINGS byte 314;
+    // 0 means 3). Read by the camera threads.
+    std::atomic<std::uint8_t> QuietFrameCount{0};
 
     // Held by camera threads around a picture fetch from a maker control shared by all cameras.
     std::mutex CameraLock;
