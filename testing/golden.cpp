@@ -20,8 +20,12 @@ std::vector<std::uint8_t> ImageOf(std::size_t size, std::initializer_list<Patch>
 }
 
 Patch TextPatch(std::size_t offset, const std::string& cp1252) {
-    Patch p{offset, {static_cast<std::uint8_t>(cp1252.size())}};
-    p.bytes.insert(p.bytes.end(), cp1252.begin(), cp1252.end());
+    // Built byte by byte: GCC 12 at -O2 takes an insert into a one-byte vector for an
+    // out-of-bounds copy (a known false -Warray-bounds).
+    Patch p{offset, {}};
+    p.bytes.reserve(cp1252.size() + 1);
+    p.bytes.push_back(static_cast<std::uint8_t>(cp1252.size()));
+    for (char c : cp1252) p.bytes.push_back(static_cast<std::uint8_t>(c));
     return p;
 }
 
