@@ -14,6 +14,12 @@ using vdl::engine::tmaincontext;
 // must see one whole record, never a mix of the old and the new.
 TEST(tmaincontext, MotionSettingsSnapshotsAreSwappedWhole) {
     tmaincontext ctx;
+    // Every value the readers may see has cell size == threshold, the first one included
+    // (the defaults differ, and a reader may run before the first swap).
+    tmotionsettingsrec first;
+    first.SetCellSize(0);
+    first.SetThreshold(0);
+    ctx.MotionSettings.Set(first);
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::vector<std::thread> readers;
