@@ -290,9 +290,9 @@ void twebcam::Start(int mode) {
         tripwire_.store(nullptr);
     RefreshMotionSettings();
 
-    // Status 4 goes out when the camera starts; a running camera takes the new mode quietly.
+    // Status 4 goes out on every start; a running camera re-announces it with its new mode.
     const bool first_start = plan.first_start;
-    if (first_start) Announce(kStatusStarted);
+    Announce(kStatusStarted);
     SetEffectiveMode(plan.effective_mode);
     if (!first_start) return;
 

@@ -423,7 +423,8 @@ TEST_F(TwebcamTest, StartOnARunningCameraKeepsItsThreadAndStatus) {
     cam->Start(1);  // the record's mode, still no second thread
     EXPECT_EQ(cam->EffectiveMode(), 0);
     EXPECT_EQ(log.created, 1);
-    EXPECT_EQ(host.Codes(), (std::vector<int>{4}));
+    // A running camera re-announces that it has started, and nothing more.
+    EXPECT_EQ(host.Codes(), (std::vector<int>{4, 4, 4}));
     cam->Stop();
     cam->Start(2);  // stopped: the record's mode
     EXPECT_EQ(cam->EffectiveMode(), 0);
