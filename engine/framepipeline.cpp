@@ -65,9 +65,9 @@ void FramePipeline::PaceFrame() {
     if (settings->ConnectionType() != 3) thread_.SuspendSelf();
     if (thread_.GiveUp() || thread_.Terminated()) return;
     const tmaincontext& context = camera_.Host().Context();
-    const bool auto_tune_off = context.Config.NoAutoTune() != 0;
+    const bool auto_tune_off = context.AutoTuneOff.load();
     const auto wait = PacingWait(auto_tune_off, context.PacingDelay.load(), settings->FramePause(),
-                                 context.Config.GlobalFramePause());
+                                 context.GlobalFramePause.load());
     // With auto-tune on the thread always passes through its loop once, even with no delay.
     if (!auto_tune_off || wait.count() > 0) thread_.WaitPumping(wait);
 }

@@ -43,7 +43,7 @@ class Snapshot {
 
 class tmaincontext {
   public:
-    tmaincontext() = default;
+    tmaincontext() { PublishPacingSettings(); }
     tmaincontext(const tmaincontext&) = delete;
     tmaincontext& operator=(const tmaincontext&) = delete;
 
@@ -79,6 +79,15 @@ class tmaincontext {
     double LastTuneTime = 0;  // main thread only; 0 = no tick yet
     std::atomic<std::int32_t> IdleCount{0};
     std::atomic<std::int32_t> IdleMax{0};
+
+    // CONFIG's pacing values as the camera threads read them after every frame: Config is a
+    // main-thread record, so the main thread publishes these whenever it changes Config.
+    std::atomic<bool> AutoTuneOff{false};
+    std::atomic<std::int32_t> GlobalFramePause{0};
+    void PublishPacingSettings() {
+        AutoTuneOff = Config.NoAutoTune() != 0;
+        GlobalFramePause = Config.GlobalFramePause();
+    }
 
     // Picture enhancement applied on the camera threads.
     std::atomic<bool> EnhanceOn{false};

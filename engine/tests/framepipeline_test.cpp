@@ -787,6 +787,7 @@ TEST_F(FramePipelineTest, PaceFrameParksThenWaitsThePacingDelay) {
                      " " + std::to_string(c.pacing_delay) + " " + std::to_string(c.frame_pause));
         host.context.Config.SetNoAutoTune(c.auto_tune_off ? 1 : 0);
         host.context.Config.SetGlobalFramePause(c.extra);
+        host.context.PublishPacingSettings();
         host.context.PacingDelay = c.pacing_delay;
         twebcam& cam = Camera(vdl::engine::kModeMonitor, [&](twebcamsettings& r) {
             r.SetConnectionType(c.connection_type);
