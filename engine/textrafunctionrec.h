@@ -2,7 +2,10 @@
 // One extra-function entry of a camera or a camera model: a named button that requests an
 // address on the camera (or opens it in the browser). Sixteen of them follow each other in
 // the model record and in the camera settings record.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,5 +28,22 @@ class textrafunctionrec : public vdl::platform::Record<770> {
     void SetUrl(std::string_view v) { SetText(514, 255, v); }
 };
 static_assert(sizeof(textrafunctionrec) == 770);
+
+// Entry n (1..count) of the extra functions stored back to back from offset in a record's
+// bytes. Any other n reads an empty entry and writes nothing.
+inline textrafunctionrec ReadExtraFunctionAt(std::span<const std::uint8_t> bytes,
+                                             std::size_t offset, int count, int n) {
+    textrafunctionrec entry;
+    if (n < 1 || n > count) return entry;
+    const std::size_t at = offset + static_cast<std::size_t>(n - 1) * textrafunctionrec::kSize;
+    std::memcpy(entry.bytes.data(), bytes.data() + at, textrafunctionrec::kSize);
+    return entry;
+}
+inline void WriteExtraFunctionAt(std::span<std::uint8_t> bytes, std::size_t offset, int count,
+                                 int n, const textrafunctionrec& v) {
+    if (n < 1 || n > count) return;
+    const std::size_t at = offset + static_cast<std::size_t>(n - 1) * textrafunctionrec::kSize;
+    std::memcpy(bytes.data() + at, v.bytes.data(), textrafunctionrec::kSize);
+}
 
 }  // namespace vdl::engine

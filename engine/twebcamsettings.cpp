@@ -54,19 +54,11 @@ void twebcamsettings::SetAlarmSettings(std::span<const std::uint8_t, kAlarmSetti
 }
 
 textrafunctionrec twebcamsettings::ExtraFunction(int n) const {
-    textrafunctionrec entry;
-    if (n < 1 || n > kExtraFunctionCount) return entry;
-    const std::size_t off =
-        kExtraFunctionsOffset + static_cast<std::size_t>(n - 1) * textrafunctionrec::kSize;
-    std::memcpy(entry.bytes.data(), bytes.data() + off, textrafunctionrec::kSize);
-    return entry;
+    return ReadExtraFunctionAt(bytes, kExtraFunctionsOffset, kExtraFunctionCount, n);
 }
 
 void twebcamsettings::SetExtraFunction(int n, const textrafunctionrec& v) {
-    if (n < 1 || n > kExtraFunctionCount) return;
-    const std::size_t off =
-        kExtraFunctionsOffset + static_cast<std::size_t>(n - 1) * textrafunctionrec::kSize;
-    std::memcpy(bytes.data() + off, v.bytes.data(), textrafunctionrec::kSize);
+    WriteExtraFunctionAt(bytes, kExtraFunctionsOffset, kExtraFunctionCount, n, v);
 }
 
 }  // namespace vdl::engine
