@@ -8,6 +8,7 @@
 #   short    answers with a length field of 2
 #   huge     answers with a length field of 0x7fffffff
 #   silent   takes requests and never answers
+#   mute     answers the first request only
 #   slow     answers after 300 ms
 #   bigbmp   answers every request with status 2401 and a frame of 32 MiB
 import os, socket, struct, sys, time
@@ -31,6 +32,7 @@ c.settimeout(20)
 def reply(status, payload=b""):
     return struct.pack("<ii", len(payload) + 4, status) + payload
 
+answered = 0
 while True:
     try:
         data = c.recv(65536)
@@ -56,7 +58,7 @@ while True:
         c.sendall(struct.pack("<ii", 2, 2401))
     elif mode == "huge":
         c.sendall(struct.pack("<ii", 0x7FFFFFFF, 2401))
-    elif mode == "silent":
+    elif mode == "silent" or (mode == "mute" and answered > 0):
         pass
     elif mode == "slow":
         time.sleep(0.3)
@@ -65,3 +67,4 @@ while True:
         c.sendall(reply(2401, struct.pack("<di", 1.0, 32 * 1024 * 1024)))
     else:
         c.sendall(r)
+    answered += 1
