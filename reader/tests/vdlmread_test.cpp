@@ -265,3 +265,22 @@ TEST_F(VdlmreadTest, SilenceEndsTheProgramButKeepAlivesDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The station's keep-alive thread holds the program up while no request is made.
+TEST_F(VdlmreadTest, TheStationsKeepAliveHoldsAnIdleLinkUp) {
+    const Recording rec = MakeRecording(Temp(), "h264", 5);
+    setenv("VDLMREAD_SILENCE_MS", "700", 1);
+    ReaderLinkOptions o;
+    o.program = ReaderProgram();
+    o.ports = &TestPorts();
+    o.timings.keepalive = std::chrono::milliseconds(150);
+    tCSmjpgfilereader r(rec.fmpg, {}, {}, o);
+    unsetenv("VDLMREAD_SILENCE_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_EQ(r.GetSize(), rec.size);
+    EXPECT_EQ(r.LastResult(), csres_ok);
+}
+
+}  // namespace
