@@ -1,0 +1,142 @@
+#include "reader/tests/readerfixtures.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include <QProcess>
+#include <QStringList>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/md5.h>
+}
+
+#include "platform/datetime.h"
+#include "recordings/format/tmjpgwriter_ffmpeg.h"
+#include "testing/fakeclock.h"
+
+namespace vdl::reader::testkit {
+
+namespace fs = std::filesystem;
+
+std::string RunAndRead(const std::vector<std::string>& argv) {
+    QProcess p;
+    QStringList args;
+    for (std::size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
+    p.start(QString::fromStdString(argv[0]), args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        throw std::runtime_error("failed: " + argv[0] + " " + args.join(' ').toStdString() + "\n" +
+                                 p.readAllStandardError().toStdString());
+    }
+    return p.readAllStandardOutput().toStdString();
+}
+
+Recording MakeRecording(const fs::path& dir, const std::string& encoder, int frames, int width,
+                        int height) {
+    Recording r;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::vector<std::string> cmd = {"ffmpeg",    "-y",
+                                    "-v",        "error",
+                                    "-f",        "lavfi",
+                                    "-i",        "testsrc=size=" + size + ":rate=25",
+                                    "-frames:v", std::to_string(frames),
+                                    "-pix_fmt",  "yuv420p"};
+    if (encoder == "mpeg4") {
+        r.raw = dir / "stream.m4v";
+        cmd.insert(cmd.end(), {"-c:v", "mpeg4", "-g", "10", "-bf", "0", "-f", "m4v"});
+    } else {
+        r.raw = dir / (encoder + ".h264");
+        cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-x264-params",
+                               "keyint=10:min-keyint=10:scenecut=0", "-bf",
+                               encoder == "h264b" ? "2" : "0", "-f", "h264"});
+    }
+    cmd.push_back(r.raw.string());
+    RunAndRead(cmd);
+
+    vdl::testing::FakeClock clock;
+    clock.SetWall(platform::FromLocal({2012, 3, 5, 9, 0, 0, 0}));
+    const fs::path folder = dir / "rec";
+    fs::create_directories(folder);
+    rec::tmjpgwriter_ffmpeg writer(
+        clock, [&] { return folder.string() + "/"; }, [] { return QImage(); });
+
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, r.raw.c_str(), nullptr, nullptr) < 0) {
+        throw std::runtime_error("cannot demux " + r.raw.string());
+    }
+    AVPacket* pkt = av_packet_alloc();
+    int i = 0;
+    while (av_read_frame(in, pkt) >= 0) {
+        const bool key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+        const double stamp = platform::EncodeDateTime({2012, 3, 5, 9, i / 60, i % 60, 0});
+        const fs::path file = writer.HourFileName();
+        std::error_code ec;
+        r.offsets.push_back(fs::exists(file, ec) ? static_cast<std::int64_t>(fs::file_size(file))
+                                                 : 0);
+        key ? writer.WriteKeyMarker() : writer.WriteOrdinaryMarker();
+        writer.WriteText(
+            std::span<const std::uint8_t>(pkt->data, static_cast<std::size_t>(pkt->size)));
+        writer.WriteTimestamp(stamp);
+        writer.WriteBoundary();
+        r.stamps.push_back(stamp);
+        r.keys.push_back(key);
+        av_packet_unref(pkt);
+        ++i;
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&in);
+    r.fmpg = writer.HourFileName();
+    writer.Close();
+    r.size = static_cast<std::int64_t>(fs::file_size(r.fmpg));
+    return r;
+}
+
+std::vector<std::string> FfmpegFrameMd5(const fs::path& raw) {
+    const std::string out = RunAndRead(
+        {"ffmpeg", "-v", "error", "-i", raw.string(), "-f", "framemd5", "-pix_fmt", "bgr24", "-"});
+    std::vector<std::string> md5s;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto comma = line.rfind(',');
+        std::string h = line.substr(comma + 1);
+        h.erase(0, h.find_first_not_of(' '));
+        md5s.push_back(h);
+    }
+    return md5s;
+}
+
+std::string Md5OfBgr(const QImage& image) {
+    AVMD5* md5 = av_md5_alloc();
+    av_md5_init(md5);
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+    for (int y = 0; y < bgr.height(); ++y) {
+        av_md5_update(md5, bgr.constScanLine(y), static_cast<std::size_t>(bgr.width()) * 3);
+    }
+    std::uint8_t sum[16];
+    av_md5_final(md5, sum);
+    av_free(md5);
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", sum[i]);
+    return hex;
+}
+
+fs::path ReaderProgram() {
+    return VDLMREAD_PATH;
+}
+
+fs::path FakeReader() {
+    return fs::path(VDL_SOURCE_DIR) / "reader/tests/fakereader.py";
+}
+
+rec::ReaderPortPool& TestPorts() {
+    static rec::ReaderPortPool pool(20000 + static_cast<std::int32_t>(getpid() % 400) * 100,
+                                    rec::LoopbackPortFree);
+    return pool;
+}
+
+}  // namespace vdl::reader::testkit

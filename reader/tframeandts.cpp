@@ -1,0 +1,8 @@
+#include "reader/tframeandts.h"
+
+namespace vdl::reader {
+
+tframeandts::tframeandts(const AVFrame* frame, double time)
+    : frame_(RefFrame(frame)), time_(time) {}
+
+}  // namespace vdl::reader

@@ -1,0 +1,20 @@
+#pragma once
+// One frame of the playback history: the decoded picture as the decoder gave it (YUV, a
+// reference to its buffers, about half the size of a 24-bit bitmap) and its date-time.
+#include "reader/avframeptr.h"
+
+namespace vdl::reader {
+
+class tframeandts {
+  public:
+    tframeandts(const AVFrame* frame, double time);
+
+    const AVFrame* Frame() const { return frame_.get(); }
+    double Time() const { return time_; }
+
+  private:
+    AvFramePtr frame_;
+    double time_;
+};
+
+}  // namespace vdl::reader
