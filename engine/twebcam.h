@@ -53,20 +53,15 @@ class twebcam {
     static constexpr int kHttpAbortMs = 2000;
 
     // A camera read from record `record_number` of webcams.def; reads its saved reply headers.
-    static std::unique_ptr<twebcam> CreateFromRecord(CameraHost& host,
-                                                     AcquisitionThreadFactory factory,
-                                                     const twebcamsettings& record, int index,
-                                                     std::int64_t record_number,
-                                                     std::string base_folder,
-                                                     vdl::platform::Clock& clock =
-                                                         vdl::platform::SystemClock());
+    static std::unique_ptr<twebcam> CreateFromRecord(
+        CameraHost& host, AcquisitionThreadFactory factory, const twebcamsettings& record,
+        int index, std::int64_t record_number, std::string base_folder,
+        vdl::platform::Clock& clock = vdl::platform::SystemClock());
     // A camera added by the operator or a remote client: its record is written to webcams.def
     // at once, after the last record.
-    static std::unique_ptr<twebcam> CreateNew(CameraHost& host, AcquisitionThreadFactory factory,
-                                              int index, std::string base_folder,
-                                              const twebcamsettings& record,
-                                              vdl::platform::Clock& clock =
-                                                  vdl::platform::SystemClock());
+    static std::unique_ptr<twebcam> CreateNew(
+        CameraHost& host, AcquisitionThreadFactory factory, int index, std::string base_folder,
+        const twebcamsettings& record, vdl::platform::Clock& clock = vdl::platform::SystemClock());
     // Destroy: stops the camera, joins its threads and closes its files.
     ~twebcam();
     twebcam(const twebcam&) = delete;
@@ -89,6 +84,8 @@ class twebcam {
     std::shared_ptr<const twebcamsettings> Settings() const;
     int Index() const { return index_.load(); }
     void SetIndex(int index) { index_ = index; }
+    // The camera's record in webcams.def; -1 while a new camera's record could not be
+    // appended yet (the next SaveSettings appends it).
     std::int64_t RecordNumber() const { return record_number_; }
     void SetRecordNumber(std::int64_t n) { record_number_ = n; }
     const std::string& BaseFolder() const { return base_folder_; }
@@ -158,6 +155,8 @@ class twebcam {
     // The camera's own comparison settings for its thread: its three motion values over the
     // defaults, its mask use and bitmaps, and the program's minimum brightness.
     std::shared_ptr<const vdl::alarms::CameraMotionSettings> MotionSettings() const;
+    // Builds MotionSettings() afresh, e.g. after the program's minimum brightness changed.
+    void RefreshMotionSettings();
     // Acquisition thread only.
     CameraMotionState& Motion() { return motion_; }
 
@@ -207,7 +206,15 @@ class twebcam {
             int index, std::int64_t record_number, std::string base_folder,
             vdl::platform::Clock& clock, bool created_new);
     void StopThread(std::unique_ptr<AcquisitionThread>& thread, bool resume_if_suspended);
+    // Stops and joins the thread held in slot, then puts a new one of the role there and
+    // starts it.
+    void ReplaceThread(std::unique_ptr<AcquisitionThread>& slot, AcquisitionRole role);
     void SetSettings(const twebcamsettings& record);
+    // Status 4 and 6: stored and reported to the manager directly.
+    void Announce(int code);
+    // Creates the data folder and the camera folder when missing; raises the folder message
+    // when either cannot be reached.
+    void EnsureFolders(bool raise);
 
     CameraHost& host_;
     AcquisitionThreadFactory factory_;
@@ -223,6 +230,7 @@ class twebcam {
     std::atomic<std::shared_ptr<const std::vector<std::uint8_t>>> last_frame_;
     std::atomic<std::shared_ptr<const QImage>> mask_;
     std::atomic<std::shared_ptr<const QImage>> tripwire_;
+    std::atomic<std::shared_ptr<const vdl::alarms::CameraMotionSettings>> motion_settings_;
 
     RecordingWindow window_;
     CameraMotionState motion_;
