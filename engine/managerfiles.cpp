@@ -37,7 +37,8 @@ int DaysInMonth(int y, int m) {
 
 double TimeFromFileName(std::string_view file_name) {
     const auto slash = file_name.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+    std::string_view name =
+        slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
     std::size_t first = 0;
     while (first < name.size() && !IsDigit(name[first])) ++first;
     name.remove_prefix(first);
