@@ -276,6 +276,10 @@ void twebcam::Start(int mode) {
     const StartPlan plan = PlanStart(*s, mode, Running.load(), EffectiveMode());
     if (!plan.enabled) return;
 
+    // Folders first: with a name that is not one folder, the bitmaps' path would lead out of
+    // the camera's own folder too.
+    EnsureFolders(true);
+
     if (s->UseMask())
         LoadMask();
     else
@@ -285,8 +289,6 @@ void twebcam::Start(int mode) {
     else
         tripwire_.store(nullptr);
     RefreshMotionSettings();
-
-    EnsureFolders(true);
 
     // Status 4 goes out when the camera starts; a running camera takes the new mode quietly.
     const bool first_start = plan.first_start;

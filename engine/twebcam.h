@@ -58,7 +58,8 @@ class twebcam {
         int index, std::int64_t record_number, std::string base_folder,
         vdl::platform::Clock& clock = vdl::platform::SystemClock());
     // A camera added by the operator or a remote client: its record is written to webcams.def
-    // at once, after the last record.
+    // at once, after the last record. A name that is not one safe folder name raises VdlError
+    // (CameraNameMessage) before anything is written.
     static std::unique_ptr<twebcam> CreateNew(
         CameraHost& host, AcquisitionThreadFactory factory, int index, std::string base_folder,
         const twebcamsettings& record, vdl::platform::Clock& clock = vdl::platform::SystemClock());
@@ -69,8 +70,11 @@ class twebcam {
 
     // ---- Lifecycle -------------------------------------------------------------------------
     // mode: 1 the record's mode, 2 the record's mode unless running, or 0/253/254/255. A
-    // folder that cannot be made raises VdlError with the folder message; the camera then
-    // stays stopped and reports nothing.
+    // folder that cannot be made raises VdlError with the folder message, an unsafe name the
+    // name message; the camera then stays stopped and reports nothing. Status 4 goes out only
+    // when a stopped camera starts; a running camera takes the mode and reloads its bitmaps.
+    // The port listener of port mode is not part of the camera yet: a port-mode camera on
+    // motion runs only its preview thread (when MonitorWithoutMotion is set).
     void Start(int mode);
     void Stop();
     void SetEnabled(bool enabled);
@@ -140,10 +144,10 @@ class twebcam {
     std::shared_ptr<const std::vector<std::uint8_t>> LastFrame() const;
     void SetLastFrame(std::shared_ptr<const std::vector<std::uint8_t>> frame);
     bool HasFrame() const { return LastFrame() != nullptr; }
-    // The current picture, full size, turned when the record says so: the last frame, else the
-    // newest picture file of the camera folder (whose full name goes to file_name). nullopt
-    // while blanked or when there is none; a picture that does not decode is dropped (a file
-    // is deleted).
+    // The current picture, full size, turned when the record says so: the last frame, else
+    // lastpic.jpg of the camera folder (whose full name goes to file_name). nullopt while
+    // blanked or when there is none; a picture that does not decode is dropped (a file is
+    // deleted). Takes no lock, so callers that hold Lock() may call it.
     std::optional<QImage> CurrentImage(std::string* file_name = nullptr);
 
     // Mask and tripwire bitmaps (320 x 240, snapshots for the camera thread); nullptr when

@@ -255,6 +255,19 @@ TEST_F(TwebcamTest, CreateNewAppendsItsRecordAtOnce) {
     auto first = twebcam::CreateNew(host, Factory(), 5, base.string(), Cam("F"));
     EXPECT_EQ(first->RecordNumber(), 0);
     EXPECT_EQ(WebcamsDef(def).Count(), 1);
+
+    // When the record cannot be appended yet, the camera has no record number and the next
+    // save appends it, rather than writing over whichever record sits at its list position.
+    fs::remove(def);
+    fs::create_directory(def);
+    auto later = twebcam::CreateNew(host, Factory(), 0, base.string(), Cam("G"));
+    EXPECT_EQ(later->RecordNumber(), -1);
+    fs::remove(def);
+    WriteRecords(def, {Cam("A"), Cam("B")});
+    EXPECT_TRUE(later->SaveSettings());
+    EXPECT_EQ(later->RecordNumber(), 2);
+    EXPECT_EQ(WebcamsDef(def).Read(0)->Name(), "A");
+    EXPECT_EQ(WebcamsDef(def).Read(2)->Name(), "G");
 }
 
 // Saving never re-creates or cuts webcams.def: a save that cannot go where it belongs fails
