@@ -20,12 +20,8 @@ namespace vdl::testing {
 namespace {
 
 std::string SourceDir() {
-    if (const char* d = std::getenv("VDL_SOURCE_DIR")) return d;
-#ifdef VDL_SOURCE_DIR
-    return VDL_SOURCE_DIR;
-#else
-    return ".";
-#endif
+    const char* d = std::getenv("VDL_SOURCE_DIR");
+    return d && *d ? d : ".";
 }
 
 }  // namespace
@@ -34,8 +30,9 @@ PythonPeer::PythonPeer(const std::string& script, const std::vector<std::string>
                        std::chrono::seconds timeout) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv_s = {"/usr/bin/python3", "-u",
-                                       SourceDir() + "/testing/" + script};
+    const std::string path =
+        script.find('/') != std::string::npos ? script : SourceDir() + "/testing/" + script;
+    std::vector<std::string> argv_s = {"/usr/bin/python3", "-u", path};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());

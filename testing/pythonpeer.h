@@ -12,8 +12,8 @@ namespace vdl::testing {
 
 class PythonPeer {
   public:
-    // script: a file name under testing/ of the source folder. Throws std::runtime_error when
-    // the script does not report its port within the time-out.
+    // script: a path, or a file name under testing/ of the source folder ($VDL_SOURCE_DIR). Throws
+    // std::runtime_error when the script does not report its port within the time-out.
     PythonPeer(const std::string& script, const std::vector<std::string>& args,
                std::chrono::seconds timeout = std::chrono::seconds(30));
     ~PythonPeer();

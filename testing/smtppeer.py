@@ -63,7 +63,7 @@ class Handler:
             "body": "" if msg.is_multipart() else msg.get_content(),
             "parts": parts,
             "arrived": time.monotonic(),
-            "auth": session.auth_data is not None,
+            "auth": bool(session.authenticated),
         }
         tmp = os.path.join(opts.outdir, f"mail-{count}.tmp")
         with open(tmp, "w") as f:

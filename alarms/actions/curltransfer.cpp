@@ -45,6 +45,7 @@ int CurlTransfer::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_
 bool CurlTransfer::Perform() {
     error_buffer_[0] = 0;
     const CURLcode rc = curl_easy_perform(curl_);
+    code_ = rc;
     if (rc == CURLE_OK) {
         error_.clear();
         return true;

@@ -22,6 +22,7 @@ class CurlTransfer {
     // Runs the transfer; true on success, else Error() tells why.
     bool Perform();
     const std::string& Error() const { return error_; }
+    CURLcode Code() const { return code_; }
 
   private:
     static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
@@ -30,6 +31,7 @@ class CurlTransfer {
     std::function<bool()> stop_;
     char error_buffer_[CURL_ERROR_SIZE] = {};
     std::string error_;
+    CURLcode code_ = CURLE_OK;
 };
 
 }  // namespace vdl::alarms

@@ -35,19 +35,14 @@ struct UrlFree {
 
 }  // namespace
 
-SmtpSendResult SendSmtpMail(const SmtpAccount& account, const std::vector<std::string>& recipients,
-                            const std::string& message, const ActionTimeouts& timeouts,
-                            const std::function<bool()>& stop,
-                            const std::function<void(const std::string&)>& server_error) {
+namespace {
+
+// One attempt; login_options as libcurl takes them ("" for its own choice of mechanism).
+SmtpSendResult Attempt(const SmtpAccount& account, const ServerAddress& server,
+                       const std::vector<std::string>& recipients, const std::string& message,
+                       const ActionTimeouts& timeouts, const std::function<bool()>& stop,
+                       const char* login_options, bool* no_mechanism) {
     SmtpSendResult result;
-    const ServerAddress server = ParseServerText(account.server_text, 25);
-
-    // A host name the client refuses is reported and the mail still attempted, so the
-    // operator sees both the spelling problem and the failure.
-    std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    const CURLUcode uc = curl_url_set(url.get(), CURLUPART_HOST, server.host.c_str(), 0);
-    if (uc != CURLUE_OK && server_error) server_error(curl_url_strerror(uc));
-
     CurlTransfer transfer(timeouts, stop);
     CURL* c = transfer.Handle();
     const std::string address = "smtp://" + server.host + ":" + std::to_string(server.port);
@@ -74,7 +69,8 @@ SmtpSendResult SendSmtpMail(const SmtpAccount& account, const std::vector<std::s
     if (!account.user.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN;AUTH=PLAIN");
+        if (*login_options) curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, login_options);
+        // "AUTH LOGIN" alone, then the user and the password each on a line of their own.
         curl_easy_setopt(c, CURLOPT_SASL_IR, 0L);
     }
 
@@ -84,7 +80,34 @@ SmtpSendResult SendSmtpMail(const SmtpAccount& account, const std::vector<std::s
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
 
     result.sent = transfer.Perform();
-    if (!result.sent) result.error = transfer.Error();
+    if (!result.sent) {
+        result.error = transfer.Error();
+        *no_mechanism = transfer.Code() == CURLE_LOGIN_DENIED &&
+                        result.error.find("No known authentication") != std::string::npos;
+    }
+    return result;
+}
+
+}  // namespace
+
+SmtpSendResult SendSmtpMail(const SmtpAccount& account, const std::vector<std::string>& recipients,
+                            const std::string& message, const ActionTimeouts& timeouts,
+                            const std::function<bool()>& stop,
+                            const std::function<void(const std::string&)>& server_error) {
+    const ServerAddress server = ParseServerText(account.server_text, 25);
+
+    // A host name the client refuses is reported and the mail still attempted, so the
+    // operator sees both the spelling problem and the failure.
+    std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    const CURLUcode uc = curl_url_set(url.get(), CURLUPART_HOST, server.host.c_str(), 0);
+    if (uc != CURLUE_OK && server_error) server_error(curl_url_strerror(uc));
+
+    // AUTH LOGIN when the server offers it; a server without it gets the client's own choice.
+    bool no_mechanism = false;
+    auto result =
+        Attempt(account, server, recipients, message, timeouts, stop, "AUTH=LOGIN", &no_mechanism);
+    if (!result.sent && no_mechanism)
+        result = Attempt(account, server, recipients, message, timeouts, stop, "", &no_mechanism);
     return result;
 }
 
