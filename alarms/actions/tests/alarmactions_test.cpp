@@ -450,3 +450,23 @@ TEST_F(AlarmActionsTest, HungFtpServerAndMissingPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the camera manager frees a camera it joins the camera's actions: a mail stuck on a
+// hung server (with the full 30 s time-outs) is asked to end and does, without waiting them
+// out, and no new action of the camera starts meanwhile.
+TEST_F(AlarmActionsTest, JoiningACamerasActionsEndsAStuckMail) {
+    SilentServer silent;
+    UseMailServer(silent.Port());
+    auto& cam = CamWith("Piha", MailSettings(5, 20000, false));
+    Manager().MotionAlarm(0);
+    ASSERT_TRUE(WaitUntil([&] { return cam.MailBusy.load(); }));
+    const auto started = std::chrono::steady_clock::now();
+    Manager().JoinCameraActions(&cam);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_FALSE(cam.MailBusy);
+    EXPECT_EQ(Manager().RunningActions(), 0u);
+}
+
+}  // namespace

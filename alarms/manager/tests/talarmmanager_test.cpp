@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "alarms/manager/qtalarmsound.h"
 #include "alarms/manager/tests/alarmtestkit.h"
 
 namespace {
@@ -298,6 +299,18 @@ TEST_F(TalarmmanagerTest, BusyFlagsKeepSecondActionsFromStarting) {
     EXPECT_EQ(m.RunningActions(), 0u);
     EXPECT_TRUE(m.HttpCallBusy());
     (void)cam;
+}
+
+}  // namespace
+
+namespace {
+
+// Where the machine has no audio output the Qt Multimedia sound stays quiet; a missing file
+// raises nothing either.
+TEST(QtAlarmSoundTest, QuietWithoutOutputOrFile) {
+    vdl::alarms::QtAlarmSound sound;
+    EXPECT_NO_THROW(sound.Play("/nonexistent/siren.wav"));
+    EXPECT_NO_THROW(sound.Play(""));
 }
 
 }  // namespace
