@@ -117,7 +117,7 @@ struct RateCase {
     std::vector<int> runs_at;
 };
 
-// The spec's tables: local and remote runs are limited alike (and separately).
+// Local and remote runs are limited alike (and separately).
 TEST_F(TalarmmanagerTest, RateLimitTable) {
     const std::vector<RateCase> cases = {
         {2, {0, 90}, {0}},
