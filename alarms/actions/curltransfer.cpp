@@ -1,0 +1,57 @@
+#include "alarms/actions/curltransfer.h"
+
+#include <mutex>
+
+#include "platform/error.h"
+
+namespace vdl::alarms {
+namespace {
+
+// libcurl's global set-up is not thread-safe; the first action to need it does it once.
+bool GlobalInitOnce() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return result == CURLE_OK;
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer(const ActionTimeouts& timeouts, std::function<bool()> stop)
+    : curl_(GlobalInitOnce() ? curl_easy_init() : nullptr), stop_(std::move(stop)) {
+    if (!curl_) throw vdl::platform::VdlError("Yhteyttä ei voitu luoda");
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
+    // FTP and SMTP servers that accept the connection and then fall silent.
+    curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>((timeouts.connect.count() + 999) / 1000));
+    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_buffer_);
+    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::Progress);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+}
+
+CurlTransfer::~CurlTransfer() {
+    curl_easy_cleanup(curl_);
+}
+
+int CurlTransfer::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    return t->stop_ && t->stop_() ? 1 : 0;
+}
+
+bool CurlTransfer::Perform() {
+    error_buffer_[0] = 0;
+    const CURLcode rc = curl_easy_perform(curl_);
+    code_ = rc;
+    if (rc == CURLE_OK) {
+        error_.clear();
+        return true;
+    }
+    error_ = error_buffer_[0] ? error_buffer_ : curl_easy_strerror(rc);
+    return false;
+}
+
+}  // namespace vdl::alarms
