@@ -5,11 +5,16 @@
 // zero-based index; the alarm manager decides itself whether an alarm is raised.
 namespace vdl::engine {
 
+class twebcam;
+
 class CameraAlarms {
   public:
     virtual ~CameraAlarms() = default;
     virtual void MotionAlarm(int index) = 0;
     virtual void ConnectionLostAlarm(int index) = 0;
+    // The camera manager is about to free the camera: alarm actions still working with it
+    // must end first (they are joined here).
+    virtual void CameraGoing(const twebcam& camera) = 0;
 };
 
 }  // namespace vdl::engine

@@ -306,6 +306,10 @@ void twebcammanager::DestroyCamera(int index) {
     // camera there.
     std::unique_ptr<twebcam> camera = cameras_.Take(index);
     thumbnails_[static_cast<std::size_t>(index)] = Thumbnail{};
+    if (camera) {
+        // Its threads end with it; alarm actions still sending its pictures end first.
+        if (CameraAlarms* alarms = context_.AlarmManager) alarms->CameraGoing(*camera);
+    }
     camera.reset();
 }
 

@@ -100,6 +100,7 @@ class talarmmanager final : public vdl::engine::CameraAlarms, public AlarmAction
     // The camera manager calls this before it frees a camera: the camera's running actions
     // are asked to end and joined.
     void JoinCameraActions(const vdl::engine::twebcam* camera);
+    void CameraGoing(const vdl::engine::twebcam& camera) override { JoinCameraActions(&camera); }
     // Waits (serving hand-offs) until no action thread runs; for shut-down and tests.
     bool WaitActionsIdle(std::chrono::milliseconds timeout) { return threads_.WaitIdle(timeout); }
     std::size_t RunningActions() const { return threads_.Count(); }

@@ -101,6 +101,7 @@ class FakeAlarms : public vdl::engine::CameraAlarms {
   public:
     void MotionAlarm(int index) override { motion.push_back(index); }
     void ConnectionLostAlarm(int) override {}
+    void CameraGoing(const vdl::engine::twebcam&) override {}
     std::vector<int> motion;
 };
 

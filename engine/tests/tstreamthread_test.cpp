@@ -74,13 +74,19 @@ bool IsWholeJpeg(const Bytes& b) {
            b.back() == 0xD9;
 }
 
-class TstreamthreadTest : public testkit::StreamThreadTest {};
+class TstreamthreadTest : public testkit::StreamThreadTest {
+  protected:
+    // ffmpeg serves one client only (-listen 1): a watchdog that gave up before a loaded
+    // machine's ffmpeg sent its first picture would close that client and leave no server.
+    void UsePatientWatchdog() { tstreamthread::WatchdogIntervalMs = 15000; }
+};
 
 // ---- Real peer --------------------------------------------------------------------------
 
 // The frames of a real motion-JPEG server reach the host whole, are recorded exactly as they
 // were received, and lastpic.jpg follows them.
 TEST_F(TstreamthreadTest, FfmpegStreamIsDeliveredRecordedAndKeptAsLastPicture) {
+    UsePatientWatchdog();
     const int port = FreePort();
     FfmpegCamera ffmpeg(port);
     StartCamera([port](twebcamsettings& r) { PushCamera(r, port); });
@@ -101,6 +107,7 @@ TEST_F(TstreamthreadTest, FfmpegStreamIsDeliveredRecordedAndKeptAsLastPicture) {
 // The server dies mid-stream: the next attempts find nobody (status 8), the thread keeps
 // reconnecting after its pause, and once the server is back pictures flow again (status 9).
 TEST_F(TstreamthreadTest, ReconnectsAfterTheServerIsKilledAndComesBack) {
+    UsePatientWatchdog();
     const int port = FreePort();
     auto ffmpeg = std::make_unique<FfmpegCamera>(port);
     StartCamera([port](twebcamsettings& r) { PushCamera(r, port); });

@@ -43,6 +43,7 @@ class FakeAlarms : public vdl::engine::CameraAlarms {
   public:
     void MotionAlarm(int index) override { motion.push_back(index); }
     void ConnectionLostAlarm(int index) override { lost.push_back(index); }
+    void CameraGoing(const vdl::engine::twebcam&) override {}
     std::vector<int> motion;
     std::vector<int> lost;
 };
