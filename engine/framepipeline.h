@@ -11,16 +11,29 @@
 // the last picture path, the bitmap frame counter). Every method runs on that thread except
 // the Deliver and Flush steps, which run on the main thread inside the hand-off while the
 // thread waits, so the two never overlap.
+//
+// The comparisons use the camera's own motion settings snapshot (twebcam::MotionSettings),
+// never a record that other camera threads write. The pre-alarm buffer takes its own lock,
+// so a port-mode preview thread may feed it while the alarm-recording thread's delivery
+// empties it.
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+class QImage;
+
+namespace vdl::alarms {
+class CameraMotionSettings;
+}
+
 namespace vdl::engine {
 
 class twebcam;
+class twebcamsettings;
 
 // What the frame road needs of the thread it runs on.
 class PipelineThread {
@@ -37,8 +50,16 @@ class PipelineThread {
     virtual void Synchronize(const std::function<void()>& fn) = 0;
 };
 
+// Removes every 48-byte block that begins with "MJPG" (the stream headers some cameras put
+// inside their frames), as often as one is found; a block cut short by the end of the frame
+// goes whole.
+void StripMjpgHeaders(std::vector<std::uint8_t>& frame);
+
 class FramePipeline {
   public:
+    // Every frame counts toward the last picture on the bitmap road from this many on.
+    static constexpr int kBitmapLastPictureEvery = 30;
+
     FramePipeline(twebcam& camera, PipelineThread& thread, bool alarm_recording_thread);
     ~FramePipeline();
     FramePipeline(const FramePipeline&) = delete;
@@ -46,30 +67,67 @@ class FramePipeline {
 
     // The pacing wait after a completed frame.
     void PaceFrame();
-    // JPEG road: analyse and deliver the frame (its bytes as received). Raises only what the
-    // road does not swallow itself; the drivers swallow that.
+    // JPEG road: analyse and deliver the frame (its bytes as received). The bytes move into
+    // the frame event, so frame is left empty; a frame that does not decode is dropped (the
+    // next one goes on normally). Raises only what the road does not swallow itself; the
+    // drivers swallow that.
     void AnalyseJpegFrame(std::vector<std::uint8_t>& frame);
-    // Port-mode preview road: delivered without motion analysis.
+    // Port-mode preview road: delivered without motion analysis. Leaves frame empty too.
     void PassJpegFrame(std::vector<std::uint8_t>& frame);
-    // Bitmap road: a BMP file (capture devices, the Windows Media player).
+    // Bitmap road: a BMP file (capture devices, the Windows Media player). Leaves bmp empty.
     void AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp);
 
     // The bitmap-delivering drivers set it to 30 before every connection, so the first frame
     // of each connection writes lastpic.jpg.
     void SetBitmapFrameCounter(int n) { bitmap_frame_counter_ = n; }
 
+    // Called on the acquisition thread when the tripwire becomes crossed while the camera
+    // counts crossings: a crossing that lasts several frames calls it once. The owner wires
+    // it to the camera's tripwire counter.
+    void SetTripwireCrossingSink(std::function<void()> sink) { crossing_sink_ = std::move(sink); }
+
     // The motion result of the last analysed frame (for tests and the drivers' status).
     bool Motion() const { return motion_; }
+    bool Quiet() const { return quiet_; }
     std::int32_t MotionLevel() const { return motion_level_; }
     const std::string& LastPicturePath() const { return last_picture_path_; }
 
   private:
+    using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+    bool MotionDetectionRuns(const twebcamsettings& settings) const;
+    // The camera's own comparison settings; also shown by the live view when the camera is
+    // the current one.
+    std::shared_ptr<const vdl::alarms::CameraMotionSettings> FetchMotionSettings();
+    // The motion and tripwire comparisons of one frame pair and the count of quiet frames.
+    void ComparePictures(const QImage& previous, const QImage& current, bool bitmaps,
+                         const twebcamsettings& settings,
+                         const vdl::alarms::CameraMotionSettings& motion_settings);
+    void FeedPrebuffer(std::span<const std::uint8_t> bytes, const twebcamsettings& settings);
+
+    // Main-thread steps of a delivery.
+    void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);
+    void DeliverBitmapFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
+    void OpenWindowAndNote();
+    // Records the frame as the recording mode and window say; write(alarm_recording).
+    void RecordFrame(const std::function<void()>& flush, const std::function<void(bool)>& write);
+    void WriteFrame(std::span<const std::uint8_t> jpeg, double date_time);
+    void FlushPrebuffer();
+    void FlushBitmapPrebuffer();
+    // full_picture gives the full-size picture to draw a caption on (only asked for then).
+    void WriteLastPicture(std::span<const std::uint8_t> jpeg,
+                          const std::function<QImage()>& full_picture);
+    void RaiseAlarms(const twebcamsettings& settings);
+    double Now() const;
+
     twebcam& camera_;
     PipelineThread& thread_;
     const bool alarm_recording_thread_;
+    std::function<void()> crossing_sink_;
 
     bool motion_ = false;
     bool quiet_ = false;
+    bool no_motion_flag_ = true;
     std::int32_t quiet_frames_ = 0;
     std::int32_t motion_level_ = 0;
     std::uint8_t frame_mode_ = 255;

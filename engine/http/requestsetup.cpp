@@ -1,0 +1,80 @@
+#include "engine/http/requestsetup.h"
+
+#include <cctype>
+#include <utility>
+
+namespace vdl::engine::http {
+
+namespace {
+
+bool StartsWithHttp(std::string_view text) {
+    if (text.size() < 4) return false;
+    static constexpr std::string_view kHttp = "HTTP";
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::toupper(static_cast<unsigned char>(text[i])) != kHttp[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ApplyRequestSettings(vdl::platform::HttpClient& http, const twebcamsettings& settings,
+                          const RequestEnvironment& env, const RequestShape& shape) {
+    std::string headers(shape.header_text);
+    if (shape.use_proxy && env.proxy.on && !env.proxy.server.empty()) {
+        http.SetProxyServer(env.proxy.server);
+        http.SetProxyPort(env.proxy.port);
+        if (!env.proxy.user.empty()) {
+            // The client computes the Basic value for the proxy user; the proxy gets it on a
+            // line of its own, and the camera's user is set afresh below.
+            const auto scheme = http.AuthScheme();
+            http.SetAuthScheme(vdl::platform::HttpAuthScheme::kBasic);
+            http.SetUser(env.proxy.user);
+            http.SetPassword(env.proxy.password);
+            headers += "\r\nProxy-Authorization: " + http.Config("Authorization");
+            http.SetUser("");
+            http.SetPassword("");
+            http.SetAuthScheme(scheme);
+        }
+    }
+    http.SetOtherHeaders(std::move(headers));
+
+    const std::string home = settings.HomePagePath();
+    http.SetReferer(StartsWithHttp(home) ? home : std::string());
+    http.SetAccept("*/*");
+    http.Config("UserAgent=" + std::string(kDefaultUserAgent));
+    if (!env.affiliate_browser.empty()) http.Config("UserAgent=" + env.affiliate_browser);
+    http.SetUrl(shape.url);
+
+    if (settings.UseLogin()) {
+        http.SetUser(settings.LoginUser());
+        http.SetPassword(settings.LoginPassword());
+    } else {
+        http.SetUser("");
+        http.SetPassword("");
+    }
+    if (shape.choose_auth_scheme) {
+        http.SetAuthScheme(settings.UseDigest() ? vdl::platform::HttpAuthScheme::kDigest
+                                                : vdl::platform::HttpAuthScheme::kBasic);
+    }
+}
+
+void PrepareRequest(DriverHost& host, const RequestShape& shape,
+                    std::function<void(std::string_view)> on_transfer) {
+    auto& http = host.Http();
+    ApplyRequestSettings(http, host.Settings(), host.Environment(), shape);
+    http.OnHeader = [&host](const std::string& name, const std::string& value) {
+        host.HeaderReceived(name, value);
+    };
+    http.OnConnected = [&host] { host.HttpConnected(); };
+    http.OnDisconnected = [&host] { host.HttpDisconnected(); };
+    http.OnEndTransfer = [] {};
+    http.OnTransfer = std::move(on_transfer);
+}
+
+std::chrono::milliseconds RefreshInterval(std::int32_t refresh) {
+    if (refresh > 0) return std::chrono::milliseconds(std::int64_t{refresh} * 1000);
+    return std::chrono::milliseconds(-std::int64_t{refresh});
+}
+
+}  // namespace vdl::engine::http
