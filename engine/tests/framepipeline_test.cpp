@@ -536,6 +536,32 @@ TEST_F(FramePipelineTest, UndecodableFrameIsSwallowed) {
     EXPECT_EQ(FileBytes(LastPic()), Frame(Scene::Left, 2));
 }
 
+// A recording that cannot be written and a caption that cannot be made cost only what they
+// touch: the frame is still shown, lastpic.jpg still written, the alarm still raised, and
+// the next frame records again.
+TEST_F(FramePipelineTest, FailedRecordingOrCaptionLeavesTheRestOfTheDelivery) {
+    vdl::engine::tcaptionsettingsrec caption;
+    caption.SetCaptionOn(true);
+    caption.SetWriteToLastPic(true);
+    caption.SetTemplate("<CAMNAME");  // no closing bracket
+    host.context.CaptionSettings.Set(caption);
+    twebcam& cam =
+        Camera(vdl::engine::kModeMotion, [](twebcamsettings& r) { r.SetPreAlarmSeconds(0); });
+    FramePipeline road(cam, thread, false);
+    Feed(road, Frame(Scene::Plain, 0));
+    // A folder where the hour file should go: the writer cannot create it.
+    const fs::path hour_file = cam.Writer().HourFileName();
+    fs::create_directories(hour_file);
+    Feed(road, Frame(Scene::Left, 1));
+    EXPECT_EQ(host.frames.size(), 2u);
+    EXPECT_EQ(alarms.motion.size(), 1u);
+    EXPECT_EQ(FileBytes(LastPic()), Frame(Scene::Left, 1));
+    fs::remove(hour_file);
+    Feed(road, Frame(Scene::Plain, 2));
+    EXPECT_EQ(RecordedBytes(), std::vector<Bytes>{Frame(Scene::Plain, 2)});
+    EXPECT_EQ(alarms.motion.size(), 2u);
+}
+
 // The comparison takes the camera's own motion values, never the program-wide record that
 // every camera thread would otherwise overwrite; that record follows the selected camera.
 TEST_F(FramePipelineTest, ComparisonUsesTheCamerasOwnMotionSettings) {
