@@ -185,8 +185,9 @@ TEST_F(SessionDriversTest, PanasonicPageSessionThenPictures) {
     EXPECT_EQ(requests[2].target, "/snap.jpg?UID=55aa");
 }
 
-// Canon: open, pictures with the session's identifier and one cache-buster, and a stop
-// during the wait between pictures closes the session.
+// Canon: open, pictures with the session's identifier and one cache-buster, and a thread
+// told to end during the wait between pictures, its camera still running, closes the
+// session.
 TEST_F(SessionDriversTest, CanonOpensFetchesAndClosesOnStop) {
     RequestLog log;
     const std::string jpeg = TestJpeg(6);
@@ -201,11 +202,12 @@ TEST_F(SessionDriversTest, CanonOpensFetchesAndClosesOnStop) {
     // Still pictures every second: the stop falls into the wait.
     StartSession(19, server, false, 1, 1);
     ASSERT_TRUE(WaitFrames(1));
-    camera->Stop();
+    camera->CurrentAcquisitionThread()->RequestStop(false);
     ASSERT_TRUE(WaitUntil([&] {
         const auto all = log.All();
         return !all.empty() && StartsWith(all.back().target, "/-wvhttp-01-/close.cgi");
     }));
+    camera->Stop();
     EXPECT_EQ(host.frames[0], ToBytes(jpeg));
     const auto requests = log.All();
     ASSERT_EQ(requests.size(), 3u);
