@@ -1,0 +1,109 @@
+// The frame road per frame: the analysis runs on a camera thread, the delivery (frame event,
+// recording, lastpic.jpg) on the main thread. Here both run on one thread, so the time is the
+// whole road for one 640x480 frame; the mode shows what the recording and the comparison add.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "engine/camerahost.h"
+#include "engine/framepipeline.h"
+#include "engine/tmaincontext.h"
+#include "engine/twebcam.h"
+#include "engine/twebcamsettings.h"
+#include "platform/jpeg.h"
+#include "testing/fakeclock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vdl::engine;
+
+class BenchHost : public CameraHost {
+  public:
+    tmaincontext& Context() override { return context; }
+    ProxySettings Proxy() const override { return {}; }
+    void JpegFrameArrived(const CameraFrame& frame) override { camera->SetLastFrame(frame.bytes); }
+    void BitmapFrameArrived(const CameraFrame& frame) override {
+        camera->SetLastFrame(frame.bytes);
+    }
+    void CameraStatusChanged(int, int) override {}
+    std::span<const std::string> ModelNamesLower() const override { return {}; }
+    bool ModelHasPtz(std::size_t) const override { return false; }
+    tmaincontext context;
+    twebcam* camera = nullptr;
+};
+
+class BenchThread : public PipelineThread {
+  public:
+    bool Terminated() const override { return false; }
+    bool GiveUp() const override { return false; }
+    void SuspendSelf() override {}
+    void WaitPumping(std::chrono::milliseconds) override {}
+    void Synchronize(const std::function<void()>& fn) override { fn(); }
+};
+
+class NoThread : public AcquisitionThread {
+  public:
+    void Start() override {}
+    void RequestStop(bool) override {}
+    void Join() override {}
+    bool Finished() const override { return true; }
+    bool Suspended() const override { return false; }
+    void Resume() override {}
+    void ReportStatus(int) override {}
+};
+
+std::vector<std::uint8_t> Scene(int variant) {
+    QImage img(640, 480, QImage::Format_BGR888);
+    for (int y = 0; y < img.height(); ++y) {
+        std::uint8_t* p = img.scanLine(y);
+        for (int x = 0; x < img.width() * 3; ++x)
+            p[x] = static_cast<std::uint8_t>((x * 7 + y * 3 + variant) & 0xFF);
+    }
+    return vdl::platform::EncodeJpeg(img, 80);
+}
+
+void BM_JpegRoad(benchmark::State& state) {
+    std::string tmpl = (fs::temp_directory_path() / "vdl-road-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    const fs::path dir = tmpl;
+    setenv("VARDOLIN_HOME", (dir / "home").c_str(), 1);
+    setenv("VARDOLIN_REGISTRY_USER", (dir / "reg").c_str(), 1);
+    {
+        vdl::testing::FakeClock clock;
+        BenchHost host;
+        twebcamsettings rec = twebcamsettings::DefaultSettings("Bench");
+        rec.SetPostAlarmSeconds(10);
+        auto camera = twebcam::CreateFromRecord(
+            host, [](twebcam&, AcquisitionRole) { return std::make_unique<NoThread>(); }, rec, 0, 0,
+            dir.string(), clock);
+        host.camera = camera.get();
+        camera->Start(static_cast<int>(state.range(0)));
+        BenchThread thread;
+        FramePipeline road(*camera, thread, false);
+        const std::vector<std::uint8_t> frames[2] = {Scene(0), Scene(1)};
+        int n = 0;
+        for (auto _ : state) {
+            std::vector<std::uint8_t> frame = frames[n++ & 1];
+            road.AnalyseJpegFrame(frame);
+        }
+        camera->Stop();
+    }
+    fs::remove_all(dir);
+}
+// 255 monitor only, 0 record every frame, 254 compare and record on motion.
+BENCHMARK(BM_JpegRoad)->Arg(255)->Arg(0)->Arg(254)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
