@@ -1,5 +1,7 @@
 #include "engine/http/sessiondrivers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ using vdl::platform::HttpClient;
 
 constexpr std::string_view kKeepAlive = "Connection: keep-alive";
 constexpr std::string_view kFormHeader = "Content-type: application/x-www-form-urlencoded";
+// The watchdog only interrupts the connection's own client: the login request ends itself
+// when a camera keeps it waiting as long as the watchdog would.
+constexpr std::chrono::milliseconds kLoginTimeout{25000};
 
 bool Stopped(DriverHost& host) {
     return host.Terminated() || !host.Camera().Running;
@@ -133,6 +138,7 @@ SessionRun FetchLoginSession(DriverHost& host) {
     {
         HttpClient login(host.ThreadLoop());
         login.SetTerminateGrace(host.Http().TerminateGrace());
+        login.SetTimeout(kLoginTimeout);
         login.SetOtherHeaders(std::string(kFormHeader));
         login.OnHeader = [&host](const std::string& name, const std::string& value) {
             LoginCookieHeader(host, name, value);
