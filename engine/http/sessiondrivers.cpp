@@ -29,6 +29,9 @@ constexpr std::string_view kFormHeader = "Content-type: application/x-www-form-u
 // The watchdog only interrupts the connection's own client: the login request ends itself
 // when a camera keeps it waiting as long as the watchdog would.
 constexpr std::chrono::milliseconds kLoginTimeout{25000};
+// The close request goes out from a thread already told to end; it gets this long to reach
+// the camera before the thread gives up on it.
+constexpr std::chrono::milliseconds kCloseGrace{1000};
 
 bool Stopped(DriverHost& host) {
     return host.Terminated() || !host.Camera().Running;
@@ -309,6 +312,7 @@ SessionRun FetchWvHttpSession(DriverHost& host) {
         http.OnHeader = nullptr;
         host.Camera().SetSessionId("");
         ApplyCameraLogin(host);
+        http.SetTerminateGrace(kCloseGrace);
         host.EnableWatchdog(true);
         try {
             http.Get();
