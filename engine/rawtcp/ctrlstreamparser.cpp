@@ -1,6 +1,7 @@
 #include "engine/rawtcp/ctrlstreamparser.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/http/pushframecutter.h"
 #include "engine/rawtcp/rawmessages.h"
@@ -136,8 +137,8 @@ CtrlStreamParser::FeedResult CtrlStreamParser::Feed(std::string_view chunk, cons
                         return FeedResult::kStopped;
                     }
                 }
-                picture_.clear();
-                picture_.insert(picture_.end(), kStart.begin(), kStart.end());
+                static constexpr std::uint8_t kStartBytes[] = {0xFF, 0xD8, 0xFF};
+                picture_.assign(std::begin(kStartBytes), std::end(kStartBytes));
                 in_picture_ = true;
                 picture_announced_ = announced_;
                 outside_bytes_ = 0;
