@@ -10,6 +10,8 @@
 #include "engine/http/picturedrivers.h"
 #include "engine/http/pullstream.h"
 #include "engine/http/pushstream.h"
+#include "engine/http/sessiondrivers.h"
+#include "engine/rawtcp/rawtcpdrivers.h"
 #include "engine/tmaincontext.h"
 #include "engine/twebcam.h"
 #include "platform/datetime.h"
@@ -130,6 +132,10 @@ void tstreamthread::MarkAlive() {
 
 HttpClient& tstreamthread::Http() {
     return connection_->http;
+}
+
+TcpClient& tstreamthread::Port() {
+    return connection_->port;
 }
 
 void tstreamthread::EnableWatchdog(bool on) {
@@ -338,17 +344,24 @@ const tstreamthread::TypeDriver* tstreamthread::DriverOf(std::int32_t type) {
     static const TypeDriver kDrivers[] = {
         &tstreamthread::RunPushGet,   // 0
         &tstreamthread::RunJpegPull,  // 1
-        nullptr,                      // 2
+        &tstreamthread::RunRawTcp,    // 2
         nullptr,                      // 3
-        nullptr,                      // 4
+        &tstreamthread::RunRawTcp,    // 4
         &tstreamthread::RunAcStream,  // 5
         nullptr,                      // 6
         nullptr,                      // 7
-        nullptr,                      // 8
+        &tstreamthread::RunRawTcp,    // 8
         nullptr,                      // 9
         nullptr,                      // 10
         nullptr,                      // 11
         &tstreamthread::RunPushPost,  // 12
+        nullptr,                      // 13
+        &tstreamthread::RunSession,   // 14
+        &tstreamthread::RunSession,   // 15
+        &tstreamthread::RunSession,   // 16
+        &tstreamthread::RunSession,   // 17
+        nullptr,                      // 18
+        &tstreamthread::RunSession,   // 19
     };
     constexpr auto kCount = static_cast<std::int32_t>(sizeof kDrivers / sizeof kDrivers[0]);
     if (type < 0 || type >= kCount || kDrivers[type] == nullptr) return nullptr;
@@ -405,6 +418,30 @@ tstreamthread::AfterDriver tstreamthread::RunJpegPull() {
 
 tstreamthread::AfterDriver tstreamthread::RunStillPictures() {
     return WithWatchdog(&http::FetchImageUrl);
+}
+
+tstreamthread::AfterDriver tstreamthread::RunRawTcp() {
+    EnableWatchdog(true);
+    try {
+        rawtcp::RunRawTcpType(*this, settings_->ConnectionType());
+    } catch (...) {
+    }
+    EnableWatchdog(false);
+    try {
+        connection_->port.Disconnect();
+    } catch (...) {
+    }
+    return AfterDriver::kPause;
+}
+
+tstreamthread::AfterDriver tstreamthread::RunSession() {
+    // The session types arm the watchdog themselves, around each of their runs.
+    try {
+        http::RunSessionType(*this, settings_->ConnectionType());
+    } catch (...) {
+    }
+    EnableWatchdog(false);
+    return EndHttp();
 }
 
 }  // namespace vdl::engine

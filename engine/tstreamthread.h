@@ -90,6 +90,10 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     void SetConnectionLost(bool lost) override;
     void LogFetchError(const std::string& message) override;
     void Wait(std::chrono::milliseconds ms) override;
+    vdl::platform::TcpClient& Port() override;
+    void PumpOnce(std::chrono::milliseconds max_wait) override { PumpMessages(max_wait); }
+    vdl::platform::WorkerLoop& ThreadLoop() override { return Loop(); }
+    std::string& LoginCookie() override { return login_cookie_; }
 
     // The three lines of an error-log entry.
     static std::vector<std::string> ErrorLines(const std::string& time_text,
@@ -124,6 +128,8 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     AfterDriver RunAcStream();
     AfterDriver RunJpegPull();
     AfterDriver RunStillPictures();
+    AfterDriver RunRawTcp();
+    AfterDriver RunSession();
 
     twebcam& camera_;
     const AcquisitionRole role_;
@@ -140,6 +146,7 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     std::vector<std::uint8_t> frame_stream_;
     std::int32_t expected_length_ = 0;
     bool connected_ = false;
+    std::string login_cookie_;
     std::atomic<bool> give_up_{false};
 };
 

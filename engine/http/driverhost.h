@@ -14,6 +14,10 @@
 namespace vdl::engine {
 class twebcam;
 }
+namespace vdl::platform {
+class TcpClient;
+class WorkerLoop;
+}  // namespace vdl::platform
 
 namespace vdl::engine::http {
 
@@ -62,6 +66,15 @@ class DriverHost {
 
     // Waits without pumping the loop; returns early once terminated.
     virtual void Wait(std::chrono::milliseconds ms) = 0;
+
+    // The raw TCP protocols: the connection's TCP client and one pass of the thread's loop
+    // (waiting at most max_wait for an event).
+    virtual vdl::platform::TcpClient& Port() = 0;
+    virtual void PumpOnce(std::chrono::milliseconds max_wait) = 0;
+    // The thread's loop, for a second client of a connection (the type-14 login request).
+    virtual vdl::platform::WorkerLoop& ThreadLoop() = 0;
+    // The cookie line of the type-14 session; it outlives the attempt that set it.
+    virtual std::string& LoginCookie() = 0;
 };
 
 }  // namespace vdl::engine::http
