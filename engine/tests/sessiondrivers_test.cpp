@@ -199,9 +199,13 @@ TEST_F(SessionDriversTest, CanonOpensFetchesAndClosesOnStop) {
         if (StartsWith(r.target, "/-wvhttp-01-/close.cgi")) return HttpReply(200, "OK", {}, "");
         return PushReply({jpeg});
     }));
-    // Still pictures every second: the stop falls into the wait.
-    StartSession(19, server, false, 1, 1);
+    // Still pictures every 3 s: the stop falls into the wait (the first picture has been
+    // delivered and the thread had time to reach its wait, even on a loaded machine).
+    StartSession(19, server, false, 3, 1);
     ASSERT_TRUE(WaitFrames(1));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    WaitUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    ASSERT_EQ(log.All().size(), 2u);  // still in the wait: no second picture asked yet
     camera->CurrentAcquisitionThread()->RequestStop(false);
     ASSERT_TRUE(WaitUntil([&] {
         const auto all = log.All();
