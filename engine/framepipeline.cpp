@@ -175,10 +175,16 @@ void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
     std::shared_ptr<const vdl::alarms::CameraMotionSettings> motion_settings;
     if (last) {
         motion_settings = FetchMotionSettings();
-        try {
-            previous = vdl::alarms::DecodeQuarter(*last, false);
-        } catch (const std::exception&) {
-            // Compared with nothing: no motion for this frame.
+        if (last == decoded_bytes_) {
+            previous = decoded_picture_;
+        } else {
+            // Another road (a preview or alarm-recording thread of the camera) or the host
+            // set the last frame: decode it here.
+            try {
+                previous = vdl::alarms::DecodeQuarter(*last, false);
+            } catch (const std::exception&) {
+                // Compared with nothing: no motion for this frame.
+            }
         }
     }
 
@@ -192,6 +198,8 @@ void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
     }
 
     const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
+    decoded_bytes_ = bytes;
+    decoded_picture_ = current;
     thread_.Synchronize([&] { DeliverJpegFrame(current, bytes); });
 }
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class QImage;
+#include <QImage>
 
 namespace vdl::alarms {
 class CameraMotionSettings;
@@ -133,6 +133,13 @@ class FramePipeline {
     std::uint8_t frame_mode_ = 255;
     int bitmap_frame_counter_ = 0;
     std::string last_picture_path_;
+    // The quarter-size picture of the last frame this road delivered, and the bytes it came
+    // from. The next frame's comparison needs the camera's last frame at that size; when the
+    // camera still holds these very bytes (the same shared buffer, which the key keeps alive,
+    // so its address cannot be reused), the picture is taken from here instead of being
+    // decoded a second time.
+    Bytes decoded_bytes_;
+    QImage decoded_picture_;
 };
 
 }  // namespace vdl::engine

@@ -390,6 +390,41 @@ TEST_F(FramePipelineTest, RecordAllAndMonitorModes) {
     }
 }
 
+// Each frame is compared with the camera's last frame as it stands when the next one comes,
+// even when something other than this road's delivery replaced it in between (the camera's
+// preview or alarm-recording road, or the host): the road's own last decode must not stand in
+// for a frame it did not deliver.
+TEST_F(FramePipelineTest, ComparesWithTheCamerasCurrentLastFrame) {
+    struct Case {
+        const char* name;
+        Scene delivered;
+        std::optional<Scene> replaced_by;
+        Scene next;
+        bool motion;
+    };
+    const Case cases[] = {
+        {"kept", Scene::Plain, std::nullopt, Scene::Left, true},
+        {"kept, same scene", Scene::Left, std::nullopt, Scene::Left, false},
+        {"replaced by the next scene", Scene::Plain, Scene::Left, Scene::Left, false},
+        {"replaced by another scene", Scene::Left, Scene::Plain, Scene::Left, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        twebcam& cam = Camera(vdl::engine::kModeMotion,
+                              [&](twebcamsettings& r) { r.SetName("Piha" + std::to_string(n)); });
+        FramePipeline road(cam, thread, false);
+        Feed(road, Frame(Scene::Plain, n++));
+        Feed(road, Frame(c.delivered, n++));
+        if (c.replaced_by) {
+            cam.SetLastFrame(std::make_shared<const Bytes>(Frame(*c.replaced_by, n++)));
+        }
+        Feed(road, Frame(c.next, n++));
+        EXPECT_EQ(road.Motion(), c.motion);
+        camera->Stop();
+    }
+}
+
 // With the tripwire as motion only the wire counts: a change beside it is no motion, even in
 // the motion mode where the motion comparison would have seen it.
 TEST_F(FramePipelineTest, TripwireAsMotionIgnoresChangesOffTheWire) {

@@ -1,0 +1,491 @@
+// Whole cameras at work: type-0 cameras (motion-JPEG push over HTTP) on the real acquisition
+// thread and frame road, a main thread running Qt's event loop with the real kick timer
+// (CameraSupervision), and local servers on 127.0.0.1.
+//
+// BM_OneCameraFlatOut: one camera fed as fast as a local push server can loop twenty testsrc2
+// pictures, so the thread runs flat out: frames per second and CPU seconds per 1000 frames
+// (the whole process minus the server's own thread).
+//
+// BM_Cameras: N cameras, each on its own `ffmpeg -re ... -f mpjpeg -listen 1` server at 10
+// frames per second, for a fixed window. Reported: frames per second over all cameras, CPU
+// per camera (process CPU over the window; the ffmpeg servers are other processes), the
+// main thread's CPU per delivered frame (everything it did: hand-offs, the 1 ms kick timer,
+// the event loop) and the wall time it spent serving hand-offs per delivered frame, and the
+// round trip of a probe hand-off sent every 5 ms by a worker of the bench while the cameras
+// run (worker -> main -> worker, through the very queue the camera threads use).
+//
+// Auto-tune is off (the operator's setting), so the pacing delay does not slow the cameras:
+// their pace is the stream's and the kick timer's. The argument mode is the recording mode:
+// 254 compares every frame and records on motion, 0 records every frame, 255 only monitors.
+//
+// Every loop is bounded: the window is fixed, servers stop with it or on their own deadline,
+// and a camera that never delivers a frame ends the run with an error after the warm-up.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include "engine/camerahost.h"
+#include "engine/camerasupervision.h"
+#include "engine/tmaincontext.h"
+#include "engine/tstreamthread.h"
+#include "engine/twebcam.h"
+#include "engine/twebcamsettings.h"
+#include "platform/thread/mainthread.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vdl::engine::CameraFrame;
+using vdl::engine::twebcam;
+using vdl::engine::twebcamsettings;
+using SteadyClock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- Measuring ----------------------------------------------------------------------------
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+double Percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// The application times what the main thread spends serving hand-offs: the queue posts its
+// wake-up to the application object as a queued call, and nothing else in this program does.
+class TimingApp : public QCoreApplication {
+  public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (receiver != this || event->type() != QEvent::MetaCall) {
+            return QCoreApplication::notify(receiver, event);
+        }
+        const auto t0 = SteadyClock::now();
+        const bool r = QCoreApplication::notify(receiver, event);
+        serve_ns +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - t0).count();
+        return r;
+    }
+    std::int64_t serve_ns = 0;  // main thread only
+};
+
+TimingApp* App() {
+    return static_cast<TimingApp*>(QCoreApplication::instance());
+}
+
+// Runs Qt's event loop for d (the cameras' hand-offs and the kick timer are served there).
+void RunLoopFor(std::chrono::milliseconds d) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(d.count()), &loop, [&loop] { loop.quit(); });
+    loop.exec();
+}
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// ---- Servers ------------------------------------------------------------------------------
+
+// Twenty testsrc2 pictures (640x480, as ffmpeg's motion-JPEG encoder makes them), cut from
+// one ffmpeg run.
+std::vector<Bytes> TestPictures() {
+    QProcess p;
+    p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                       "testsrc2=size=640x480:rate=10", "-frames:v", "20", "-f", "mjpeg", "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    const QByteArray all = p.readAllStandardOutput();
+    std::vector<Bytes> out;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(all.constData());
+    const std::size_t n = static_cast<std::size_t>(all.size());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (b[i] == 0xFF && b[i + 1] == 0xD9) {
+            out.emplace_back(b + start, b + i + 2);
+            start = i + 2;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A motion-JPEG push server on 127.0.0.1 looping pictures to one client as fast as the
+// socket takes them, until Stop, the client leaving, or its own deadline.
+class LoopPushServer {
+  public:
+    LoopPushServer(std::vector<Bytes> pictures, std::chrono::seconds deadline)
+        : pictures_(std::move(pictures)) {
+        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_fd_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, deadline] { Serve(SteadyClock::now() + deadline); });
+    }
+    ~LoopPushServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_fd_);
+    }
+    int Port() const { return port_; }
+    double CpuSeconds() const { return cpu_seconds_.load(); }
+
+  private:
+    void Serve(SteadyClock::time_point deadline) {
+        int fd = -1;
+        while (fd < 0 && !stop_ && SteadyClock::now() < deadline) {
+            pollfd p{listen_fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) fd = ::accept(listen_fd_, nullptr, nullptr);
+        }
+        if (fd >= 0) {
+            timeval tv{0, 100000};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+            // The request itself does not matter: any GET gets the stream.
+            char request[4096];
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) > 0) (void)::recv(fd, request, sizeof request, 0);
+            Send(fd,
+                 "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=ffmpeg"
+                 "\r\n\r\n");
+            std::size_t i = 0;
+            while (!stop_ && SteadyClock::now() < deadline) {
+                const Bytes& pic = pictures_[i++ % pictures_.size()];
+                const std::string head =
+                    "--ffmpeg\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                    std::to_string(pic.size()) + "\r\n\r\n";
+                if (!Send(fd, head) || !Send(fd, pic.data(), pic.size()) || !Send(fd, "\r\n"))
+                    break;
+                cpu_seconds_ = ThreadCpuSeconds();
+            }
+            ::close(fd);
+        }
+        cpu_seconds_ = ThreadCpuSeconds();
+    }
+    bool Send(int fd, const std::string& s) { return Send(fd, s.data(), s.size()); }
+    bool Send(int fd, const void* data, std::size_t n) {
+        const auto* p = static_cast<const char*>(data);
+        while (n > 0) {
+            if (stop_) return false;
+            const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+            if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (k <= 0) return false;
+            p += k;
+            n -= static_cast<std::size_t>(k);
+        }
+        return true;
+    }
+
+    std::vector<Bytes> pictures_;
+    int listen_fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> cpu_seconds_{0};
+    std::thread thread_;
+};
+
+// ffmpeg's own motion-JPEG server: testsrc2 at 10 frames per second in real time, to one
+// client. Killed with the run; -t bounds it even if the bench dies first.
+class FfmpegCamera {
+  public:
+    FfmpegCamera(int port, int seconds) {
+        process_.start("ffmpeg",
+                       {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-t",
+                        QString::number(seconds), "-i", "testsrc2=size=640x480:rate=10", "-f",
+                        "mpjpeg", "-listen", "1", QString("http://127.0.0.1:%1/").arg(port)});
+        process_.waitForStarted(5000);
+    }
+    ~FfmpegCamera() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool Running() const { return process_.state() == QProcess::Running; }
+
+  private:
+    QProcess process_;
+};
+
+// ---- The station's side -------------------------------------------------------------------
+
+class BenchHost : public vdl::engine::CameraHost, public vdl::engine::CameraThreadsControl {
+  public:
+    vdl::engine::tmaincontext& Context() override { return context; }
+    vdl::engine::ProxySettings Proxy() const override { return {}; }
+    // As the camera manager does: the frame becomes the camera's last frame.
+    void JpegFrameArrived(const CameraFrame& frame) override {
+        cameras[static_cast<std::size_t>(frame.index)]->SetLastFrame(frame.bytes);
+        ++frames[static_cast<std::size_t>(frame.index)];
+    }
+    void BitmapFrameArrived(const CameraFrame&) override {}
+    void CameraStatusChanged(int, int) override {}
+    std::span<const std::string> ModelNamesLower() const override { return {}; }
+    bool ModelHasPtz(std::size_t) const override { return false; }
+
+    void ResumeSuspendedThreads() override {
+        for (auto& c : cameras) c->ResumeSuspendedThreads();
+    }
+    int RunningCount() const override { return static_cast<int>(cameras.size()); }
+
+    std::int64_t TotalFrames() const {
+        std::int64_t n = 0;
+        for (auto f : frames) n += f;
+        return n;
+    }
+    bool AllDelivered() const {
+        return std::all_of(frames.begin(), frames.end(), [](auto f) { return f > 0; });
+    }
+
+    vdl::engine::tmaincontext context;
+    std::vector<std::unique_ptr<twebcam>> cameras;
+    std::vector<std::int64_t> frames;  // main thread
+};
+
+// A station home and camera folders of its own, removed afterwards.
+class Station {
+  public:
+    Station() {
+        std::string tmpl = (fs::temp_directory_path() / "vdl-camera-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        dir_ = tmpl;
+        setenv("VARDOLIN_HOME", (dir_ / "home").c_str(), 1);
+        setenv("VARDOLIN_REGISTRY_USER", (dir_ / "reg").c_str(), 1);
+        fs::create_directories(dir_ / "cams");
+        host.context.AutoTuneOff = true;
+        supervision = std::make_unique<vdl::engine::CameraSupervision>(host.context, host);
+    }
+    ~Station() {
+        supervision->kickthreadstimer().stop();
+        for (auto& c : host.cameras) c->Stop();
+        host.cameras.clear();
+        supervision.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    void AddCamera(int port, int mode) {
+        const int index = static_cast<int>(host.cameras.size());
+        twebcamsettings rec = twebcamsettings::DefaultSettings("Kamera" + std::to_string(index));
+        rec.SetAddress("127.0.0.1:" + std::to_string(port));
+        rec.SetStreamPath("video.mjpg");
+        rec.SetConnectionType(0);
+        rec.SetPostAlarmSeconds(10);
+        auto cam = twebcam::CreateFromRecord(host, vdl::engine::tstreamthread::Factory(), rec,
+                                             index, index, (dir_ / "cams").string());
+        host.cameras.push_back(std::move(cam));
+        host.frames.push_back(0);
+        host.cameras.back()->Start(mode);
+    }
+    void StartKicking() { supervision->kickthreadstimer().start(); }
+    std::uintmax_t RecordedBytes() const {
+        std::uintmax_t n = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir_ / "cams", ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec) && it->path().extension() == ".mjpg")
+                n += it->file_size(ec);
+        }
+        return n;
+    }
+
+    BenchHost host;
+    std::unique_ptr<vdl::engine::CameraSupervision> supervision;
+
+  private:
+    fs::path dir_;
+};
+
+// Waits (serving the loop) until every camera has delivered a frame, at most timeout.
+bool WarmUp(Station& st, std::chrono::milliseconds timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!st.host.AllDelivered() && SteadyClock::now() < deadline) RunLoopFor(50ms);
+    return st.host.AllDelivered();
+}
+
+// ---- (a) one camera flat out --------------------------------------------------------------
+
+void BM_OneCameraFlatOut(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const auto window = std::chrono::milliseconds(state.range(1));
+    static const std::vector<Bytes> pictures = TestPictures();
+    if (pictures.empty()) {
+        state.SkipWithError("ffmpeg could not make the test pictures");
+        return;
+    }
+    for (auto _ : state) {
+        LoopPushServer server(pictures,
+                              std::chrono::duration_cast<std::chrono::seconds>(window) + 30s);
+        Station st;
+        st.StartKicking();
+        st.AddCamera(server.Port(), mode);
+        if (!WarmUp(st, 10s)) {
+            state.SkipWithError("no frame from the local push server");
+            return;
+        }
+        const std::int64_t f0 = st.host.TotalFrames();
+        const double cpu0 = ProcessCpuSeconds();
+        const double server_cpu0 = server.CpuSeconds();
+        const auto t0 = SteadyClock::now();
+        RunLoopFor(window);
+        const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        // The server's thread belongs to this process: its share of the window is taken out.
+        const double server_cpu = server.CpuSeconds() - server_cpu0;
+        const auto frames = static_cast<double>(st.host.TotalFrames() - f0);
+        state.counters["fps"] = frames / wall;
+        state.counters["cpu_s_per_1000"] = frames > 0 ? (cpu - server_cpu) / frames * 1000 : 0;
+        state.counters["server_cpu_s"] = server_cpu;
+        state.counters["frames"] = frames;
+        state.counters["rec_MB"] = static_cast<double>(st.RecordedBytes()) / 1e6;
+    }
+}
+
+// ---- (b) and (c): many cameras at 10 frames per second ------------------------------------
+
+void BM_Cameras(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
+    const auto window = std::chrono::milliseconds(state.range(2));
+    const int server_seconds = static_cast<int>(window.count() / 1000) + 60;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<FfmpegCamera>> servers;
+        std::vector<int> ports;
+        for (int i = 0; i < count; ++i) {
+            ports.push_back(FreePort());
+            servers.push_back(std::make_unique<FfmpegCamera>(ports.back(), server_seconds));
+        }
+        // Let the servers listen before the cameras knock (a refused camera waits 5 s).
+        RunLoopFor(1500ms);
+        Station st;
+        st.StartKicking();
+        for (int port : ports) st.AddCamera(port, mode);
+        if (!WarmUp(st, 30s)) {
+            state.SkipWithError("a camera delivered no frame within 30 s");
+            return;
+        }
+        RunLoopFor(1000ms);
+
+        // A probe worker hands off every 5 ms through the same queue as the cameras.
+        std::atomic<bool> probing{true};
+        std::atomic<bool> probe_done{false};
+        std::vector<double> round_trips;
+        std::thread probe([&] {
+            const auto stop_at = SteadyClock::now() + window + 5s;
+            while (probing && SteadyClock::now() < stop_at) {
+                const auto t0 = SteadyClock::now();
+                try {
+                    vdl::platform::MainThread::Run([] {});
+                } catch (const std::exception&) {
+                    break;
+                }
+                round_trips.push_back(
+                    std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
+                std::this_thread::sleep_for(5ms);
+            }
+            probe_done = true;
+            vdl::platform::MainThread::Wake();
+        });
+
+        const std::int64_t f0 = st.host.TotalFrames();
+        const double cpu0 = ProcessCpuSeconds();
+        const double main0 = ThreadCpuSeconds();
+        const std::int64_t serve0 = App()->serve_ns;
+        const auto t0 = SteadyClock::now();
+        RunLoopFor(window);
+        const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        const double main_cpu = ThreadCpuSeconds() - main0;
+        const double serve = static_cast<double>(App()->serve_ns - serve0) / 1e3;
+        const auto frames = static_cast<double>(st.host.TotalFrames() - f0);
+        probing = false;
+        // The probe may be inside a hand-off: serve until it is out.
+        vdl::platform::MainThread::WaitServing([&] { return probe_done.load(); }, 5000ms);
+        probe.join();
+
+        bool all_running = true;
+        for (auto& s : servers) all_running = all_running && s->Running();
+        state.counters["fps_total"] = frames / wall;
+        state.counters["cpu_pct_per_cam"] = cpu / wall / count * 100;
+        state.counters["cpu_ms_per_frame"] = frames > 0 ? cpu / frames * 1e3 : 0;
+        state.counters["main_cpu_us_per_frame"] = frames > 0 ? main_cpu / frames * 1e6 : 0;
+        state.counters["serve_us_per_frame"] = frames > 0 ? serve / frames : 0;
+        state.counters["probe_p50_us"] = Percentile(round_trips, 0.5);
+        state.counters["probe_p99_us"] = Percentile(round_trips, 0.99);
+        state.counters["servers_ok"] = all_running ? 1 : 0;
+    }
+}
+
+// mode, window in ms
+BENCHMARK(BM_OneCameraFlatOut)
+    ->ArgsProduct({{254, 0}, {5000}})
+    ->ArgNames({"mode", "ms"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// cameras, mode, window in ms
+BENCHMARK(BM_Cameras)
+    ->ArgsProduct({{16, 64}, {254}, {20000}})
+    ->ArgNames({"cams", "mode", "ms"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TimingApp app(argc, argv);
+    vdl::platform::MainThread::Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

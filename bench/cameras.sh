@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# CPU per camera: 16 type-0 cameras on local ffmpeg motion-JPEG servers (testsrc2, 640x480,
+# 10 frames per second), our station (bench/camera_bench, BM_Cameras: real acquisition
+# threads, frame road in mode 254, Qt main loop with the kick timer) against the `motion`
+# daemon (Debian package) watching 16 servers of the same kind with its own motion detection
+# on and every output off (no pictures, movies, web control or stream).
+#
+# The two run one after the other, ROUNDS times, alternating, each over a 20 s window after
+# its warm-up; ffmpeg servers are separate processes and are not counted for either.
+# Prints each round and the medians, and the ratio ours / motion.
+#
+#   bench/cameras.sh [build-dir]        (default build/default; build the default preset first)
+#   ROUNDS=5 bench/cameras.sh
+#
+# Needs ffmpeg; installs the `motion` package with apt-get when it is missing and it can
+# (root), else measures only our side and says so.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/default}
+bench=$build/bench/camera_bench
+rounds=${ROUNDS:-3}
+window=20  # BM_Cameras' window
+cams=16
+py=/usr/bin/python3
+
+[ -x "$bench" ] || { echo "no $bench: build the default preset first" >&2; exit 1; }
+command -v ffmpeg >/dev/null || { echo "ffmpeg is missing" >&2; exit 1; }
+
+have_motion=1
+if ! command -v motion >/dev/null; then
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+        echo "installing the motion package for the comparison..." >&2
+        DEBIAN_FRONTEND=noninteractive apt-get install -y motion >/dev/null 2>&1 || true
+    fi
+    command -v motion >/dev/null || {
+        have_motion=0
+        echo "SKIP motion side: the 'motion' package is not installed and could not be" >&2
+    }
+fi
+
+work=$(mktemp -d /tmp/vdl-cameras-XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+    $py -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+# utime + stime of a process in seconds
+cpu_of() {
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
+}
+
+# One run of the station: prints cpu_pct_per_cam fps_total.
+run_ours() {
+    "$bench" --benchmark_filter="BM_Cameras/cams:$cams/mode:254/ms:20000" \
+        --benchmark_format=json 2>/dev/null >"$work/ours.json"
+    $py - "$work/ours.json" <<'EOF'
+import json, sys
+b = json.load(open(sys.argv[1]))["benchmarks"][0]
+if b.get("error_occurred"):
+    print("error", b.get("error_message")); sys.exit(1)
+print(f'{b["cpu_pct_per_cam"]:.2f} {b["fps_total"]:.1f} {b["main_cpu_us_per_frame"]:.1f} '
+      f'{b["serve_us_per_frame"]:.1f} {b["probe_p50_us"]:.0f} {b["probe_p99_us"]:.0f}')
+EOF
+}
+
+# One run of motion: prints cpu_pct_per_cam and how many stream connections it made.
+run_motion() {
+    local dir=$work/motion
+    rm -rf "$dir"; mkdir -p "$dir/out"
+    local server_pids=()
+    cat >"$dir/motion.conf" <<EOF
+daemon off
+setup_mode off
+log_file $dir/motion.log
+log_level 6
+target_dir $dir/out
+webcontrol_port 0
+stream_port 0
+picture_output off
+movie_output off
+snapshot_interval 0
+timelapse_interval 0
+emulate_motion off
+EOF
+    for i in $(seq 1 $cams); do
+        local port; port=$(free_port)
+        # motion opens the stream more than once and `-listen 1` serves one client: a fresh
+        # server follows each connection (at most 20, within the run's time).
+        setsid bash -c "end=\$((SECONDS + $window + 60)); n=0
+            while [ \$SECONDS -lt \$end ] && [ \$n -lt 20 ]; do
+                ffmpeg -hide_banner -loglevel error -re -f lavfi -t $((window + 60)) \
+                    -i testsrc2=size=640x480:rate=10 -f mpjpeg -listen 1 \
+                    http://127.0.0.1:$port/ </dev/null >/dev/null 2>&1
+                n=\$((n + 1))
+            done" &
+        server_pids+=($!); pids+=($!)
+        cat >"$dir/cam$i.conf" <<EOF
+camera_id $i
+netcam_url http://127.0.0.1:$port/
+width 640
+height 480
+framerate 10
+threshold 1500
+EOF
+        echo "camera $dir/cam$i.conf" >>"$dir/motion.conf"
+    done
+    sleep 1.5
+    motion -n -c "$dir/motion.conf" </dev/null >"$dir/stdout.log" 2>&1 &
+    local mp=$!; pids+=($mp)
+    sleep 8
+    kill -0 "$mp" 2>/dev/null || { echo "error motion exited"; return 1; }
+    local c0 t0 c1 t1
+    c0=$(cpu_of "$mp"); t0=$(date +%s.%N)
+    sleep "$window"
+    c1=$(cpu_of "$mp"); t1=$(date +%s.%N)
+    kill "$mp" 2>/dev/null; wait "$mp" 2>/dev/null || true
+    # Each server loop is a process group of its own (setsid): end it with its ffmpeg.
+    for p in "${server_pids[@]}"; do kill -- "-$p" 2>/dev/null || true; done
+    for p in "${server_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    local connected
+    connected=$(grep -c "netcam_rtsp_connect: norm: Camera .* connected" "$dir/motion.log" || true)
+    awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v n=$cams -v k="$connected" \
+        'BEGIN{printf "%.2f %d\n", (c1 - c0) / (t1 - t0) / n * 100, k}'
+}
+
+median() { sort -g | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+echo "machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg) (shared)"
+ours=(); theirs=()
+for r in $(seq 1 "$rounds"); do
+    o=$(run_ours); ours+=("$(echo "$o" | cut -d' ' -f1)")
+    echo "round $r ours:   cpu%/cam fps_total main_us/frame serve_us/frame probe_p50_us probe_p99_us = $o"
+    if [ $have_motion = 1 ]; then
+        m=$(run_motion); theirs+=("$(echo "$m" | cut -d' ' -f1)")
+        echo "round $r motion: cpu%/cam connections = $m"
+    fi
+done
+mo=$(printf '%s\n' "${ours[@]}" | median)
+echo "median ours:   $mo % of one CPU per camera"
+if [ $have_motion = 1 ]; then
+    mm=$(printf '%s\n' "${theirs[@]}" | median)
+    echo "median motion: $mm % of one CPU per camera"
+    awk -v a="$mo" -v b="$mm" 'BEGIN{printf "ratio ours/motion: %.2f\n", a / b}'
+fi
