@@ -255,7 +255,11 @@ void Tsupamain::SetOfpsChecked(bool checked) {
 }
 
 void Tsupamain::ApplyPlacement(const WindowPlacement& p) {
-    if (p.state == 0 && p.width > 0 && p.height > 0) resize(p.width, p.height);
+    // A first start has no stored size yet.
+    if (p.width > 0 && p.height > 0)
+        resize(p.width, p.height);
+    else
+        resize(1024, 700);
     if (p.state == 1) setWindowState(windowState() | Qt::WindowMinimized);
     if (p.state == 2) setWindowState(windowState() | Qt::WindowMaximized);
     if (p.thumbnail_panel_width > 0)
