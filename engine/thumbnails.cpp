@@ -49,13 +49,15 @@ QImage StretchThumbnail(const QImage& picture, QSize cell) {
 
 QImage JpegThumbnail(std::span<const std::uint8_t> jpeg, QSize cell, bool mono,
                      const QImage& decoded) {
+    if (!decoded.isNull() && decoded.width() >= cell.width() && decoded.height() >= cell.height()) {
+        QImage thumb = StretchThumbnail(decoded, cell);
+        const bool grey = thumb.format() == QImage::Format_Grayscale8;
+        if (mono && !grey) return thumb.convertToFormat(QImage::Format_Grayscale8);
+        if (!mono && grey) return thumb.convertToFormat(QImage::Format_BGR888);
+        return thumb;
+    }
     const vdl::platform::JpegInfo info = vdl::platform::ReadJpegInfo(jpeg);
     const int denom = CoveringDecodeScale(info.width, info.height, cell);
-    const bool decoded_grey = decoded.format() == QImage::Format_Grayscale8;
-    if (!decoded.isNull() && decoded.width() == ScaledSide(info.width, denom) &&
-        decoded.height() == ScaledSide(info.height, denom) && decoded_grey == mono) {
-        return StretchThumbnail(decoded, cell);
-    }
     return StretchThumbnail(vdl::platform::DecodeJpeg(jpeg, denom, mono), cell);
 }
 

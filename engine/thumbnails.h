@@ -27,10 +27,10 @@ QImage BlankThumbnail(QSize cell);
 // The picture stretched over a new thumbnail of the cell size (fast, no smoothing).
 QImage StretchThumbnail(const QImage& picture, QSize cell);
 
-// A thumbnail from JPEG bytes, decoded at the covering scale (in grey when mono). decoded is a
-// picture already decoded from the same bytes: when it is exactly the size (and kind) the
-// covering decode would give, it is used and nothing is decoded again. Throws VdlError when
-// the bytes are not a JPEG picture.
+// A thumbnail from JPEG bytes. decoded is a picture the frame road has already decoded from the
+// same bytes (a quarter-size picture): when it covers the cell it is stretched and nothing is
+// decoded again; else the bytes are decoded at the covering scale (in grey when mono). Throws
+// VdlError when the bytes have to be decoded and are not a JPEG picture.
 QImage JpegThumbnail(std::span<const std::uint8_t> jpeg, QSize cell, bool mono,
                      const QImage& decoded = QImage());
 

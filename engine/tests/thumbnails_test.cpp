@@ -42,22 +42,30 @@ TEST(Thumbnails, StoredSizeIsCheckedBeforeAPictureIsMade) {
     EXPECT_EQ(ThumbnailSize(2000000000, 100), QSize(1920, 100));
 }
 
-TEST(Thumbnails, JpegThumbnailUsesAPictureAlreadyDecodedAtTheRightSize) {
+TEST(Thumbnails, JpegThumbnailUsesAPictureAlreadyDecodedWhenItCoversTheCell) {
     const auto red = vdl::platform::EncodeJpeg(Solid(640, 480, Qt::red), 90);
     // A quarter-size picture of another colour stands for "already decoded": when it is used,
     // the thumbnail shows its colour, so nothing was decoded twice.
     const QImage quarter = Solid(160, 120, Qt::blue);
-    QImage t = JpegThumbnail(red, QSize(160, 120), false, quarter);
-    EXPECT_EQ(t.size(), QSize(160, 120));
-    EXPECT_EQ(QColor(t.pixel(5, 5)), QColor(Qt::blue));
-    // A picture of another size, or in colour for a grey thumbnail, is not the right one.
-    t = JpegThumbnail(red, QSize(80, 60), false, quarter);
-    EXPECT_EQ(t.size(), QSize(80, 60));
+    for (QSize cell : {QSize(160, 120), QSize(80, 60), QSize(100, 120)}) {
+        const QImage t = JpegThumbnail(red, cell, false, quarter);
+        EXPECT_EQ(t.size(), cell);
+        EXPECT_EQ(QColor(t.pixel(5, 5)), QColor(Qt::blue)) << cell.width();
+    }
+    QImage t = JpegThumbnail(red, QSize(160, 120), true, quarter);
+    EXPECT_EQ(t.format(), QImage::Format_Grayscale8);
+    // A picture smaller than the cell is not enough: the bytes are decoded (at 1/2 here).
+    t = JpegThumbnail(red, QSize(320, 240), false, quarter);
+    EXPECT_EQ(t.size(), QSize(320, 240));
     EXPECT_GT(qRed(t.pixel(5, 5)), 200);
     EXPECT_LT(qBlue(t.pixel(5, 5)), 50);
-    t = JpegThumbnail(red, QSize(160, 120), true, quarter);
+    t = JpegThumbnail(red, QSize(80, 60), true);
     EXPECT_EQ(t.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(t.size(), QSize(80, 60));
     EXPECT_THROW(JpegThumbnail(std::vector<std::uint8_t>{1, 2, 3}, QSize(160, 120), false),
+                 vdl::platform::VdlError);
+    EXPECT_THROW(JpegThumbnail(std::vector<std::uint8_t>{1, 2, 3}, QSize(160, 120), false,
+                               Solid(100, 100, Qt::red)),
                  vdl::platform::VdlError);
 }
 

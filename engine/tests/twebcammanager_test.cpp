@@ -1,12 +1,18 @@
 #include "engine/twebcammanager.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,9 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include "engine/tcameradefinition.h"
+#include "engine/tstreamthread.h"
 #include "engine/webcamsdef.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
@@ -709,6 +720,141 @@ TEST_F(ManagerTest, DestroyJoinsEveryThreadWhileServingItsHandOffs) {
     m.reset();
     EXPECT_EQ(running.load(), 0);
     EXPECT_GE(delivered, 40);
+}
+
+// ---- Eight real motion-JPEG cameras -----------------------------------------------------------
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// ffmpeg's own motion-JPEG server: ten test pictures a second to one client.
+class FfmpegCamera {
+  public:
+    explicit FfmpegCamera(int port) {
+        process_.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                  "testsrc2=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1",
+                                  QString("http://127.0.0.1:%1/").arg(port)});
+        started_ = process_.waitForStarted(10000);
+    }
+    ~FfmpegCamera() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool Started() const { return started_; }
+
+  private:
+    QProcess process_;
+    bool started_ = false;
+};
+
+class ManagerStreamTest : public ManagerTest {
+  protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        saved_step_ = tstreamthread::ReconnectStepMs.load();
+        // A camera asked before its ffmpeg listens tries again soon.
+        tstreamthread::ReconnectStepMs = 50;
+    }
+    void TearDown() override {
+        manager_.reset();
+        tstreamthread::ReconnectStepMs = saved_step_;
+        ManagerTest::TearDown();
+    }
+
+    // Serves hand-offs and Qt events (the kick timer) until done or the time-out.
+    static bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            vdl::platform::MainThread::ServePending();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    int saved_step_ = 0;
+};
+
+TEST_F(ManagerStreamTest, EightFfmpegCamerasDeliverToTheWindowAndStopAllEndsEveryThread) {
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg not found";
+    constexpr int kCameras = 8;
+    std::vector<std::unique_ptr<FfmpegCamera>> servers;
+    fs::remove(Def());
+    for (int i = 0; i < kCameras; ++i) {
+        const int port = FreePort();
+        servers.push_back(std::make_unique<FfmpegCamera>(port));
+        ASSERT_TRUE(servers.back()->Started());
+        auto r = twebcamsettings::DefaultSettings("Cam00" + std::to_string(i + 1));
+        r.SetAddress("127.0.0.1:" + std::to_string(port));
+        r.SetStreamPath("video.mjpg");
+        r.SetSourceKind(2);
+        r.SetRecordMode(255);  // monitor only: the test is about delivery, not recording
+        ASSERT_TRUE(WebcamsDef(Def()).Append(r).has_value());
+    }
+    manager_ = std::make_unique<twebcammanager>(context_, base_.string(), context_.Extra1,
+                                                context_.Config, tstreamthread::Factory());
+    twebcammanager& m = *manager_;
+    std::vector<int> frames(kCameras, 0);
+    std::vector<int> started(kCameras, 0);
+    m.OnFrame = [&](const CameraFrame& f) {
+        ASSERT_TRUE(f.index >= 0 && f.index < kCameras);
+        EXPECT_EQ(m.CameraByIndex(f.index + 1)->LastFrame().get(), f.bytes.get());
+        ++frames[static_cast<std::size_t>(f.index)];
+    };
+    m.OnCameraStatus = [&](int index, int code) {
+        if (code == kStatusStarted && index >= 0 && index < kCameras)
+            ++started[static_cast<std::size_t>(index)];
+    };
+    m.LoadCameras();
+    ASSERT_EQ(m.Count(), kCameras);
+
+    // The kick timer of the supervision, as the main window runs it.
+    QTimer kick;
+    kick.setInterval(1);
+    QObject::connect(&kick, &QTimer::timeout, [&] { m.ResumeSuspendedThreads(); });
+    kick.start();
+
+    m.StartAll();
+    EXPECT_EQ(m.RunningCount(), kCameras);
+    const bool all_delivered = WaitUntil(
+        [&] { return std::all_of(frames.begin(), frames.end(), [](int n) { return n >= 3; }); },
+        120s);
+    for (int i = 0; i < kCameras; ++i) {
+        EXPECT_GE(frames[static_cast<std::size_t>(i)], 3) << "camera " << i + 1;
+        EXPECT_EQ(started[static_cast<std::size_t>(i)], 1) << "camera " << i + 1;
+    }
+    ASSERT_TRUE(all_delivered);
+
+    const auto before = std::chrono::steady_clock::now();
+    m.StopAll();
+    const auto took = std::chrono::steady_clock::now() - before;
+    kick.stop();
+    // Each thread ends its running request within a few loop slices of being told to stop.
+    EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms";
+    RecordProperty(
+        "stop_all_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(m.RunningCount(), 0);
+    for (int n = 1; n <= kCameras; ++n)
+        EXPECT_EQ(m.CameraByIndex(n)->CurrentAcquisitionThread(), nullptr) << n;
+    // Nothing arrives after the stop: every thread has ended.
+    const std::vector<int> after_stop = frames;
+    WaitUntil([] { return false; }, 1s);
+    EXPECT_EQ(frames, after_stop);
+    std::cout << "StopAll took "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
 }
 
 }  // namespace
