@@ -22,12 +22,15 @@ TEST(RecordingWindow, EffectiveStartMode) {
         std::uint8_t current, want;
     };
     const std::vector<Case> cases = {
-        {1, 254, false, 255, 254},                              // 1: the record's mode
-        {1, 0, true, 255, 0},       {2, 253, false, 255, 253},  // 2 on a stopped camera: the
-                                                                // record's mode
-        {2, 253, true, 0, 0},    // 2 on a running camera keeps its mode
-        {0, 254, true, 255, 0},  // explicit modes as given
-        {253, 254, false, 0, 253},  {254, 0, false, 0, 254},   {255, 0, true, 0, 255},
+        {1, 254, false, 255, 254},  // 1: the record's mode
+        {1, 0, true, 255, 0},
+        {2, 253, false, 255, 253},  // 2 on a stopped camera: the
+                                    // record's mode
+        {2, 253, true, 0, 0},       // 2 on a running camera keeps its mode
+        {0, 254, true, 255, 0},     // explicit modes as given
+        {253, 254, false, 0, 253},
+        {254, 0, false, 0, 254},
+        {255, 0, true, 0, 255},
         {7, 254, false, 254, 255},  // a mode nothing knows: monitor only
         {1, 100, false, 254, 255},  // a damaged record's mode likewise
         {-1, 254, false, 254, 255},
