@@ -143,6 +143,7 @@ void Station::CreateCameraManager() {
         view_.CameraStateChanged(index, code);
     };
     commands_.SetManager(manager_.get());
+    view_.ManagerCreated(*manager_);
     // A model file that cannot be read is skipped and logged by the manager.
     manager_->LoadCameraDefinitions(options_.program_folder);
     supervision_ = std::make_unique<CameraSupervision>(context_, *manager_);

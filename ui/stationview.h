@@ -5,6 +5,10 @@
 
 #include "engine/camerahost.h"
 
+namespace vdl::engine {
+class twebcammanager;
+}
+
 namespace vdl::ui {
 
 // The window's placement as CONFIG and EXTRA keep it: state 0 normal (with the size), 1
@@ -60,6 +64,8 @@ class StationView {
     // Bits per pixel of the screen; throws when it cannot be told.
     virtual int MeasureColourDepth() const = 0;
 
+    // The camera manager exists: the views that show its cameras can be made.
+    virtual void ManagerCreated(vdl::engine::twebcammanager& manager) = 0;
     // The camera manager's events.
     virtual void FrameArrived(const vdl::engine::CameraFrame& frame) = 0;
     virtual void CameraStateChanged(int index, int code) = 0;

@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "platform/error.h"
+#include "platform/guard.h"
 #include "platform/thread/mainthread.h"
 #include "ui/cameracommands.h"
 
@@ -100,7 +102,8 @@ void Tsupamain::BuildToolBars() {
         b->setText(text);
         b->setToolTip(text);
         connect(b, &QToolButton::clicked, this, [this, command] { station_.RunCommand(command); });
-        bar->addWidget(b);
+        // A widget on a tool bar is shown and hidden through its action.
+        b->setProperty("toolBarAction", QVariant::fromValue(bar->addWidget(b)));
         return b;
     };
     ToolBar1_ = addToolBar(QStringLiteral("ToolBar1"));
@@ -115,19 +118,10 @@ void Tsupamain::BuildToolBars() {
            [&c] { c.ToolButton22Click(); });
     ToolButton11_ = button(ToolBar1_, "ToolButton11", QStringLiteral("Kirjaudu ulos"),
                            [this] { station_.Gates().LogOffAdministrator1Click(); });
-    ToolButton11_->setVisible(false);
+    ToolButton11_->property("toolBarAction").value<QAction*>()->setVisible(false);
 
     ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
-    button(ToolBar2_, "stopbtn", QStringLiteral("Kamera pois päältä"), [&c] { c.stopbtnClick(); });
-    button(ToolBar2_, "monbtn", QStringLiteral("Kameran seuranta - ei talletusta"),
-           [&c] { c.monbtnClick(kModeMonitor); });
-    button(ToolBar2_, "motionbtn", QStringLiteral("Kamera tallettaa liikkeessä"),
-           [&c] { c.monbtnClick(kModeMotion); });
-    button(ToolBar2_, "no_motionbtn", QStringLiteral("Kamera tallettaa jos ei liikettä"),
-           [&c] { c.monbtnClick(kModeNoMotion); });
-    button(ToolBar2_, "recbtn", QStringLiteral("Kamera tallettaa joka ruudun"),
-           [&c] { c.monbtnClick(kModeRecordAll); });
 }
 
 void Tsupamain::BuildCentre() {
@@ -202,14 +196,15 @@ void Tsupamain::RefreshStatus() {
     if (!m) return;
     StatusLabel_->setText(
         QStringLiteral("Kameroita %1, käynnissä %2").arg(m->Count()).arg(m->RunningCount()));
+    if (DrawGrid11_) DrawGrid11_->UpdateStatusPanel();
 }
 
 void Tsupamain::RefreshGrids() {
-    ThumbnailPanel_->update();
+    if (DrawGrid11_) DrawGrid11_->viewport()->update();
 }
 
 void Tsupamain::ClearLiveView() {
-    PageControl2_->widget(0)->update();
+    if (live_view_) live_view_->ClearPicture();
 }
 
 void Tsupamain::StartResizeTimer() {
@@ -218,7 +213,7 @@ void Tsupamain::StartResizeTimer() {
 
 void Tsupamain::ShowLogOffControls(bool visible) {
     LogOffAdministrator1_->setVisible(visible);
-    ToolButton11_->setVisible(visible);
+    ToolButton11_->property("toolBarAction").value<QAction*>()->setVisible(visible);
 }
 
 void Tsupamain::ShowCameraBusy(bool busy) {
@@ -228,11 +223,16 @@ void Tsupamain::ShowCameraBusy(bool busy) {
 }
 
 void Tsupamain::SelectCamera(int number) {
-    const auto* m = station_.WebcamManager();
-    station_.Context().CurrentCamera = (m && number >= 1 && number <= m->Count()) ? number : 0;
+    if (!DrawGrid11_) return;
+    DrawGrid11_->SelectCamera(number);
+    DrawGrid11_->UpdateCameraForms(number);
 }
 
 void Tsupamain::CameraListLoaded(int) {
+    if (DrawGrid11_) {
+        DrawGrid11_->RebuildCameraOrder();
+        DrawGrid11_->SizeThumbnailRows();
+    }
     RefreshStatus();
 }
 
@@ -283,7 +283,13 @@ void Tsupamain::SetCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
 }
 
-void Tsupamain::SetThumbnailCellSize(int, int) {}
+void Tsupamain::SetThumbnailCellSize(int width, int height) {
+    cell_size_ = {width, height};
+    if (DrawGrid11_) {
+        DrawGrid11_->SetDefaultColWidth(width);
+        DrawGrid11_->SetDefaultRowHeight(height);
+    }
+}
 
 void Tsupamain::ApplyHiddenPanels(bool thumbnails, bool main_panel, bool toolbars) {
     if (thumbnails) ThumbnailPanel_->hide();
@@ -301,8 +307,55 @@ int Tsupamain::MeasureColourDepth() const {
     return s->depth();
 }
 
-void Tsupamain::FrameArrived(const vdl::engine::CameraFrame&) {
-    ++station_.Context().FrameCount;
+void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
+    if (router_) router_->FrameArrived(frame);
+}
+
+void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
+    auto& context = station_.Context();
+    const auto gate = [this] {
+        return !vdl::platform::GuardCommand([this] { station_.Gates().CheckOperatorPassword(); });
+    };
+    live_view_ = new LiveView(context, manager, PageControl2_->widget(0));
+    live_view_->SetOperatorGate(gate);
+    auto* page = new QVBoxLayout(PageControl2_->widget(0));
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(live_view_);
+
+    auto* side = new QVBoxLayout(ThumbnailPanel_);
+    side->setContentsMargins(0, 0, 0, 0);
+    Panel9_ = new StatusPanel(ThumbnailPanel_);
+    DrawGrid11_ = new CameraGrid(context, manager, ThumbnailPanel_);
+    DrawGrid11_->setObjectName(QStringLiteral("DrawGrid11"));
+    DrawGrid11_->SetOperatorGate(gate);
+    DrawGrid11_->SetLiveView(live_view_);
+    DrawGrid11_->SetStatusPanel(Panel9_);
+    DrawGrid11_->ShowMessage = [this](const std::string& m) {
+        station_.RunCommand([m] { throw vdl::platform::VdlError(m); });
+    };
+    DrawGrid11_->StartResizeTimer = [this] { StartResizeTimer(); };
+    side->addWidget(Panel9_);
+    side->addWidget(DrawGrid11_, 1);
+    SetThumbnailCellSize(cell_size_.first, cell_size_.second);
+
+    CameraCommands& c = station_.Commands();
+    const std::pair<int, std::function<void()>> modes[] = {
+        {kModeMonitor, [&c] { c.monbtnClick(kModeMonitor); }},
+        {kModeMotion, [&c] { c.monbtnClick(kModeMotion); }},
+        {kModeNoMotion, [&c] { c.monbtnClick(kModeNoMotion); }},
+        {kModeRecordAll, [&c] { c.monbtnClick(kModeRecordAll); }},
+        {-1, [&c] { c.stopbtnClick(); }},
+    };
+    for (const auto& [mode, command] : modes)
+        connect(&Panel9_->ModeButton(mode), &QToolButton::clicked, this,
+                [this, command] { station_.RunCommand(command); });
+
+    router_ = std::make_unique<LiveFrameRouter>(context, manager);
+    router_->SetLiveView(live_view_);
+    router_->SetCameraGrid(DrawGrid11_);
+    connect(&resizetimer_, &QTimer::timeout, this, [this] {
+        if (DrawGrid11_) DrawGrid11_->FitColumns();
+    });
 }
 
 void Tsupamain::CameraStateChanged(int, int) {

@@ -10,6 +10,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ui/grid/cameragrid.h"
+#include "ui/liveview/liveframerouter.h"
+#include "ui/liveview/liveview.h"
+#include "ui/liveview/statuspanel.h"
 #include "ui/prompter.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
@@ -55,6 +59,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     int MeasureColourDepth() const override;
     void FrameArrived(const vdl::engine::CameraFrame& frame) override;
     void CameraStateChanged(int index, int code) override;
+    void ManagerCreated(vdl::engine::twebcammanager& manager) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -82,6 +87,12 @@ class Tsupamain final : public QMainWindow, public StationView {
     QAction* OverallFramesPerSecOFPS1_ = nullptr;
     QLabel* waitform_ = nullptr;
     QTimer resizetimer_;
+    // The views of the cameras, made once the camera manager exists.
+    LiveView* live_view_ = nullptr;
+    CameraGrid* DrawGrid11_ = nullptr;
+    StatusPanel* Panel9_ = nullptr;
+    std::unique_ptr<LiveFrameRouter> router_;
+    std::pair<int, int> cell_size_{160, 120};
 };
 
 }  // namespace vdl::ui

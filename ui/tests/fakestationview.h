@@ -38,6 +38,7 @@ class FakeStationView : public StationView {
     int MeasureColourDepth() const override { return 24; }
     void FrameArrived(const vdl::engine::CameraFrame&) override { ++frames; }
     void CameraStateChanged(int, int) override {}
+    void ManagerCreated(vdl::engine::twebcammanager&) override { calls.push_back("manager"); }
 
     std::vector<std::string> calls;
     std::vector<std::string> opened;
