@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <QString>
+
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -13,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return !vdl::platform::LessNoCase(a, b) && !vdl::platform::LessNoCase(b, a);
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 std::string CutUtf8(std::string s, std::size_t max_bytes) {
