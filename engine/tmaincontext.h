@@ -22,6 +22,7 @@
 #include "engine/terrorlog.h"
 #include "engine/textra1rec.h"
 #include "engine/textrarec.h"
+#include "engine/tregconfig.h"
 #include "platform/registry.h"
 
 namespace vdl::engine {
@@ -112,6 +113,51 @@ class tmaincontext {
 
     // Held by camera threads around a picture fetch from a maker control shared by all cameras.
     std::mutex CameraLock;
+
+    // ---- Start-up, gates and commands (main thread) -----------------------------------------
+
+    // The records the main window reads at start and writes back at close; their owners'
+    // subsystems interpret them.
+    GalmsetImage GlobalAlarmSettings;
+    FtpSettingsImage FtpSettings;
+    RacSettingsImage RemoteSettings;
+    BackupSettingsImage BackupSettings;
+
+    // 1 failover on, role not settled; 2 online; 3 standby; 4 failover not used.
+    std::uint8_t FailoverRole = 4;
+    // Set in stage two when the scheduler must wait for the online role.
+    bool SchedulerDeferred = false;
+
+    // The scrambled form of the last typed password; empty at start and after log-off.
+    std::string CachedPassword;
+    // Busy flags of long operations (cameras, disk, other).
+    bool CameraBusy = false;
+    bool DiskBusy = false;
+    bool OtherBusy = false;
+    // Keyboard shift state remembered for the thumbnail grid; commands clear it.
+    std::int32_t ShiftState = 0;
+
+    // The command-line switches.
+    bool SwitchAutostart = false;
+    bool SwitchNoPassword = false;
+    bool SwitchAlarms = false;
+    bool SwitchScheduler = false;
+    bool SwitchMinimise = false;
+
+    // FormShow and FormClose run their body once.
+    bool Shown = false;
+    bool CloseStarted = false;
+
+    // Set by the version check; shown at close.
+    bool NewVersionFound = false;
+    std::string NewVersionText;
+
+    // Screen colour depth in bits (16 until the window is shown and measures it).
+    std::int32_t ColourDepth = 16;
+
+    // Multi-camera grid size, 1..10.
+    std::int32_t MultiCamCols = 2;
+    std::int32_t MultiCamRows = 2;
 };
 
 }  // namespace vdl::engine

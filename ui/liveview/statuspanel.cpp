@@ -1,0 +1,129 @@
+#include "ui/liveview/statuspanel.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "engine/cameramodels.h"
+#include "engine/twebcam.h"
+#include "ui/liveview/statuspaneltext.h"
+
+namespace vdl::ui {
+
+namespace {
+
+QToolButton* ModeButtonWidget(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setCheckable(true);
+    return b;
+}
+
+}  // namespace
+
+StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName("Panel9");
+    label2_ = new QLabel(this);
+    label2_->setObjectName("Label2");
+    label4_ = new QLabel(this);
+    label4_->setObjectName("Label4");
+    label16_ = new QLabel(this);
+    label16_->setObjectName("Label16");
+    mon_ = ModeButtonWidget(this, "monbtn", "Seuranta");
+    motion_ = ModeButtonWidget(this, "motionbtn", "Liiketunnistus");
+    no_motion_ = ModeButtonWidget(this, "no_motionbtn", "Ei-liike tunnistus");
+    rec_ = ModeButtonWidget(this, "recbtn", "Talletus");
+    stop_ = ModeButtonWidget(this, "stopbtn", "Pysäytetty");
+    patrol_ = ModeButtonWidget(this, "patrolbtn", "Partio");
+    patrol_->setProperty("imageIndex", 72);
+    patrol_->setEnabled(false);
+
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    auto* buttons = new QHBoxLayout;
+    for (QToolButton* b : {mon_, motion_, no_motion_, rec_, stop_}) {
+        group->addButton(b);
+        buttons->addWidget(b);
+    }
+    buttons->addWidget(patrol_);
+    buttons->addStretch(1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->addWidget(label2_);
+    column->addWidget(label4_);
+    column->addLayout(buttons);
+    column->addWidget(label16_);
+}
+
+QToolButton& StatusPanel::ModeButton(int mode) {
+    switch (mode) {
+        case 255:
+            return *mon_;
+        case 254:
+            return *motion_;
+        case 253:
+            return *no_motion_;
+        case 0:
+            return *rec_;
+        default:
+            return *stop_;
+    }
+}
+
+void StatusPanel::DisablePatrol() {
+    patrol_->setEnabled(false);
+    patrol_->setProperty("imageIndex", 72);
+}
+
+void StatusPanel::Update(const vdl::engine::twebcam* camera,
+                         const vdl::engine::ModelTable* models) {
+    if (!camera) return;
+    const auto record = camera->Settings();
+    CameraStatusFacts facts;
+    facts.enabled = record->Enabled();
+    facts.running = camera->Running.load();
+    facts.mode = camera->EffectiveMode();
+    facts.use_mask = record->UseMask();
+
+    label2_->setText(QString::fromStdString(record->Name()));
+    label4_->setText(QString::fromStdString(StatusModeText(facts)));
+    switch (PressedModeButton(facts)) {
+        case ModeButton::Monitor:
+            mon_->setChecked(true);
+            break;
+        case ModeButton::Motion:
+            motion_->setChecked(true);
+            break;
+        case ModeButton::NoMotion:
+            no_motion_->setChecked(true);
+            break;
+        case ModeButton::Record:
+            rec_->setChecked(true);
+            break;
+        case ModeButton::Stop:
+            stop_->setChecked(true);
+            break;
+        case ModeButton::None:
+            break;
+    }
+    for (QToolButton* b : {mon_, motion_, no_motion_, rec_, stop_}) b->setEnabled(facts.enabled);
+
+    std::optional<int> presets;
+    if (models) {
+        if (const auto* model = models->Find(record->ModelName())) presets = model->PresetCount();
+    }
+    const PatrolButtonState patrol =
+        vdl::ui::PatrolButton(record->ConnectionType(), presets, camera->PatrolRunning.load());
+    if (!patrol.keep) {
+        patrol_->setEnabled(patrol.enabled);
+        patrol_->setChecked(patrol.down);
+        patrol_->setProperty("imageIndex", patrol.image);
+    }
+    label16_->setText(QString::fromStdString(CameraCaption(record->Name(), record->Description())));
+    update();
+}
+
+}  // namespace vdl::ui

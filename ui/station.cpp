@@ -1,0 +1,281 @@
+#include "ui/station.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "alarms/motionsettingsstore.h"
+#include "engine/pathtext.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/error.h"
+#include "platform/finnish.h"
+#include "platform/guard.h"
+#include "ui/affiliateini.h"
+#include "ui/normalizepathcase.h"
+#include "ui/startuprules.h"
+
+namespace vdl::ui {
+
+namespace fs = std::filesystem;
+using vdl::engine::CameraSupervision;
+using vdl::engine::twebcammanager;
+
+Station::Station(StationOptions options, StationView& view, Prompter& prompter)
+    : options_(std::move(options)),
+      view_(view),
+      prompter_(prompter),
+      gates_(context_, prompter_, [this](bool on) { view_.ShowLogOffControls(on); }),
+      busy_(context_, [this](bool busy) { view_.ShowCameraBusy(busy); }),
+      commands_(context_, gates_, busy_, prompter_, view_) {
+    context_.RegistryRoot = options_.registry_root;
+    timer3_.setSingleShot(false);
+    timer3_.setInterval(1000);
+    QObject::connect(&timer3_, &QTimer::timeout, [this] { Timer3Timer(); });
+}
+
+Station::~Station() {
+    // Supervision goes before the manager it drives; the manager stops and joins its cameras.
+    timer3_.stop();
+    supervision_.reset();
+    commands_.SetManager(nullptr);
+    manager_.reset();
+    threads_.JoinAll();
+}
+
+std::vector<std::string> Station::AbsentStartupSteps() {
+    return {
+        "liveness port of the failover partner (failover)",
+        "current picture and recordings browser back end (recordings tab)",
+        "printer object (printing)",
+        "recordings tab file kinds and browser events (recordings tab)",
+        "alarm manager (alarms)",
+        "tray icon (tray)",
+        "camera hints (hints)",
+        "joystick timer (pan-tilt-zoom joystick)",
+        "backup runner (backup)",
+        "version check (version check)",
+        "recordings check boxes (recordings tab)",
+        "failover listener and standby timer (failover)",
+        "remote-access servers (remote access)",
+        "multi-camera rotation and grid layout (multi-camera tab)",
+        "reader mailbox (reader link)",
+        "quick bar, scheduler, alarms switch-on and display windows in stage two",
+    };
+}
+
+void Station::LogIgnored(const std::string& text) {
+    context_.ErrorLog.Add(text);
+}
+
+void Station::RunCommand(const std::function<void()>& command) {
+    if (auto error = vdl::platform::GuardCommand(command))
+        prompter_.ShowMessage(*error, MessageKind::Error);
+}
+
+// ---- FormCreate ---------------------------------------------------------------------------------
+
+void Station::FormCreate() {
+    StepList steps;
+    steps.Add("logs", StepPolicy::Fatal, "", [this] {
+        context_.Shown = false;
+        context_.DebugLog.SetFileName(Home("debug.txt").string());
+        context_.ErrorLog.SetFileName(Home("errors.txt").string());
+        context_.AlarmLog.SetFileName(Home("alarms.txt").string());
+        context_.EventLog.SetFileName(Home("events.txt").string());
+        // Camera failures are written here; a log left off would lose them all.
+        context_.ErrorLog.Enabled = 1;
+        context_.AlarmLog.Enabled = 1;
+        context_.EventLog.Enabled = 1;
+    });
+    steps.Add("start-line", StepPolicy::Fatal, "", [this] {
+        const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());
+        context_.EventLog.Add(std::string(kStartLine) + vdl::platform::FormatShortTime(now) +
+                              " on " + vdl::platform::FormatShortDate(now));
+        context_.DebugLog.Enabled = 1;
+    });
+    if (auto failure = steps.Run(&trace_, {})) throw vdl::platform::VdlError(failure->message);
+}
+
+// ---- InitSystem -------------------------------------------------------------------------------
+
+void Station::ReadRecords() {
+    regconfig_ = std::make_unique<vdl::engine::tregconfig>(options_.registry_root);
+    auto& r = *regconfig_;
+    r.ReadConfig(context_.Config);
+    r.WriteConfig(context_.Config);
+    r.ReadExtra(context_.CameraFolder);
+    r.ReadAlarmSettings(context_.GlobalAlarmSettings);
+    r.ReadExtra1(context_.Extra1);
+    vdl::engine::ApplyMotionMinBrightnessRule(context_.Extra1);
+    r.ReadFtpSettings(context_.FtpSettings);
+    r.ReadRacSettings(context_.RemoteSettings);
+    r.WriteExtra(context_.CameraFolder);
+    r.WriteExtra1(context_.Extra1);
+    context_.PublishPacingSettings();
+}
+
+void Station::ChooseCameraFolder() {
+    const std::string program = options_.program_folder.string();
+    std::string folder;
+    try {
+        folder = context_.CameraFolder.CameraBaseFolder();
+        std::error_code ec;
+        if (folder.empty() || !fs::is_directory(folder, ec)) folder = program;
+        folder = NormalizePathCase(folder, 255);
+        fs::current_path(folder, ec);
+        if (ec) folder.clear();
+    } catch (...) {
+        folder.clear();
+    }
+    // A folder that cannot be used falls back to the program folder, never to "/": the
+    // cameras would otherwise record into the file system's root.
+    if (folder.empty()) folder = program;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    context_.CameraFolder.SetCameraBaseFolder(folder);
+    view_.ShowCameraFolder("  " + vdl::engine::CapitalizeFirst(folder));
+}
+
+void Station::CreateCameraManager() {
+    manager_ = std::make_unique<twebcammanager>(context_, context_.CameraFolder.CameraBaseFolder(),
+                                                context_.Extra1, context_.Config, options_.factory);
+    manager_->OnFrame = [this](const vdl::engine::CameraFrame& f) { view_.FrameArrived(f); };
+    manager_->OnCameraStatus = [this](int index, int code) {
+        view_.CameraStateChanged(index, code);
+    };
+    commands_.SetManager(manager_.get());
+    view_.ManagerCreated(*manager_);
+    // A model file that cannot be read is skipped and logged by the manager.
+    manager_->LoadCameraDefinitions(options_.program_folder);
+    supervision_ = std::make_unique<CameraSupervision>(context_, *manager_);
+    supervision_->OnOfpsText = [this](const std::string& text) { view_.SetOfpsText(text); };
+    supervision_->OnTickError = [this](const std::string& m) { LogIgnored(m); };
+}
+
+void Station::ReadCaptions() {
+    vdl::engine::tcaptionsettingsrec rec;
+    try {
+        std::ifstream in(Home("globcap.dat"), std::ios::binary);
+        std::array<char, rec.bytes.size()> buffer{};
+        if (in && in.read(buffer.data(), buffer.size()))
+            std::memcpy(rec.bytes.data(), buffer.data(), buffer.size());
+    } catch (...) {
+        rec.Clear();
+    }
+    context_.CaptionSettings.Set(rec);
+}
+
+void Station::ReadBackupSettings() {
+    auto rec = DefaultBackupSettings();
+    backup_settings_stored_ = false;
+    try {
+        backup_settings_stored_ =
+            regconfig_->ReadBackupSettings(rec) == vdl::platform::RegistryRead::Ok;
+    } catch (...) {
+        rec = DefaultBackupSettings();
+    }
+    ApplyRotationRule(rec);
+    context_.BackupSettings = rec;
+    context_.QuietFrameCount = U8At(rec, kBackupQuietFrames);
+}
+
+StepList Station::InitSteps() {
+    StepList s;
+    s.Add("flags", StepPolicy::Fatal, "", [this] {
+        context_.NewVersionFound = false;
+        context_.CloseStarted = false;
+        context_.StartAllRunning = false;
+        context_.EnhanceClip = 3;
+        context_.EnhanceBlend = 3;
+        context_.EnhanceOn = false;
+    });
+    s.Add("switches", StepPolicy::Fatal, "", [this] {
+        switches_ = CommandSwitches::Read(options_.params);
+        context_.SwitchAutostart = switches_.autostart;
+        context_.SwitchNoPassword = switches_.no_password;
+        context_.SwitchAlarms = switches_.alarms;
+        context_.SwitchScheduler = switches_.scheduler;
+        context_.SwitchMinimise = switches_.minimise;
+        timer3_.setInterval(switches_.StageTwoDelayMs());
+    });
+    s.Add("records", StepPolicy::Fatal, kRegistryGuard, [this] { ReadRecords(); });
+    s.Add("startup-password", StepPolicy::Fatal, kRegistryGuard, [this] {
+        if (switches_.no_password) return;
+        try {
+            gates_.CheckStartupPassword();
+        } catch (...) {
+            prompter_.ShowMessage(kStartupPasswordRefused, MessageKind::Error);
+            terminate_requested_ = true;
+        }
+    });
+    s.Add("diskman", StepPolicy::Fatal, kRegistryGuard, [this] {
+        regconfig_->ReadDiskman(context_.DiskManSettings);
+        view_.SetOfpsChecked(context_.Config.ShowOfps());
+    });
+    s.Add("busy-flags", StepPolicy::Fatal, "", [this] {
+        context_.CameraBusy = context_.DiskBusy = context_.OtherBusy = false;
+        context_.AbortRequested = false;
+        context_.Stopping = false;
+    });
+    s.Add("window-state", StepPolicy::Fatal, kInitError2, [this] {
+        view_.ClearLiveView();
+        view_.ApplyPlacement({context_.CameraFolder.WindowState(), context_.Config.WindowWidth(),
+                              context_.Config.WindowHeight(),
+                              context_.Config.ThumbnailPanelWidth()});
+    });
+    s.Add("camera-folder", StepPolicy::Ignored, "", [this] { ChooseCameraFolder(); });
+    s.Add("camera-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateCameraManager(); });
+    s.Add("motion-settings", StepPolicy::Fatal, "", [this] {
+        context_.MotionSettings.Set(vdl::alarms::ReadBasicMotionSettings(options_.registry_root));
+    });
+    s.Add("affiliate-ini", StepPolicy::Ignored, "", [this] {
+        const auto aff = LoadAffiliateIni(Home("mrv.ini"));
+        if (aff.title) {
+            context_.AffiliateTitle = *aff.title;
+            view_.SetCaption("Vardolin - " + *aff.title);
+        }
+        if (aff.browser) context_.AffiliateBrowser = *aff.browser;
+        context_.SlideTimerMs = aff.slide_timer_ms;
+    });
+    s.Add("thumbnail-cells", StepPolicy::Fatal, "", [this] {
+        ClampThumbnailCells(context_.DiskManSettings);
+        view_.SetThumbnailCellSize(context_.DiskManSettings.ThumbWidth(),
+                                   context_.DiskManSettings.ThumbHeight());
+    });
+    s.Add("captions", StepPolicy::Ignored, "", [this] { ReadCaptions(); });
+    s.Add("supervision", StepPolicy::Fatal, "", [this] {
+        supervision_->autotunetimer().start(CameraSupervision::kAutoTuneIntervalMs);
+        if (context_.Config.NoAutoTune() == 0) supervision_->StartIdleMeter();
+    });
+    s.Add("backup-settings", StepPolicy::Fatal, "", [this] { ReadBackupSettings(); });
+    s.Add("autostart-setting", StepPolicy::Fatal, "", [this] {
+        if (U8At(context_.BackupSettings, kBackupStartAll) == 1) context_.SwitchAutostart = true;
+    });
+    s.Add("failover-role", StepPolicy::Fatal, "", [this] {
+        // Failover is not part of the station yet: the station is its own online role.
+        context_.FailoverRole = 4;
+    });
+    s.Add("multicam-grid", StepPolicy::Fatal, "", [this] {
+        const GridSize size = MultiCamGridSize(context_.RemoteSettings);
+        context_.MultiCamRows = size.rows;
+        context_.MultiCamCols = size.cols;
+    });
+    return s;
+}
+
+bool Station::InitSystem() {
+    auto failure = InitSteps().Run(&trace_, [this](const std::string& m) { LogIgnored(m); });
+    if (!failure) return true;
+    context_.ErrorLog.Add(failure->guard_text + " " + failure->message);
+    prompter_.ShowMessage(failure->guard_text + "\n" + failure->message, MessageKind::Error);
+    return false;
+}
+
+void Station::OverallFramesPerSecOFPS1Click() {
+    gates_.CheckOperatorPassword();
+    if (!supervision_) return;
+    supervision_->OverallFramesPerSecOFPS1Click();
+    view_.SetOfpsChecked(supervision_->OverallFramesPerSecOFPS1Checked());
+    context_.PublishPacingSettings();
+}
+
+}  // namespace vdl::ui

@@ -1,0 +1,124 @@
+#pragma once
+// The station's spine without widgets: the program-wide context and what the main window
+// creates, in the order the rest of the system relies on (settings records before any
+// manager; the camera list only in stage two, after the window is visible; the kick timer
+// last), and the orderly close that saves the settings. The main window (Tsupamain) is its
+// StationView and forwards its events here.
+//
+// FormCreate, InitSystem and FormClose are ordered lists of named steps. A step whose
+// subsystem is not built is not in the list at all (AbsentStartupSteps names them).
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
+#include "engine/acquisitionthread.h"
+#include "engine/camerasupervision.h"
+#include "engine/tmaincontext.h"
+#include "engine/tregconfig.h"
+#include "engine/twebcammanager.h"
+#include "platform/registry.h"
+#include "ui/busystate.h"
+#include "ui/cameracommands.h"
+#include "ui/cmdswitches.h"
+#include "ui/passwordgates.h"
+#include "ui/prompter.h"
+#include "ui/stationview.h"
+#include "ui/steplist.h"
+#include "ui/tddestdthread.h"
+
+namespace vdl::ui {
+
+inline constexpr const char* kRegistryGuard =
+    "Virhe luettaessa järjestelmärekisteriä -- kirjoita muistiin seuraava viesti ja ota yhteys "
+    "jälleenmyyjääsi";
+inline constexpr const char* kManagerGuard =
+    "Virhe manageria käynnistäessä -- kirjoita muistiin seuraava viesti ja ota yhteys "
+    "jälleenmyyjääsi";
+inline constexpr const char* kInitError2 =
+    "Init Error #2  -- please write down the next message and contact Quillon";
+inline constexpr const char* kStartupPasswordRefused = "Väärä salasana - Ohjelma sulkeutuu";
+inline constexpr const char* kStartLine = "Vardolin Professional käynnistetty";
+
+struct StationOptions {
+    std::vector<std::string> params;  // the command line after the program's name
+    std::filesystem::path program_folder;
+    vdl::platform::RegistryRoot registry_root = vdl::platform::RegistryRoot::User;
+    vdl::engine::AcquisitionThreadFactory factory;
+};
+
+class Station {
+  public:
+    Station(StationOptions options, StationView& view, Prompter& prompter);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // ---- The life of the station ---------------------------------------------------------
+    void FormCreate();
+    // False when a fatal step failed: its message has been shown and the program ends
+    // without saving anything.
+    bool InitSystem();
+    // The start-up password was refused: the program ends after the initialisation, without
+    // stage two and without saving.
+    bool TerminateRequested() const { return terminate_requested_; }
+    void FormShow();
+    void Timer3Timer();
+    // The operator's close: the operator gate unless "-NOPASSWORD"; false keeps the window.
+    bool FormCloseQuery();
+    void FormClose();
+
+    // ---- What the window and the tests reach --------------------------------------------
+    vdl::engine::tmaincontext& Context() { return context_; }
+    const CommandSwitches& Switches() const { return switches_; }
+    PasswordGates& Gates() { return gates_; }
+    BusyState& Busy() { return busy_; }
+    CameraCommands& Commands() { return commands_; }
+    OneShotThreads& Threads() { return threads_; }
+    vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
+    vdl::engine::CameraSupervision* Supervision() { return supervision_.get(); }
+    QTimer& Timer3() { return timer3_; }
+    // The frame-rate display command (operator gate).
+    void OverallFramesPerSecOFPS1Click();
+
+    const std::vector<std::string>& Trace() const { return trace_; }
+    static std::vector<std::string> AbsentStartupSteps();
+    // Shows a command's error through the prompter (the boundary of a menu command).
+    void RunCommand(const std::function<void()>& command);
+
+  private:
+    StepList InitSteps();
+    StepList CloseSteps();
+    void ReadRecords();
+    void ChooseCameraFolder();
+    void CreateCameraManager();
+    void ReadCaptions();
+    void ReadBackupSettings();
+    void StopCamerasForClose();
+    void WriteRecords();
+    void FreeAtClose();
+    void LogIgnored(const std::string& text);
+    std::filesystem::path Home(const char* name) const { return options_.program_folder / name; }
+
+    StationOptions options_;
+    StationView& view_;
+    Prompter& prompter_;
+    vdl::engine::tmaincontext context_;
+    CommandSwitches switches_;
+    PasswordGates gates_;
+    BusyState busy_;
+    CameraCommands commands_;
+    OneShotThreads threads_;
+    QTimer timer3_;
+    std::unique_ptr<vdl::engine::tregconfig> regconfig_;
+    std::unique_ptr<vdl::engine::twebcammanager> manager_;
+    std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
+    bool backup_settings_stored_ = false;
+    bool terminate_requested_ = false;
+    std::vector<std::string> trace_;
+};
+
+}  // namespace vdl::ui

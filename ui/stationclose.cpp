@@ -1,0 +1,117 @@
+// The orderly close: stop the cameras, then write every settings record back, each in a guard
+// of its own so one failing record does not stop the others, then free in order.
+#include <chrono>
+
+#include "platform/guard.h"
+#include "platform/thread/mainthread.h"
+#include "ui/startuprules.h"
+#include "ui/station.h"
+
+namespace vdl::ui {
+
+using namespace std::chrono_literals;
+
+bool Station::FormCloseQuery() {
+    if (context_.SwitchNoPassword) return true;
+    if (auto error = vdl::platform::GuardCommand([this] { gates_.CheckOperatorPassword(); })) {
+        prompter_.ShowMessage(*error, MessageKind::Error);
+        return false;
+    }
+    return true;
+}
+
+void Station::StopCamerasForClose() {
+    if (!manager_ || manager_->RunningCount() == 0) return;
+    view_.SetHourglass(true);
+    context_.Stopping = true;  // stays set: nothing may restart a camera from here on
+    view_.ShowWaitWindow(true);
+    try {
+        manager_->StopAll();
+        vdl::platform::MainThread::WaitServing([] { return false; }, 100ms);
+        view_.PumpMessages();
+        vdl::platform::MainThread::WaitServing([] { return false; }, 100ms);
+    } catch (...) {
+        LogIgnored(vdl::platform::CurrentErrorMessage());
+    }
+    view_.ShowWaitWindow(false);
+    view_.SetHourglass(false);
+    view_.PumpMessages();
+}
+
+void Station::WriteRecords() {
+    auto& r = *regconfig_;
+    const auto guarded = [this](const char* what, const std::function<void()>& write) {
+        try {
+            write();
+        } catch (...) {
+            LogIgnored(std::string(what) + ": " + vdl::platform::CurrentErrorMessage());
+        }
+    };
+    trace_.push_back("write-records");
+    guarded("CONFIG", [&] { r.WriteConfig(context_.Config); });
+    guarded("EXTRA", [&] { r.WriteExtra(context_.CameraFolder); });
+    guarded("FTPSETTINGS", [&] { r.WriteFtpSettings(context_.FtpSettings); });
+    guarded("RACSETTINGS", [&] {
+        StoreMultiCamGridSize(context_.RemoteSettings,
+                              {context_.MultiCamRows, context_.MultiCamCols});
+        r.WriteRacSettings(context_.RemoteSettings);
+    });
+    guarded("EXTRA1", [&] { r.WriteExtra1(context_.Extra1); });
+    guarded("DISKMAN", [&] { r.WriteDiskman(context_.DiskManSettings); });
+}
+
+void Station::FreeAtClose() {
+    trace_.push_back("free");
+    if (supervision_) supervision_->kickthreadstimer().stop();
+    try {
+        supervision_.reset();
+        commands_.SetManager(nullptr);
+        manager_.reset();
+    } catch (...) {
+        LogIgnored(vdl::platform::CurrentErrorMessage());
+    }
+    threads_.JoinAll();
+}
+
+void Station::FormClose() {
+    if (context_.CloseStarted) return;
+    context_.CloseStarted = true;
+    timer3_.stop();
+    trace_.push_back("close");
+    StopCamerasForClose();
+    if (supervision_) supervision_->autotunetimer().stop();
+
+    // BACKUP_SETTINGS goes back only when it was stored: the default record would otherwise
+    // invent values for the backup settings that only their own dialog may set.
+    if (regconfig_ && backup_settings_stored_) {
+        try {
+            regconfig_->WriteBackupSettings(context_.BackupSettings);
+        } catch (...) {
+            LogIgnored(vdl::platform::CurrentErrorMessage());
+        }
+    }
+    // A start command still pumping below us owns the cameras: save and free nothing more.
+    if (context_.StartAllRunning) {
+        trace_.push_back("close-cut-short");
+        return;
+    }
+    try {
+        if (supervision_) supervision_->StopIdleMeter();
+    } catch (...) {
+    }
+    context_.AbortRequested = true;
+
+    const WindowPlacement p = view_.CurrentPlacement();
+    context_.CameraFolder.SetWindowState(p.state);
+    if (p.state == 0) {
+        context_.Config.SetWindowWidth(p.width);
+        context_.Config.SetWindowHeight(p.height);
+    }
+    context_.Config.SetThumbnailPanelWidth(p.thumbnail_panel_width);
+
+    if (regconfig_) WriteRecords();
+    regconfig_.reset();
+    FreeAtClose();
+}
+
+}  // namespace vdl::ui

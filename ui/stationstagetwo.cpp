@@ -1,0 +1,70 @@
+// The station's first showing and its second start-up stage: the camera list is loaded only
+// now, after the window is visible, and the kick timer that resumes the camera threads is
+// started last, whatever happens on the way, so no camera thread runs before the list exists.
+#include "platform/guard.h"
+#include "ui/startuprules.h"
+#include "ui/station.h"
+
+namespace vdl::ui {
+
+void Station::FormShow() {
+    if (context_.Shown) return;
+    context_.Shown = true;
+    context_.ColourDepth = 16;
+    try {
+        context_.ColourDepth = view_.MeasureColourDepth();
+    } catch (...) {
+        // The assumed depth stands.
+    }
+    timer3_.start();
+}
+
+void Station::Timer3Timer() {
+    timer3_.stop();
+    if (context_.CloseStarted) return;
+    trace_.push_back("stage-two");
+    try {
+        view_.ApplyHiddenPanels(context_.Extra1.ThumbnailsHidden(),
+                                context_.Extra1.MainPanelHidden(),
+                                U8At(context_.BackupSettings, kBackupToolbarsHidden) != 0);
+        if (manager_ && context_.Extra1.ThumbnailsHidden()) manager_->ThumbnailsOn = false;
+    } catch (...) {
+        LogIgnored(vdl::platform::CurrentErrorMessage());
+    }
+
+    std::optional<std::string> error;
+    {
+        // No operator password is asked while the cameras are started.
+        PasswordGates::Suspension no_operator_gate(gates_);
+        error = vdl::platform::GuardCommand([this] {
+            trace_.push_back("load-camera-list");
+            manager_->LoadCameras();
+            view_.CameraListLoaded(manager_->Count());
+            view_.RefreshStatus();
+            trace_.push_back("select-camera");
+            view_.SelectCamera(1);
+            if (context_.SwitchAutostart) {
+                trace_.push_back("autostart");
+                commands_.ToolButton8Click();
+                view_.PumpMessages();
+            }
+            if (context_.SwitchMinimise) view_.Minimise();
+            context_.SchedulerDeferred = false;
+        });
+    }
+    if (supervision_) {
+        trace_.push_back("kick-timer");
+        supervision_->kickthreadstimer().start(vdl::engine::CameraSupervision::kKickIntervalMs);
+    }
+    if (error) {
+        LogIgnored(*error);
+        prompter_.ShowMessage(*error, MessageKind::Error);
+    }
+    if (manager_ && manager_->Count() == 0 && commands_.NewCamera) {
+        if (prompter_.Ask(kNoCamerasCreateQuestion, MessageKind::Information, Buttons::YesNo) ==
+            Answer::Yes)
+            RunCommand(commands_.NewCamera);
+    }
+}
+
+}  // namespace vdl::ui

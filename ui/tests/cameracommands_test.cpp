@@ -1,0 +1,153 @@
+#include "ui/cameracommands.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "testing/scriptedprompter.h"
+#include "testing/temphome.h"
+#include "ui/normalizepathcase.h"
+#include "ui/regkeyini.h"
+#include "ui/startuprules.h"
+#include "ui/tests/fakestationview.h"
+#include "ui/tests/stationkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vdl::ui;
+
+class CommandsTest : public vdl::testing::TempHome {
+  protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        fs::create_directories(Home());
+        testkit::WriteCameras(Home(), {"Piha", "Katu"});
+        manager_ = std::make_unique<vdl::engine::twebcammanager>(context_, Home().string() + "/",
+                                                                 context_.Extra1, context_.Config,
+                                                                 testkit::IdleFactory());
+        manager_->LoadCameras();
+        commands_.SetManager(manager_.get());
+        context_.CurrentCamera = 1;
+    }
+    void TearDown() override {
+        commands_.SetManager(nullptr);
+        manager_.reset();
+        TempHome::TearDown();
+    }
+
+    vdl::engine::tmaincontext context_;
+    vdl::testing::ScriptedPrompter prompter_;
+    testkit::FakeStationView view_;
+    PasswordGates gates_{context_, prompter_, {}};
+    BusyState busy_{context_, [this](bool b) { view_.ShowCameraBusy(b); }};
+    CameraCommands commands_{context_, gates_, busy_, prompter_, view_};
+    std::unique_ptr<vdl::engine::twebcammanager> manager_;
+};
+
+TEST_F(CommandsTest, PacingFloorAndModeSteps) {
+    context_.PacingDelay = 150;
+    commands_.ToolButton8Click();
+    EXPECT_EQ(context_.PacingDelay.load(), 200);
+    EXPECT_EQ(manager_->RunningCount(), 2);
+    commands_.monbtnClick(kModeMotion);
+    commands_.monbtnClick(kModeMonitor);
+    EXPECT_EQ(context_.PacingDelay.load(), 240);
+    context_.PacingDelay = 500;
+    commands_.ToolButton8Click();
+    EXPECT_EQ(context_.PacingDelay.load(), 500);
+}
+
+TEST_F(CommandsTest, StopAllUnderSchedulerNeedsYes) {
+    commands_.ToolButton8Click();
+    view_.scheduler_on = true;
+    prompter_.AnswerNext(Answer::Cancel);
+    commands_.ToolButton9Click();
+    EXPECT_EQ(manager_->RunningCount(), 2);
+    prompter_.AnswerNext(Answer::Yes);
+    commands_.ToolButton9Click();
+    EXPECT_EQ(manager_->RunningCount(), 0);
+    EXPECT_FALSE(context_.Stopping);
+    EXPECT_FALSE(context_.CameraBusy);
+}
+
+TEST_F(CommandsTest, BlankStopsAndUnblankLeavesStopped) {
+    commands_.ToolButton8Click();
+    commands_.BlankCurrentCamera1Click();
+    EXPECT_TRUE(manager_->CameraByIndex(1)->Blanked.load());
+    EXPECT_FALSE(manager_->CameraByIndex(1)->Running.load());
+    EXPECT_NE(std::find(view_.calls.begin(), view_.calls.end(), "clear-live-view"),
+              view_.calls.end());
+    commands_.UnblankCurentCamera1Click();
+    EXPECT_FALSE(manager_->CameraByIndex(1)->Blanked.load());
+    EXPECT_FALSE(manager_->CameraByIndex(1)->Running.load());
+}
+
+TEST_F(CommandsTest, WebPageAddressCheck) {
+    commands_.Button22Click();
+    ASSERT_EQ(view_.opened.size(), 1u);
+    EXPECT_TRUE(CameraCommands::IsWebAddress(view_.opened[0]));
+    EXPECT_TRUE(CameraCommands::IsWebAddress("http://kamera/"));
+    EXPECT_TRUE(CameraCommands::IsWebAddress("HTTPS://kamera/"));
+    EXPECT_FALSE(CameraCommands::IsWebAddress("ftp://kamera/"));
+}
+
+TEST_F(CommandsTest, TwinsNeverPromptAndRefuseNothingSilently) {
+    context_.Extra1.SetUseOperatorPassword(true);
+    context_.Extra1.SetAdminPassword("x");
+    context_.Extra1.SetOperatorPassword("y");
+    commands_.StartAllCameras();
+    EXPECT_EQ(manager_->RunningCount(), 2);
+    commands_.StopCamera(2);
+    EXPECT_EQ(manager_->RunningCount(), 1);
+    commands_.StopAllCameras();
+    EXPECT_EQ(manager_->RunningCount(), 0);
+    EXPECT_TRUE(prompter_.History().empty());
+}
+
+TEST(StartupRules, ClampsAndDefaults) {
+    struct Cell {
+        int w, h, want_w, want_h;
+    };
+    for (const Cell c : {Cell{59, 59, 160, 120}, Cell{351, 291, 160, 120}, Cell{350, 290, 350, 290},
+                         Cell{60, 60, 60, 60}}) {
+        auto d = vdl::engine::tdiskmanrec::Defaults();
+        d.SetThumbWidth(c.w);
+        d.SetThumbHeight(c.h);
+        ClampThumbnailCells(d);
+        EXPECT_EQ(d.ThumbWidth(), c.want_w);
+        EXPECT_EQ(d.ThumbHeight(), c.want_h);
+    }
+    for (const int v : {0, 11, -1}) {
+        vdl::engine::RacSettingsImage rac;
+        StoreMultiCamGridSize(rac, {v, v});
+        EXPECT_EQ(MultiCamGridSize(rac).rows, 2);
+        EXPECT_EQ(MultiCamGridSize(rac).cols, 2);
+    }
+    const auto backup = DefaultBackupSettings();
+    EXPECT_EQ(I32At(backup, kBackupRotation), -5);
+    EXPECT_EQ(U8At(backup, kBackupFailoverOn), 0);
+}
+
+class FilesTest : public vdl::testing::TempHome {};
+
+TEST_F(FilesTest, RegistryRootChoiceAndPathCase) {
+    fs::create_directories(Home());
+    const auto ini = Home() / "vdlpro.ini";
+    EXPECT_EQ(ReadRegistryRootChoice(ini), vdl::platform::RegistryRoot::User);
+    std::ofstream(ini) << "[regkey]\nregkeyroot=Machine\n";
+    EXPECT_EQ(ReadRegistryRootChoice(ini), vdl::platform::RegistryRoot::User);
+    std::ofstream(ini) << "[regkey]\nregkeyroot=machine\n";
+    EXPECT_EQ(ReadRegistryRootChoice(ini), vdl::platform::RegistryRoot::Machine);
+
+    fs::create_directories(Home() / "Kamerat" / "Piha");
+    const std::string base = fs::canonical(Home()).string();
+    EXPECT_EQ(NormalizePathCase(base + "/kamerat/PIHA/", 255), base + "/Kamerat/Piha");
+    EXPECT_EQ(NormalizePathCase(base + "/ei/ole", 255), "/");
+    EXPECT_EQ(NormalizePathCase(base + "/Kamerat", 5), base.substr(0, 5));
+    EXPECT_THROW(FindRealName(base + "/puuttuu"), vdl::platform::VdlError);
+}
+
+}  // namespace

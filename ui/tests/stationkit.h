@@ -1,0 +1,69 @@
+#pragma once
+// Shared pieces of the station tests: acquisition threads that never connect, camera records
+// in webcams.def, registry reads, a wait that serves hand-offs and Qt events.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "engine/acquisitionthread.h"
+#include "engine/twebcamsettings.h"
+#include "engine/webcamsdef.h"
+#include "platform/thread/mainthread.h"
+
+namespace vdl::ui::testkit {
+
+// A thread that is there but never fetches anything.
+class IdleThread final : public vdl::engine::AcquisitionThread {
+  public:
+    void Start() override {}
+    void RequestStop(bool) override {}
+    void Join() override { joined_ = true; }
+    bool Finished() const override { return joined_; }
+    bool Suspended() const override { return true; }
+    void Resume() override {}
+    void ReportStatus(int) override {}
+
+  private:
+    bool joined_ = false;
+};
+
+inline vdl::engine::AcquisitionThreadFactory IdleFactory() {
+    return [](vdl::engine::twebcam&, vdl::engine::AcquisitionRole) {
+        return std::make_unique<IdleThread>();
+    };
+}
+
+// Appends one camera per name; port > 0 points it at a motion-JPEG server on 127.0.0.1.
+inline void WriteCameras(const std::filesystem::path& base, const std::vector<std::string>& names,
+                         const std::vector<int>& ports = {}) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto rec = vdl::engine::twebcamsettings::DefaultSettings(names[i]);
+        if (i < ports.size()) {
+            rec.SetAddress("127.0.0.1:" + std::to_string(ports[i]));
+            rec.SetStreamPath("video.mjpg");
+            rec.SetConnectionType(0);
+        }
+        rec.SetRecordMode(0);  // every frame
+        vdl::engine::WebcamsDef::InFolder(base).Append(rec);
+    }
+}
+
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        vdl::platform::MainThread::ServePending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace vdl::ui::testkit

@@ -1,0 +1,365 @@
+#include "ui/tsupamain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "platform/error.h"
+#include "platform/guard.h"
+#include "platform/thread/mainthread.h"
+#include "ui/cameracommands.h"
+
+namespace vdl::ui {
+
+Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
+    : station_(std::move(options), *this, prompter) {
+    setObjectName(QStringLiteral("supamain"));
+    setWindowTitle(QStringLiteral("Vardolin Pro"));
+    BuildMenus();
+    BuildToolBars();
+    BuildCentre();
+    resizetimer_.setObjectName(QStringLiteral("resizetimer"));
+    resizetimer_.setSingleShot(true);
+    resizetimer_.setInterval(400);
+    station_.Timer3().setObjectName(QStringLiteral("Timer3"));
+    station_.FormCreate();
+}
+
+Tsupamain::~Tsupamain() = default;
+
+QAction* Tsupamain::AddCommand(QMenu* menu, const char* name, const QString& text,
+                               const std::function<void()>& command) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, command] { station_.RunCommand(command); });
+    if (menu) menu->addAction(action);
+    return action;
+}
+
+void Tsupamain::BuildMenus() {
+    CameraCommands& c = station_.Commands();
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Tiedosto"));
+    AddCommand(file, "Exit1", QStringLiteral("&Poistu"), [this] { close(); });
+
+    QMenu* cams = menuBar()->addMenu(QStringLiteral("&Kamerat"));
+    AddCommand(cams, "Startallwebcams1", QStringLiteral("Käynnistä &kaikki kamerat"), [&c] {
+        c.ToolButton8Click();
+    })->setShortcut(Qt::Key_F3);
+    AddCommand(cams, "Stopallwebcams1", QStringLiteral("Pysäytä kaikki kamerat"), [&c] {
+        c.ToolButton9Click();
+    })->setShortcut(Qt::Key_F4);
+    AddCommand(cams, "Startselectedwebcams1", QStringLiteral("Käynnistä valitut kamerat"),
+               [&c] { c.Startselectedwebcams1Click(); });
+    AddCommand(cams, "Stopselectedwebcams1", QStringLiteral("Pysäytä valitut kamerat"),
+               [&c] { c.Stopselectedwebcams1Click(); });
+    cams->addSeparator();
+    AddCommand(cams, "Enablecurrentwebcam1", QStringLiteral("&Hyväksy nykyinen kamera"),
+               [&c] { c.ToolButton20Click(); });
+    AddCommand(cams, "Disablecurrentwebcam1", QStringLiteral("Passivoi nykyinen kamera"),
+               [&c] { c.ToolButton19Click(); });
+    AddCommand(cams, "Enableallwebcams1", QStringLiteral("Hyväksy kaikki kamerat"),
+               [&c] { c.Enableallwebcams1Click(); });
+    AddCommand(cams, "Disableallwebcams1", QStringLiteral("Disabloi kaikki kamerat"),
+               [&c] { c.Disableallwebcams1Click(); });
+    AddCommand(cams, "Enableselectedwebcams1", QStringLiteral("Hyväksy valitut kamerat"),
+               [&c] { c.Enableselectedwebcams1Click(); });
+    AddCommand(cams, "Disableselectedwebcams1", QStringLiteral("Passivoi valitut kamerat"),
+               [&c] { c.Disableselectedwebcams1Click(); });
+    cams->addSeparator();
+    AddCommand(cams, "BlankCurrentCamera1", QStringLiteral("Pimennä nykyinen kamera"),
+               [&c] { c.BlankCurrentCamera1Click(); });
+    AddCommand(cams, "UnblankCurentCamera1", QStringLiteral("Palauta nykyinen kamera"),
+               [&c] { c.UnblankCurentCamera1Click(); });
+    cams->addSeparator();
+    AddCommand(cams, "Browsetocurrentwebcampicture1",
+               QStringLiteral("Avaa kameran kotisivu selaimeen"), [&c] { c.Button22Click(); });
+    AddCommand(cams, "Browsetocurrentwebcamsite1",
+               QStringLiteral("Avaa kameran adminsivu selaimeen"), [&c] { c.ToolButton22Click(); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Näytä"));
+    OverallFramesPerSecOFPS1_ =
+        AddCommand(view, "OverallFramesPerSecOFPS1", QStringLiteral("Kokonaisruutunopeus (OFPS)"),
+                   [this] { station_.OverallFramesPerSecOFPS1Click(); });
+    OverallFramesPerSecOFPS1_->setCheckable(true);
+    LogOffAdministrator1_ =
+        AddCommand(view, "LogOffAdministrator1", QStringLiteral("Kirjaudu ulos"),
+                   [this] { station_.Gates().LogOffAdministrator1Click(); });
+    LogOffAdministrator1_->setVisible(false);
+}
+
+void Tsupamain::BuildToolBars() {
+    CameraCommands& c = station_.Commands();
+    const auto button = [this](QToolBar* bar, const char* name, const QString& text,
+                               const std::function<void()>& command) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(text);
+        connect(b, &QToolButton::clicked, this, [this, command] { station_.RunCommand(command); });
+        // A widget on a tool bar is shown and hidden through its action.
+        b->setProperty("toolBarAction", QVariant::fromValue(bar->addWidget(b)));
+        return b;
+    };
+    ToolBar1_ = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1_->setObjectName(QStringLiteral("ToolBar1"));
+    button(ToolBar1_, "ToolButton8", QStringLiteral("Käynnistä kaikki"),
+           [&c] { c.ToolButton8Click(); });
+    ToolButton9_ = button(ToolBar1_, "ToolButton9", QStringLiteral("Pysäytä kaikki"),
+                          [&c] { c.ToolButton9Click(); });
+    button(ToolBar1_, "ToolButton6", QStringLiteral("Selaa kameran kotisivulle"),
+           [&c] { c.Button22Click(); });
+    button(ToolBar1_, "ToolButton22", QStringLiteral("Avaa kameran asetussivu"),
+           [&c] { c.ToolButton22Click(); });
+    ToolButton11_ = button(ToolBar1_, "ToolButton11", QStringLiteral("Kirjaudu ulos"),
+                           [this] { station_.Gates().LogOffAdministrator1Click(); });
+    ToolButton11_->property("toolBarAction").value<QAction*>()->setVisible(false);
+
+    ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
+    ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
+}
+
+void Tsupamain::BuildCentre() {
+    auto* splitter = new QSplitter(this);
+    ThumbnailPanel_ = new QWidget(splitter);
+    ThumbnailPanel_->setObjectName(QStringLiteral("ThumbnailPanel"));
+    ThumbnailPanel_->setMinimumWidth(120);
+    PageControl2_ = new QTabWidget(splitter);
+    PageControl2_->setObjectName(QStringLiteral("PageControl2"));
+    auto* picture = new QWidget;
+    picture->setObjectName(QStringLiteral("TabSheet11"));
+    PageControl2_->addTab(picture, QStringLiteral("Kuva"));
+    setCentralWidget(splitter);
+
+    Label27_ = new QLabel(this);
+    Label27_->setObjectName(QStringLiteral("Label27"));
+    StatusLabel_ = new QLabel(this);
+    StatusLabel_->setObjectName(QStringLiteral("StatusLabel"));
+    ofpslabel_ = new QLabel(this);
+    ofpslabel_->setObjectName(QStringLiteral("ofpslabel"));
+    statusBar()->addWidget(Label27_, 1);
+    statusBar()->addWidget(StatusLabel_);
+    statusBar()->addPermanentWidget(ofpslabel_);
+
+    waitform_ = new QLabel(QStringLiteral("Pysäytän kamerat..."), this, Qt::Tool);
+    waitform_->setObjectName(QStringLiteral("Twaitform"));
+    waitform_->hide();
+}
+
+void Tsupamain::RequestClose() {
+    close_without_password_ = true;
+    close();
+    close_without_password_ = false;
+}
+
+void Tsupamain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    station_.FormShow();
+}
+
+void Tsupamain::closeEvent(QCloseEvent* event) {
+    if (!station_.Context().CloseStarted && !close_without_password_ &&
+        !station_.FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    station_.FormClose();
+    event->accept();
+}
+
+// ---- StationView ---------------------------------------------------------------------------
+
+void Tsupamain::SetHourglass(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void Tsupamain::ShowWaitWindow(bool on) {
+    waitform_->setVisible(on);
+    if (on) waitform_->repaint();
+}
+
+void Tsupamain::PumpMessages() {
+    vdl::platform::MainThread::ServePending();
+    QCoreApplication::processEvents();
+}
+
+void Tsupamain::RefreshStatus() {
+    const auto* m = station_.WebcamManager();
+    if (!m) return;
+    StatusLabel_->setText(
+        QStringLiteral("Kameroita %1, käynnissä %2").arg(m->Count()).arg(m->RunningCount()));
+    if (DrawGrid11_) DrawGrid11_->UpdateStatusPanel();
+}
+
+void Tsupamain::RefreshGrids() {
+    if (DrawGrid11_) DrawGrid11_->viewport()->update();
+}
+
+void Tsupamain::ClearLiveView() {
+    if (live_view_) live_view_->ClearPicture();
+}
+
+void Tsupamain::StartResizeTimer() {
+    resizetimer_.start();
+}
+
+void Tsupamain::ShowLogOffControls(bool visible) {
+    LogOffAdministrator1_->setVisible(visible);
+    ToolButton11_->property("toolBarAction").value<QAction*>()->setVisible(visible);
+}
+
+void Tsupamain::ShowCameraBusy(bool busy) {
+    ToolButton9_->setProperty("imageIndex", busy ? 0 : 1);
+    if (!busy) SetHourglass(false);
+    ToolButton9_->repaint();
+}
+
+void Tsupamain::SelectCamera(int number) {
+    if (!DrawGrid11_) return;
+    DrawGrid11_->SelectCamera(number);
+    DrawGrid11_->UpdateCameraForms(number);
+}
+
+void Tsupamain::CameraListLoaded(int) {
+    if (DrawGrid11_) {
+        DrawGrid11_->RebuildCameraOrder();
+        DrawGrid11_->SizeThumbnailRows();
+    }
+    RefreshStatus();
+}
+
+void Tsupamain::OpenAddress(const std::string& url) {
+    station_.Threads().RunInThread(url, [](const std::string& address) {
+        QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
+    });
+}
+
+void Tsupamain::Minimise() {
+    showMinimized();
+}
+
+void Tsupamain::SetOfpsText(const std::string& text) {
+    ofpslabel_->setText(QString::fromStdString(text));
+}
+
+void Tsupamain::SetOfpsChecked(bool checked) {
+    OverallFramesPerSecOFPS1_->setChecked(checked);
+}
+
+void Tsupamain::ApplyPlacement(const WindowPlacement& p) {
+    // A first start has no stored size yet.
+    if (p.width > 0 && p.height > 0)
+        resize(p.width, p.height);
+    else
+        resize(1024, 700);
+    if (p.state == 1) setWindowState(windowState() | Qt::WindowMinimized);
+    if (p.state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+    if (p.thumbnail_panel_width > 0)
+        ThumbnailPanel_->resize(p.thumbnail_panel_width, ThumbnailPanel_->height());
+}
+
+WindowPlacement Tsupamain::CurrentPlacement() const {
+    WindowPlacement p;
+    p.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    p.width = width();
+    p.height = height();
+    p.thumbnail_panel_width = ThumbnailPanel_->width();
+    return p;
+}
+
+void Tsupamain::ShowCameraFolder(const std::string& text) {
+    Label27_->setText(QString::fromStdString(text));
+}
+
+void Tsupamain::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void Tsupamain::SetThumbnailCellSize(int width, int height) {
+    cell_size_ = {width, height};
+    if (DrawGrid11_) {
+        DrawGrid11_->SetDefaultColWidth(width);
+        DrawGrid11_->SetDefaultRowHeight(height);
+    }
+}
+
+void Tsupamain::ApplyHiddenPanels(bool thumbnails, bool main_panel, bool toolbars) {
+    if (thumbnails) ThumbnailPanel_->hide();
+    if (main_panel) PageControl2_->hide();
+    if (toolbars) {
+        ToolBar1_->hide();
+        ToolBar2_->hide();
+    }
+    if (thumbnails || main_panel || toolbars) StartResizeTimer();
+}
+
+int Tsupamain::MeasureColourDepth() const {
+    const QScreen* s = screen();
+    if (!s) throw std::runtime_error("no screen");
+    return s->depth();
+}
+
+void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
+    if (router_) router_->FrameArrived(frame);
+}
+
+void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
+    auto& context = station_.Context();
+    const auto gate = [this] {
+        return !vdl::platform::GuardCommand([this] { station_.Gates().CheckOperatorPassword(); });
+    };
+    live_view_ = new LiveView(context, manager, PageControl2_->widget(0));
+    live_view_->SetOperatorGate(gate);
+    auto* page = new QVBoxLayout(PageControl2_->widget(0));
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(live_view_);
+
+    auto* side = new QVBoxLayout(ThumbnailPanel_);
+    side->setContentsMargins(0, 0, 0, 0);
+    Panel9_ = new StatusPanel(ThumbnailPanel_);
+    DrawGrid11_ = new CameraGrid(context, manager, ThumbnailPanel_);
+    DrawGrid11_->setObjectName(QStringLiteral("DrawGrid11"));
+    DrawGrid11_->SetOperatorGate(gate);
+    DrawGrid11_->SetLiveView(live_view_);
+    DrawGrid11_->SetStatusPanel(Panel9_);
+    DrawGrid11_->ShowMessage = [this](const std::string& m) {
+        station_.RunCommand([m] { throw vdl::platform::VdlError(m); });
+    };
+    DrawGrid11_->StartResizeTimer = [this] { StartResizeTimer(); };
+    side->addWidget(Panel9_);
+    side->addWidget(DrawGrid11_, 1);
+    SetThumbnailCellSize(cell_size_.first, cell_size_.second);
+
+    CameraCommands& c = station_.Commands();
+    const std::pair<int, std::function<void()>> modes[] = {
+        {kModeMonitor, [&c] { c.monbtnClick(kModeMonitor); }},
+        {kModeMotion, [&c] { c.monbtnClick(kModeMotion); }},
+        {kModeNoMotion, [&c] { c.monbtnClick(kModeNoMotion); }},
+        {kModeRecordAll, [&c] { c.monbtnClick(kModeRecordAll); }},
+        {-1, [&c] { c.stopbtnClick(); }},
+    };
+    for (const auto& [mode, command] : modes)
+        connect(&Panel9_->ModeButton(mode), &QToolButton::clicked, this,
+                [this, command] { station_.RunCommand(command); });
+
+    router_ = std::make_unique<LiveFrameRouter>(context, manager);
+    router_->SetLiveView(live_view_);
+    router_->SetCameraGrid(DrawGrid11_);
+    connect(&resizetimer_, &QTimer::timeout, this, [this] {
+        if (DrawGrid11_) DrawGrid11_->FitColumns();
+    });
+}
+
+void Tsupamain::CameraStateChanged(int, int) {
+    RefreshStatus();
+}
+
+}  // namespace vdl::ui

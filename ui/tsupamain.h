@@ -1,0 +1,98 @@
+#pragma once
+// The station's main window. It is thin: it builds the controls (named as the station names
+// them), forwards their commands to the station's logic and does what the logic asks of a
+// window (StationView).
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ui/grid/cameragrid.h"
+#include "ui/liveview/liveframerouter.h"
+#include "ui/liveview/liveview.h"
+#include "ui/liveview/statuspanel.h"
+#include "ui/prompter.h"
+#include "ui/station.h"
+#include "ui/stationview.h"
+
+namespace vdl::ui {
+
+class Tsupamain final : public QMainWindow, public StationView {
+    Q_OBJECT
+
+  public:
+    // Runs FormCreate (the logs and the start line).
+    Tsupamain(StationOptions options, Prompter& prompter);
+    ~Tsupamain() override;
+
+    Station& station() { return station_; }
+    bool InitSystem() { return station_.InitSystem(); }
+    // Closes as the File menu's command does, without a password (signals, remote requests).
+    void RequestClose();
+
+    // ---- StationView ---------------------------------------------------------------------
+    void SetHourglass(bool on) override;
+    void ShowWaitWindow(bool on) override;
+    void PumpMessages() override;
+    void RefreshStatus() override;
+    void RefreshGrids() override;
+    void ClearLiveView() override;
+    void StartResizeTimer() override;
+    void ShowLogOffControls(bool visible) override;
+    void ShowCameraBusy(bool busy) override;
+    void SelectCamera(int number) override;
+    void CameraListLoaded(int count) override;
+    bool SchedulerOn() const override { return false; }
+    void OpenAddress(const std::string& url) override;
+    void Minimise() override;
+    void SetOfpsText(const std::string& text) override;
+    void SetOfpsChecked(bool checked) override;
+    void ApplyPlacement(const WindowPlacement& placement) override;
+    WindowPlacement CurrentPlacement() const override;
+    void ShowCameraFolder(const std::string& text) override;
+    void SetCaption(const std::string& caption) override;
+    void SetThumbnailCellSize(int width, int height) override;
+    void ApplyHiddenPanels(bool thumbnails, bool main_panel, bool toolbars) override;
+    int MeasureColourDepth() const override;
+    void FrameArrived(const vdl::engine::CameraFrame& frame) override;
+    void CameraStateChanged(int index, int code) override;
+    void ManagerCreated(vdl::engine::twebcammanager& manager) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QAction* AddCommand(QMenu* menu, const char* name, const QString& text,
+                        const std::function<void()>& command);
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildCentre();
+
+    Station station_;
+    bool close_without_password_ = false;
+    QLabel* ofpslabel_ = nullptr;
+    QLabel* Label27_ = nullptr;
+    QLabel* StatusLabel_ = nullptr;
+    QTabWidget* PageControl2_ = nullptr;
+    QWidget* ThumbnailPanel_ = nullptr;
+    QToolBar* ToolBar1_ = nullptr;
+    QToolBar* ToolBar2_ = nullptr;
+    QToolButton* ToolButton9_ = nullptr;
+    QToolButton* ToolButton11_ = nullptr;
+    QAction* LogOffAdministrator1_ = nullptr;
+    QAction* OverallFramesPerSecOFPS1_ = nullptr;
+    QLabel* waitform_ = nullptr;
+    QTimer resizetimer_;
+    // The views of the cameras, made once the camera manager exists.
+    LiveView* live_view_ = nullptr;
+    CameraGrid* DrawGrid11_ = nullptr;
+    StatusPanel* Panel9_ = nullptr;
+    std::unique_ptr<LiveFrameRouter> router_;
+    std::pair<int, int> cell_size_{160, 120};
+};
+
+}  // namespace vdl::ui
