@@ -85,6 +85,7 @@ void CameraGrid::InvalidateThumbnail(int n) {
     if (!manager_.ThumbnailsOn || n > manager_.Count() || !HasCell(n)) return;
     const int cell = cameras_.CellOf(n);
     InvalidateCell(cell % ColCount(), cell / ColCount());
+    emit ThumbnailInvalidated(n);
 }
 
 void CameraGrid::InvalidateAll(const std::vector<int>& cameras) {
@@ -198,7 +199,8 @@ void CameraGrid::Select(int n) {
 void CameraGrid::mousePressEvent(QMouseEvent* event) {
     int col = 0, row = 0;
     drag_from_.reset();
-    if (!CellAt(viewport()->mapFrom(this, event->position().toPoint()), col, row)) return;
+    // Mouse events of the viewport arrive here in viewport coordinates.
+    if (!CellAt(event->position().toPoint(), col, row)) return;
     SetCurrentCell(col, row);
     const int n = CameraAt(col, row);
     const GridButton button = event->button() == Qt::RightButton  ? GridButton::Right

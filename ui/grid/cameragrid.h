@@ -89,6 +89,10 @@ class CameraGrid : public TDrawGrid1 {
 
     CameraSelection& Selection() { return selection_; }
 
+  signals:
+    // A camera's cell was invalidated (a new thumbnail, a mark, a state change).
+    void ThumbnailInvalidated(int camera);
+
   protected:
     void DrawCell(QPainter& painter, int col, int row, const QRect& rect) override;
     void mousePressEvent(QMouseEvent* event) override;
