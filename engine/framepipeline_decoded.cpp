@@ -28,8 +28,8 @@ QImage QuarterSize(const QImage& bitmap) {
 }  // namespace
 
 void FramePipeline::CompareDecoded(const QImage& current, const twebcamsettings& settings) {
-    const bool compare = MotionDetectionRuns(settings) || settings.TripwireAsMotion() ||
-                         settings.CountTripwire();
+    const bool compare =
+        MotionDetectionRuns(settings) || settings.TripwireAsMotion() || settings.CountTripwire();
     if (compare && !previous_decoded_.isNull() && previous_decoded_.size() == current.size()) {
         const auto motion_settings = FetchMotionSettings();
         ComparePictures(previous_decoded_, current, true, settings, *motion_settings);

@@ -46,8 +46,7 @@ class InputBuffer {
     // Waits until the buffer holds more than more_than bytes (so a reader that could not use
     // what is there waits for new bytes instead of spinning).
     ReadResult WaitAndTake(const std::function<void(std::vector<std::uint8_t>&)>& take,
-                           const std::function<bool()>& stop_also = {},
-                           std::size_t more_than = 0);
+                           const std::function<bool()>& stop_also = {}, std::size_t more_than = 0);
 
   private:
     mutable std::mutex mu_;

@@ -130,10 +130,10 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     ReadContext read_ctx{&input.read};
     if (input.read) {
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-        AVIOContext* pb = buffer == nullptr ? nullptr
-                                            : avio_alloc_context(buffer, kIoBufferSize, 0,
-                                                                 &read_ctx, &ReadPacket, nullptr,
-                                                                 nullptr);
+        AVIOContext* pb = buffer == nullptr
+                              ? nullptr
+                              : avio_alloc_context(buffer, kIoBufferSize, 0, &read_ctx, &ReadPacket,
+                                                   nullptr, nullptr);
         if (pb == nullptr) {
             av_free(buffer);
             avformat_free_context(raw);
@@ -145,7 +145,8 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     }
 
     AVDictionary* options = nullptr;
-    for (const auto& [key, value] : input.options) av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    for (const auto& [key, value] : input.options)
+        av_dict_set(&options, key.c_str(), value.c_str(), 0);
     AVIOContext* custom = raw->pb;
     int r = avformat_open_input(&raw, input.read ? "" : input.url.c_str(), nullptr, &options);
     av_dict_free(&options);
@@ -211,10 +212,9 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
             const int w = frame->width;
             const int h = frame->height;
             if (w > 0 && h > 0) {
-                sws.reset(sws_getCachedContext(sws.release(), w, h,
-                                               static_cast<AVPixelFormat>(frame->format), w, h,
-                                               AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
-                                               nullptr));
+                sws.reset(sws_getCachedContext(
+                    sws.release(), w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                    AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
                 QImage bgr(w, h, QImage::Format_BGR888);
                 if (sws && !bgr.isNull()) {
                     std::uint8_t* dst[4] = {bgr.bits(), nullptr, nullptr, nullptr};

@@ -27,8 +27,8 @@ void trawframesbuffer::AddFrame(std::span<const std::uint8_t> packet, bool is_ke
     static constexpr std::string_view kMarkerOrd = "--myframeord\r";
     static constexpr std::string_view kTimestamp = "--mytimestamp\r";
     static constexpr std::string_view kBoundary = "--myboundary\r";
-    const std::size_t record = kMarkerKey.size() + packet.size() + kTimestamp.size() +
-                               stamp.size() + kBoundary.size();
+    const std::size_t record =
+        kMarkerKey.size() + packet.size() + kTimestamp.size() + stamp.size() + kBoundary.size();
     if (data_.size() + record > cap_) {
         data_.clear();
         data_.shrink_to_fit();

@@ -21,8 +21,7 @@ constexpr std::chrono::milliseconds kStopGrace{50};
 constexpr std::chrono::milliseconds kLoginTimeout{10000};
 
 bool SameNoCase(const std::string& a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });

@@ -20,8 +20,8 @@ namespace vdl::engine {
 class tstreamgetter {
   public:
     using FrameEvent = std::function<void(int tag, const QImage& bgr)>;
-    using PacketEvent = std::function<void(int tag, std::span<const std::uint8_t> data,
-                                           bool is_key, const streams::VideoStream& stream)>;
+    using PacketEvent = std::function<void(int tag, std::span<const std::uint8_t> data, bool is_key,
+                                           const streams::VideoStream& stream)>;
 
     // host: a host name or number, optionally ":port"; path: the stream path; scheme:
     // "http://" or "rtsp://"; tag: the camera's number, passed back in every event.

@@ -238,16 +238,15 @@ tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
     streams::StreamDecoder player;
     streams::StreamDecoder::Input input;
     input.url = streams::AsfStreamUrl(settings_->Address(), settings_->StreamPath(), login.user,
-                             login.password);
+                                      login.password);
     input.options.emplace_back("rw_timeout", "10000000");
-    player.Start(
-        std::move(input),
-        [this, &slot](const QImage& bgr) {
-            MarkAlive();
-            SetConnectionLost(false);
-            slot.Offer(bgr);
-        },
-        {});
+    player.Start(std::move(input),
+                 [this, &slot](const QImage& bgr) {
+                     MarkAlive();
+                     SetConnectionLost(false);
+                     slot.Offer(bgr);
+                 },
+                 {});
     while (!give_up_.load() && !Terminated() && camera_.Running) {
         Wait(kPlayerSlice);
         if (auto frame = slot.Take()) {

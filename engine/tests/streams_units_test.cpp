@@ -101,8 +101,8 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 }
 
 TEST(HncvDemux, SplitRecordIsTakenWholeOnceTheSecondChunkArrives) {
-    const Bytes stream = Join({B("junk before"), HncvRecord(std::string(60, 'a')),
-                               HncvRecord(std::string(40, 'b'))});
+    const Bytes stream = Join(
+        {B("junk before"), HncvRecord(std::string(60, 'a')), HncvRecord(std::string(40, 'b'))});
     const std::size_t cut = 11 + 100 + 30;  // inside the first payload
     Bytes input(stream.begin(), stream.begin() + cut);
     Bytes es;
@@ -254,8 +254,8 @@ TEST(ParameterSets, PutInFrontOfKeyFramesThatLackThem) {
 
     // The same sets as an "avcC" record.
     VideoStream avcc = h264;
-    avcc.extradata = {1, 0x42, 0xc0, 0x15, 0xff, 0xe1, 0, 4, 0x67, 0x42, 0xc0, 0x15,
-                      1, 0,    3,    0x68, 0xcb, 0x8c};
+    avcc.extradata = {1,    0x42, 0xc0, 0x15, 0xff, 0xe1, 0,    4,    0x67,
+                      0x42, 0xc0, 0x15, 1,    0,    3,    0x68, 0xcb, 0x8c};
     EXPECT_EQ(streams::SetupPrefix(avcc, kIdr), Join({kSps, kPps, kIdr}));
     // A damaged record gives nothing rather than garbage.
     avcc.extradata.resize(10);
