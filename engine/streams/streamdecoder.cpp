@@ -145,6 +145,9 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     }
 
     AVDictionary* options = nullptr;
+    // A camera's stream is known within a second; FFmpeg's default of five seconds of stream
+    // for a raw elementary stream would hold the first picture back that long.
+    av_dict_set(&options, "analyzeduration", "1000000", 0);
     for (const auto& [key, value] : input.options)
         av_dict_set(&options, key.c_str(), value.c_str(), 0);
     AVIOContext* custom = raw->pb;
