@@ -76,6 +76,13 @@ class FramePipeline {
     void PassJpegFrame(std::vector<std::uint8_t>& frame);
     // Bitmap road: a BMP file (capture devices, the Windows Media player). Leaves bmp empty.
     void AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp);
+    // Bitmap road for a picture already decoded in memory (the stream players): the same as
+    // AnalyseBitmapFrame without going through a BMP file.
+    void AnalyseDecodedFrame(const QImage& bitmap);
+    // Stream-getter road, on the getter's decoder thread: compared with the getter's previous
+    // frame, delivered as a JPEG frame event, lastpic.jpg on every 30th frame. Not recorded
+    // here: the getter's packets are the recording.
+    void AnalyseGetterFrame(const QImage& bitmap);
 
     // The bitmap-delivering drivers set it to 30 before every connection, so the first frame
     // of each connection writes lastpic.jpg.
@@ -108,6 +115,9 @@ class FramePipeline {
     // Main-thread steps of a delivery.
     void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);
     void DeliverBitmapFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
+    void DeliverGetterFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
+    // Compares a decoded frame with the previous one of its road when the camera asks for it.
+    void CompareDecoded(const QImage& current, const twebcamsettings& settings);
     void OpenWindowAndNote();
     // Records the frame as the recording mode and window say; write(alarm_recording).
     void RecordFrame(const std::function<void()>& flush, const std::function<void(bool)>& write);
@@ -140,6 +150,8 @@ class FramePipeline {
     // decoded a second time.
     Bytes decoded_bytes_;
     QImage decoded_picture_;
+    // The previous decoded frame of the getter and player roads (their own thread only).
+    QImage previous_decoded_;
 };
 
 }  // namespace vdl::engine

@@ -324,6 +324,7 @@ void tstreamthread::WatchdogTimer() {
         connection_->port.Disconnect();
     } catch (...) {
     }
+    StopGetters();
     SetConnectionLost(true);
 }
 
@@ -364,6 +365,7 @@ const tstreamthread::TypeDriver* tstreamthread::DriverOf(std::int32_t type) {
         &tstreamthread::RunSession,   // 19
     };
     constexpr auto kCount = static_cast<std::int32_t>(sizeof kDrivers / sizeof kDrivers[0]);
+    if (const TypeDriver* stream = StreamDriverOf(type)) return stream;
     if (type < 0 || type >= kCount || kDrivers[type] == nullptr) return nullptr;
     return &kDrivers[type];
 }

@@ -13,12 +13,15 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/acquisitionthread.h"
 #include "engine/framepipeline.h"
 #include "engine/http/driverhost.h"
+#include "engine/streams/trawframesbuffer.h"
+#include "engine/streams/tstreamgetter.h"
 #include "platform/thread/td5thread.h"
 
 namespace vdl::platform {
@@ -130,6 +133,30 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     AfterDriver RunStillPictures();
     AfterDriver RunRawTcp();
     AfterDriver RunSession();
+
+    // The stream getters and the stream player (types 13, 21 to 27).
+    static const TypeDriver* StreamDriverOf(std::int32_t type);
+    AfterDriver RunAsfStream();
+    AfterDriver RunSanyoGetter();
+    AfterDriver RunFfmpegGetter();
+    AfterDriver RunRtspGetter();
+    AfterDriver RunRtspHttpGetter();
+    // Runs the getter until the thread is terminated or the watchdog gives the connection up.
+    AfterDriver RunGetter(std::unique_ptr<tstreamgetter> getter);
+    // The getter's events, on its decoder thread.
+    void GetterFrame(const QImage& bgr);
+    void GetterPacket(std::span<const std::uint8_t> data, bool is_key,
+                      const streams::VideoStream& stream);
+    void StoreCookie(const std::string& cookie);
+    // Stops the running getter, if any (its threads end and are joined).
+    void StopGetters();
+
+    // The running getter: created, stopped and freed on this thread only.
+    std::unique_ptr<tstreamgetter> getter_;
+    // Frames the getter delivered; the adapter's loop re-arms the watchdog when it grows.
+    std::atomic<std::uint64_t> getter_frames_{0};
+    // Packets since the last key frame while not recording (the getter's decoder thread).
+    trawframesbuffer raw_frames_;
 
     twebcam& camera_;
     const AcquisitionRole role_;

@@ -1,0 +1,112 @@
+// The roads of pictures decoded in memory: the stream getters' frames (compared, shown and
+// written as lastpic.jpg, but recorded as the getter's packets) and the stream players'
+// frames (the bitmap road without a BMP file in between).
+#include <algorithm>
+#include <exception>
+
+#include <QImage>
+
+#include "alarms/motion/cameramotionsettings.h"
+#include "engine/camerahost.h"
+#include "engine/framepipeline.h"
+#include "engine/twebcam.h"
+#include "engine/twebcamsettings.h"
+#include "platform/bmpcodec.h"
+#include "platform/jpeg.h"
+
+namespace vdl::engine {
+
+namespace {
+
+constexpr int kGetterQuality = 90;
+
+QImage QuarterSize(const QImage& bitmap) {
+    return bitmap.scaled(std::max(1, bitmap.width() / 4), std::max(1, bitmap.height() / 4),
+                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+}  // namespace
+
+void FramePipeline::CompareDecoded(const QImage& current, const twebcamsettings& settings) {
+    const bool compare =
+        MotionDetectionRuns(settings) || settings.TripwireAsMotion() || settings.CountTripwire();
+    if (compare && !previous_decoded_.isNull() && previous_decoded_.size() == current.size()) {
+        const auto motion_settings = FetchMotionSettings();
+        ComparePictures(previous_decoded_, current, true, settings, *motion_settings);
+    }
+    previous_decoded_ = current;
+}
+
+void FramePipeline::AnalyseDecodedFrame(const QImage& bitmap) {
+    if (thread_.Terminated()) return;
+    motion_ = false;
+    if (bitmap.isNull()) return;
+    frame_mode_ = camera_.EffectiveMode();
+    no_motion_flag_ = true;
+    motion_level_ = 0;
+    const QImage current = bitmap.convertToFormat(QImage::Format_BGR888);
+    QImage picture;
+    Bytes jpeg;
+    try {
+        const auto settings = camera_.Settings();
+        CompareDecoded(current, *settings);
+        // The pre-alarm buffer keeps bitmap frames as BMP bytes; only made when it is used.
+        if (settings->PreAlarmSeconds() != 0 && camera_.Prebuffer() != nullptr) {
+            FeedPrebuffer(vdl::platform::WriteBmp(current), *settings);
+        }
+        picture = QuarterSize(current);
+        jpeg = std::make_shared<const std::vector<std::uint8_t>>(
+            vdl::platform::EncodeJpeg(current, kGetterQuality));
+    } catch (const std::exception&) {
+        return;
+    }
+    thread_.Synchronize([&] { DeliverBitmapFrame(current, picture, jpeg); });
+}
+
+void FramePipeline::AnalyseGetterFrame(const QImage& bitmap) {
+    if (thread_.Terminated()) return;
+    motion_ = false;
+    if (bitmap.isNull()) return;
+    frame_mode_ = camera_.EffectiveMode();
+    no_motion_flag_ = true;
+    motion_level_ = 0;
+    QImage picture;
+    Bytes jpeg;
+    try {
+        const auto settings = camera_.Settings();
+        CompareDecoded(bitmap, *settings);
+        picture = QuarterSize(bitmap);
+        jpeg = std::make_shared<const std::vector<std::uint8_t>>(
+            vdl::platform::EncodeJpeg(bitmap, kGetterQuality));
+    } catch (const std::exception&) {
+        return;
+    }
+    thread_.Synchronize([&] { DeliverGetterFrame(bitmap, picture, jpeg); });
+}
+
+void FramePipeline::DeliverGetterFrame(const QImage& bitmap, const QImage& picture,
+                                       const Bytes& jpeg) {
+    try {
+        const auto settings = camera_.Settings();
+        OpenWindowAndNote();
+        if (motion_) camera_.MotionMarker = true;
+
+        CameraFrame event;
+        event.index = camera_.Index();
+        event.last_picture_path = last_picture_path_;
+        event.motion_level = motion_level_;
+        event.no_motion = no_motion_flag_;
+        event.picture = picture;
+        event.bytes = jpeg;
+        camera_.Host().JpegFrameArrived(event);
+
+        if (++bitmap_frame_counter_ >= kBitmapLastPictureEvery) {
+            bitmap_frame_counter_ = 0;
+            WriteLastPicture(*jpeg, [&] { return bitmap; });
+        }
+        RaiseAlarms(*settings);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace vdl::engine

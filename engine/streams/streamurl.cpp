@@ -1,0 +1,59 @@
+#include "engine/streams/streamurl.h"
+
+#include <charconv>
+
+namespace vdl::engine::streams {
+
+std::string PercentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string StreamUrl(std::string_view scheme, std::string_view host, std::string_view path,
+                      std::string_view user, std::string_view password) {
+    std::string url(scheme);
+    if (!user.empty()) {
+        url += PercentEncode(user);
+        url += ':';
+        url += PercentEncode(password);
+        url += '@';
+    }
+    url += host;
+    if (path.empty() || path.front() != '/') url += '/';
+    url += path;
+    return url;
+}
+
+std::string AsfStreamUrl(const std::string& address, const std::string& path,
+                         const std::string& user, const std::string& password) {
+    std::string host = address;
+    int port = 80;
+    const auto colon = address.find(':');
+    if (colon != std::string::npos) {
+        host = address.substr(0, colon);
+        const std::string text = address.substr(colon + 1);
+        int n = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (r.ec == std::errc() && r.ptr == text.data() + text.size() && n > 0 && n < 65536) {
+            port = n;
+        }
+    }
+    return StreamUrl("http://", host + ":" + std::to_string(port), path, user, password);
+}
+
+}  // namespace vdl::engine::streams

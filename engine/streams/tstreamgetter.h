@@ -1,0 +1,59 @@
+#pragma once
+// A stream getter: brings one camera's encoded video in through FFmpeg, hands every decoded
+// frame on as a 24-bit picture (OnFrame) and every encoded packet unchanged with its key flag
+// (OnPacket). The getter lives for one connection: its owner (the acquisition thread) creates
+// it, sets the events, starts it, and stops and frees it when the connection ends.
+//
+// OnFrame and OnPacket run on the getter's decoder thread, never at the same time; what they
+// throw is dropped with that frame or packet. Start and Stop belong to the owner's thread.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include <QImage>
+
+#include "engine/streams/streamdecoder.h"
+
+namespace vdl::engine {
+
+class tstreamgetter {
+  public:
+    using FrameEvent = std::function<void(int tag, const QImage& bgr)>;
+    using PacketEvent = std::function<void(int tag, std::span<const std::uint8_t> data, bool is_key,
+                                           const streams::VideoStream& stream)>;
+
+    // host: a host name or number, optionally ":port"; path: the stream path; scheme:
+    // "http://" or "rtsp://"; tag: the camera's number, passed back in every event.
+    tstreamgetter(std::string host, std::string path, std::string scheme, std::string user,
+                  std::string password, int tag);
+    virtual ~tstreamgetter() = default;
+    tstreamgetter(const tstreamgetter&) = delete;
+    tstreamgetter& operator=(const tstreamgetter&) = delete;
+
+    virtual void Start() = 0;
+    // Ends every thread of the getter and joins them; the getter may be freed afterwards.
+    virtual void Stop() = 0;
+    // The input has ended (stream end, failure or stop) or never started.
+    virtual bool Ended() const = 0;
+
+    FrameEvent OnFrame;
+    PacketEvent OnPacket;
+
+    const std::string& Host() const { return host_; }
+    const std::string& Path() const { return path_; }
+    const std::string& Scheme() const { return scheme_; }
+    const std::string& User() const { return user_; }
+    const std::string& Password() const { return password_; }
+    int Tag() const { return tag_; }
+
+  private:
+    std::string host_;
+    std::string path_;
+    std::string scheme_;
+    std::string user_;
+    std::string password_;
+    int tag_;
+};
+
+}  // namespace vdl::engine

@@ -1,0 +1,267 @@
+// The acquisition thread's adapters for the cameras that send encoded video: the stream
+// getters (types 21 to 27) and the stream player (type 13). A getter's frames go to the frame
+// road from its decoder thread; its packets are recorded as they came (or kept in the
+// raw-packet buffer while the camera is not recording, so that a recording starts at a key
+// frame). The player's frames are handed to this thread and take the bitmap road.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <QImage>
+
+#include "engine/recordingwindow.h"
+#include "engine/streams/parametersets.h"
+#include "engine/streams/streamdecoder.h"
+#include "engine/streams/streamurl.h"
+#include "engine/streams/tffmpeggetter.h"
+#include "engine/streams/trtspgetter.h"
+#include "engine/streams/tsanyoh264getter.h"
+#include "engine/tstreamthread.h"
+#include "engine/twebcam.h"
+#include "engine/twebcamsettings.h"
+#include "platform/datetime.h"
+
+namespace vdl::engine {
+
+using vdl::platform::ThreadPriority;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kAdapterSlice = 10ms;
+constexpr auto kPlayerSlice = 25ms;
+
+struct Credentials {
+    std::string user;
+    std::string password;
+};
+
+Credentials CameraLogin(const twebcamsettings& s) {
+    if (!s.UseLogin()) return {};
+    return {s.LoginUser(), s.LoginPassword()};
+}
+
+}  // namespace
+
+const tstreamthread::TypeDriver* tstreamthread::StreamDriverOf(std::int32_t type) {
+    static const TypeDriver kAsf = &tstreamthread::RunAsfStream;
+    static const TypeDriver kSanyo = &tstreamthread::RunSanyoGetter;
+    static const TypeDriver kFfmpeg = &tstreamthread::RunFfmpegGetter;
+    static const TypeDriver kRtsp = &tstreamthread::RunRtspGetter;
+    static const TypeDriver kRtspHttp = &tstreamthread::RunRtspHttpGetter;
+    switch (type) {
+        case 13:
+            return &kAsf;
+        case 21:
+            return &kSanyo;
+        case 22:
+        case 24:
+            return &kFfmpeg;
+        case 23:
+        case 25:
+            return &kRtsp;
+        case 26:
+            return &kRtspHttp;
+        default:
+            return nullptr;
+    }
+}
+
+tstreamthread::AfterDriver tstreamthread::RunSanyoGetter() {
+    const auto login = CameraLogin(*settings_);
+    auto getter = std::make_unique<tsanyoh264getter>(settings_->Address(), settings_->StreamPath(),
+                                                     "http://", login.user, login.password,
+                                                     camera_.Index() + 1, &Loop());
+    getter->OnCookie = [this](const std::string& cookie) { StoreCookie(cookie); };
+    return RunGetter(std::move(getter));
+}
+
+tstreamthread::AfterDriver tstreamthread::RunFfmpegGetter() {
+    const auto login = CameraLogin(*settings_);
+    return RunGetter(std::make_unique<tffmpeggetter>(settings_->Address(), settings_->StreamPath(),
+                                                     "http://", login.user, login.password,
+                                                     camera_.Index() + 1));
+}
+
+tstreamthread::AfterDriver tstreamthread::RunRtspGetter() {
+    const auto login = CameraLogin(*settings_);
+    return RunGetter(std::make_unique<trtspgetter>(settings_->Address(), settings_->StreamPath(),
+                                                   "rtsp://", login.user, login.password,
+                                                   camera_.Index() + 1));
+}
+
+tstreamthread::AfterDriver tstreamthread::RunRtspHttpGetter() {
+    const auto login = CameraLogin(*settings_);
+    return RunGetter(std::make_unique<trtspgetter>(settings_->Address(), settings_->StreamPath(),
+                                                   "http://", login.user, login.password,
+                                                   camera_.Index() + 1));
+}
+
+tstreamthread::AfterDriver tstreamthread::RunGetter(std::unique_ptr<tstreamgetter> getter) {
+    SetPriority(ThreadPriority::kNormal);
+    EnableWatchdog(true);
+    pipeline_->SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
+    give_up_ = false;
+    getter->OnFrame = [this](int, const QImage& bgr) { GetterFrame(bgr); };
+    getter->OnPacket = [this](int, std::span<const std::uint8_t> data, bool is_key,
+                              const streams::VideoStream& stream) {
+        GetterPacket(data, is_key, stream);
+    };
+    getter_ = std::move(getter);
+    try {
+        getter_->Start();
+    } catch (...) {
+        // An input that cannot start leaves the getter idle; the watchdog reconnects.
+    }
+    // The connection is given up by the watchdog (its flag, set on this thread), not by the
+    // camera's connection-lost state, which a frame still on its way could clear again.
+    std::uint64_t seen = getter_frames_.load();
+    while (!Terminated() && !give_up_.load()) {
+        WaitPumping(kAdapterSlice);
+        const std::uint64_t now = getter_frames_.load();
+        if (now != seen) {
+            seen = now;
+            EnableWatchdog(false);
+            EnableWatchdog(true);
+        }
+    }
+    StopGetters();
+    getter_.reset();
+    return AfterDriver::kPause;
+}
+
+void tstreamthread::StopGetters() {
+    // Only stopped here: the watchdog may fire while the getter is still inside its Start.
+    if (getter_ == nullptr) return;
+    try {
+        getter_->Stop();
+    } catch (...) {
+    }
+}
+
+void tstreamthread::StoreCookie(const std::string& cookie) {
+    camera_.SetSessionCookie(cookie);
+}
+
+void tstreamthread::GetterFrame(const QImage& bgr) {
+    MarkAlive();
+    SetConnectionLost(false);
+    if (Terminated()) return;
+    ++getter_frames_;
+    try {
+        pipeline_->AnalyseGetterFrame(bgr);
+    } catch (...) {
+    }
+}
+
+void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key,
+                                 const streams::VideoStream& stream) {
+    // A key frame that needs the stream's out-of-band setup to decode gets it in front.
+    std::vector<std::uint8_t> with_setup;
+    if (is_key) with_setup = streams::SetupPrefix(stream, data);
+    const std::span<const std::uint8_t> packet =
+        with_setup.empty() ? data : std::span<const std::uint8_t>(with_setup);
+
+    const std::uint8_t mode = camera_.EffectiveMode();
+    bool record = camera_.AlarmRecording.load();
+    if (mode == kModeRecordAll) {
+        record = true;
+    } else if (mode == kModeMotion) {
+        record = record || pipeline_->Motion() || camera_.ShouldRecordFrame();
+    } else if (mode == kModeNoMotion) {
+        record = record || pipeline_->Quiet() || camera_.ShouldRecordFrame();
+    }
+    const double now = vdl::platform::ToDateTime(camera_.Clock().Now());
+    if (!record) {
+        raw_frames_.AddFrame(packet, is_key, now);
+        return;
+    }
+    try {
+        auto& writer = camera_.EncodedWriter();
+        const std::vector<std::uint8_t> pending = raw_frames_.TakeAll();
+        if (!pending.empty()) writer.WriteText(pending);
+        if (is_key) {
+            writer.WriteKeyMarker();
+        } else {
+            writer.WriteOrdinaryMarker();
+        }
+        writer.WriteText(packet);
+        writer.WriteTimestamp(now);
+        writer.WriteBoundary();
+    } catch (...) {
+        // This packet is lost; the next one tries again.
+    }
+}
+
+// ---- The stream player (type 13) ----------------------------------------------------------
+
+namespace {
+
+// One picture handed from the player's thread to the acquisition thread: the player only
+// fills the slot while it is empty, the acquisition thread only empties it.
+class FrameSlot {
+  public:
+    bool Offer(const QImage& frame) {
+        std::lock_guard lock(mu_);
+        if (ready_) return false;  // a frame is already waiting: this one is dropped
+        frame_ = frame.copy();
+        ready_ = true;
+        return true;
+    }
+    std::optional<QImage> Take() {
+        std::lock_guard lock(mu_);
+        if (!ready_) return std::nullopt;
+        ready_ = false;
+        return std::move(frame_);
+    }
+
+  private:
+    std::mutex mu_;
+    QImage frame_;
+    bool ready_ = false;
+};
+
+}  // namespace
+
+tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
+    SetPriority(ThreadPriority::kNormal);
+    EnableWatchdog(true);
+    pipeline_->SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
+    MarkAlive();
+    if (!camera_.Running || Terminated()) return AfterDriver::kPause;
+    give_up_ = false;
+    const auto login = CameraLogin(*settings_);
+    FrameSlot slot;
+    streams::StreamDecoder player;
+    streams::StreamDecoder::Input input;
+    input.url = streams::AsfStreamUrl(settings_->Address(), settings_->StreamPath(), login.user,
+                                      login.password);
+    input.options.emplace_back("rw_timeout", "10000000");
+    player.Start(std::move(input),
+                 [this, &slot](const QImage& bgr) {
+                     MarkAlive();
+                     SetConnectionLost(false);
+                     slot.Offer(bgr);
+                 },
+                 {});
+    while (!give_up_.load() && !Terminated() && camera_.Running) {
+        Wait(kPlayerSlice);
+        if (auto frame = slot.Take()) {
+            EnableWatchdog(false);
+            try {
+                pipeline_->AnalyseDecodedFrame(*frame);
+                if (!Terminated()) PaceFrame();
+            } catch (...) {
+            }
+            EnableWatchdog(true);
+        }
+        PumpMessages(std::chrono::milliseconds(0));
+    }
+    player.Stop();
+    return AfterDriver::kPause;
+}
+
+}  // namespace vdl::engine

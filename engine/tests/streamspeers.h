@@ -1,0 +1,197 @@
+#pragma once
+// Real peers and read-back helpers for the stream-getter tests: a GStreamer RTSP server and
+// ffmpeg's HTTP server as processes on 127.0.0.1, the records of the .fmpg hour files, and
+// FFmpeg decoding them again.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QStringList>
+
+#include "recordings/format/fmpgrecordparser.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace vdl::engine::testkit {
+
+// A port nothing listens on right now.
+inline int FreeLocalPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+inline std::string SourceDir() {
+    return VDL_SOURCE_DIR;
+}
+
+// A peer program; killed and reaped when it goes.
+class PeerProcess {
+  public:
+    PeerProcess(const QString& program, const QStringList& args) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(program, args);
+        process_.waitForStarted(10000);
+    }
+    ~PeerProcess() { Kill(); }
+    // Waits until the peer printed line (true), or ended or 30 s passed (false).
+    bool WaitForLine(const QByteArray& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (process_.waitForReadyRead(100)) out_ += process_.readAllStandardOutput();
+            if (out_.contains(line)) return true;
+            if (process_.state() == QProcess::NotRunning) return false;
+        }
+        return false;
+    }
+    void Kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    QByteArray ReadAll() {
+        process_.waitForFinished(60000);
+        out_ += process_.readAllStandardOutput();
+        return out_;
+    }
+
+  private:
+    QProcess process_;
+    QByteArray out_;
+};
+
+// The GStreamer RTSP server of peers/rtsp_server.py at rtsp://127.0.0.1:port/test.
+inline std::unique_ptr<PeerProcess> StartRtspServer(int port, const std::string& user = {},
+                                                    const std::string& password = {}) {
+    QStringList args{QString::fromStdString(SourceDir() + "/engine/tests/peers/rtsp_server.py"),
+                     QString::number(port)};
+    if (!user.empty()) args << QString::fromStdString(user) << QString::fromStdString(password);
+    auto p = std::make_unique<PeerProcess>("/usr/bin/python3", args);
+    if (!p->WaitForLine("ready")) return nullptr;
+    return p;
+}
+
+struct FfmpegPacket {
+    std::size_t size = 0;
+    std::string md5;
+};
+
+// The packets ffmpeg itself gets from url with "-c copy": their sizes and MD5 sums.
+inline std::vector<FfmpegPacket> FfmpegPackets(const std::string& url, std::size_t count,
+                                               const QStringList& input_options) {
+    QStringList args{"-hide_banner", "-loglevel", "error"};
+    args << input_options << "-i" << QString::fromStdString(url) << "-map"
+         << "0:v"
+         << "-frames:v" << QString::number(count) << "-c"
+         << "copy"
+         << "-f"
+         << "framemd5"
+         << "-";
+    PeerProcess ffmpeg("ffmpeg", args);
+    std::vector<FfmpegPacket> out;
+    for (const QByteArray& line : ffmpeg.ReadAll().split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
+        const QList<QByteArray> f = line.split(',');
+        if (f.size() < 6) continue;
+        out.push_back({f[4].trimmed().toULongLong(), f[5].trimmed().toStdString()});
+    }
+    return out;
+}
+
+inline std::string Md5(const std::uint8_t* data, std::size_t n) {
+    return QCryptographicHash::hash(
+               QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(n)),
+               QCryptographicHash::Md5)
+        .toHex()
+        .toStdString();
+}
+
+struct FmpgFiles {
+    std::vector<vdl::rec::FmpgRecord> records;
+    bool whole = true;  // every file ends with a whole record
+};
+
+// Every record of the .fmpg files of folder, in name order.
+inline FmpgFiles ReadFmpgFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().extension() == ".fmpg") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    FmpgFiles out;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        vdl::rec::FmpgRecordParser parser;
+        parser.Restart(0, false);
+        parser.Feed(bytes);
+        std::int64_t end = 0;
+        while (auto r = parser.Next()) {
+            end = r->end;
+            out.records.push_back(std::move(*r));
+        }
+        if (end != static_cast<std::int64_t>(bytes.size())) out.whole = false;
+    }
+    return out;
+}
+
+struct DecodeCount {
+    int frames = 0;
+    int refused = 0;
+};
+
+// The records from the first key frame on through FFmpeg's decoder, as the reader would.
+inline DecodeCount DecodeRecords(const std::vector<vdl::rec::FmpgRecord>& records, AVCodecID id) {
+    DecodeCount count;
+    const AVCodec* codec = avcodec_find_decoder(id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            ++count.frames;
+            av_frame_unref(frame);
+        }
+    };
+    bool started = false;
+    for (const auto& r : records) {
+        started = started || r.key;
+        if (!started) continue;
+        av_new_packet(pkt, static_cast<int>(r.packet.size()));
+        std::copy(r.packet.begin(), r.packet.end(), pkt->data);
+        if (avcodec_send_packet(ctx, pkt) < 0) ++count.refused;
+        av_packet_unref(pkt);
+        drain();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return count;
+}
+
+}  // namespace vdl::engine::testkit
