@@ -1,5 +1,6 @@
 #include "ui/tsupamain.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include <QActionGroup>
@@ -419,6 +420,10 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     DrawGrid11_->StartResizeTimer = [this] { StartResizeTimer(); };
     side->addWidget(Panel9_);
     side->addWidget(DrawGrid11_, 1);
+    // The column is never narrower than the status panel, whose buttons would lose their
+    // captions.
+    ThumbnailPanel_->setMinimumWidth(
+        std::max(ThumbnailPanel_->minimumWidth(), Panel9_->minimumSizeHint().width()));
     SetThumbnailCellSize(cell_size_.first, cell_size_.second);
 
     CameraCommands& c = station_.Commands();
