@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "alarms/manager/qtalarmsound.h"
 #include "alarms/motionsettingsstore.h"
 #include "engine/pathtext.h"
 #include "platform/clock.h"
@@ -26,7 +27,8 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
       prompter_(prompter),
       gates_(context_, prompter_, [this](bool on) { view_.ShowLogOffControls(on); }),
       busy_(context_, [this](bool busy) { view_.ShowCameraBusy(busy); }),
-      commands_(context_, gates_, busy_, prompter_, view_) {
+      commands_(context_, gates_, busy_, prompter_, view_),
+      alarm_commands_(context_, gates_, prompter_) {
     context_.RegistryRoot = options_.registry_root;
     timer3_.setSingleShot(false);
     timer3_.setInterval(1000);
@@ -38,6 +40,7 @@ Station::~Station() {
     timer3_.stop();
     supervision_.reset();
     commands_.SetManager(nullptr);
+    FreeAlarmManager();
     manager_.reset();
     threads_.JoinAll();
 }
@@ -48,7 +51,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "current picture and recordings browser back end (recordings tab)",
         "printer object (printing)",
         "recordings tab file kinds and browser events (recordings tab)",
-        "alarm manager (alarms)",
         "tray icon (tray)",
         "camera hints (hints)",
         "joystick timer (pan-tilt-zoom joystick)",
@@ -59,7 +61,7 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "remote-access servers (remote access)",
         "multi-camera rotation and grid layout (multi-camera tab)",
         "reader mailbox (reader link)",
-        "quick bar, scheduler, alarms switch-on and display windows in stage two",
+        "quick bar, scheduler and display windows in stage two",
     };
 }
 
@@ -151,6 +153,34 @@ void Station::CreateCameraManager() {
     supervision_->OnTickError = [this](const std::string& m) { LogIgnored(m); };
 }
 
+void Station::CreateAlarmManager() {
+    if (!options_.alarm_window) throw vdl::platform::VdlError("alarm manager without a window");
+    vdl::alarms::AlarmSound* sound = options_.alarm_sound;
+    if (!sound) {
+        own_sound_ = std::make_unique<vdl::alarms::QtAlarmSound>();
+        sound = own_sound_.get();
+    }
+    auto lookup = [this](int index) -> vdl::engine::twebcam* {
+        return manager_ ? manager_->CameraByIndex(index + 1) : nullptr;
+    };
+    vdl::alarms::talarmmanager::Options o;
+    o.ftp_log_file = Home("FTPLOG.txt");
+    alarm_manager_ = std::make_unique<vdl::alarms::talarmmanager>(
+        context_, lookup, *sound, *options_.alarm_window, manager_->FtpLogLock(), o);
+    alarm_manager_->SetGlobalAlarmSettings(
+        vdl::alarms::talarmsettingsrec::FromBytes(context_.GlobalAlarmSettings.bytes));
+    alarm_manager_->SetFtpSettings(context_.FtpSettings);
+    alarm_commands_.SetManager(alarm_manager_.get());
+    context_.AlarmManager = alarm_manager_.get();
+}
+
+void Station::FreeAlarmManager() {
+    trace_.push_back("free-alarm-manager");
+    context_.AlarmManager = nullptr;
+    alarm_commands_.SetManager(nullptr);
+    alarm_manager_.reset();
+}
+
 void Station::ReadCaptions() {
     vdl::engine::tcaptionsettingsrec rec;
     try {
@@ -224,6 +254,7 @@ StepList Station::InitSteps() {
     });
     s.Add("camera-folder", StepPolicy::Ignored, "", [this] { ChooseCameraFolder(); });
     s.Add("camera-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateCameraManager(); });
+    s.Add("alarm-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateAlarmManager(); });
     s.Add("motion-settings", StepPolicy::Fatal, "", [this] {
         context_.MotionSettings.Set(vdl::alarms::ReadBasicMotionSettings(options_.registry_root));
     });

@@ -15,12 +15,16 @@
 
 #include <QTimer>
 
+#include "alarms/manager/alarmsound.h"
+#include "alarms/manager/alarmwindow.h"
+#include "alarms/manager/talarmmanager.h"
 #include "engine/acquisitionthread.h"
 #include "engine/camerasupervision.h"
 #include "engine/tmaincontext.h"
 #include "engine/tregconfig.h"
 #include "engine/twebcammanager.h"
 #include "platform/registry.h"
+#include "ui/alarmcommands.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
 #include "ui/cmdswitches.h"
@@ -48,6 +52,10 @@ struct StationOptions {
     std::filesystem::path program_folder;
     vdl::platform::RegistryRoot registry_root = vdl::platform::RegistryRoot::User;
     vdl::engine::AcquisitionThreadFactory factory;
+    // The alarm manager's window side (the main window's); required by the initialisation.
+    vdl::alarms::AlarmWindow* alarm_window = nullptr;
+    // The alarm sound; null plays through Qt Multimedia.
+    vdl::alarms::AlarmSound* alarm_sound = nullptr;
 };
 
 class Station {
@@ -77,6 +85,8 @@ class Station {
     PasswordGates& Gates() { return gates_; }
     BusyState& Busy() { return busy_; }
     CameraCommands& Commands() { return commands_; }
+    AlarmCommands& Alarms() { return alarm_commands_; }
+    vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
     vdl::engine::CameraSupervision* Supervision() { return supervision_.get(); }
@@ -95,6 +105,10 @@ class Station {
     void ReadRecords();
     void ChooseCameraFolder();
     void CreateCameraManager();
+    void CreateAlarmManager();
+    // Clears the context's pointer first, so nothing raises into the manager while it joins its
+    // action threads; the cameras those threads use are still alive.
+    void FreeAlarmManager();
     void ReadCaptions();
     void ReadBackupSettings();
     void StopCamerasForClose();
@@ -111,11 +125,14 @@ class Station {
     PasswordGates gates_;
     BusyState busy_;
     CameraCommands commands_;
+    AlarmCommands alarm_commands_;
     OneShotThreads threads_;
     QTimer timer3_;
     std::unique_ptr<vdl::engine::tregconfig> regconfig_;
     std::unique_ptr<vdl::engine::twebcammanager> manager_;
     std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
+    std::unique_ptr<vdl::alarms::AlarmSound> own_sound_;
+    std::unique_ptr<vdl::alarms::talarmmanager> alarm_manager_;
     bool backup_settings_stored_ = false;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;

@@ -66,6 +66,10 @@ void Station::FreeAtClose() {
     try {
         supervision_.reset();
         commands_.SetManager(nullptr);
+        // The alarm manager goes first: its action threads work with cameras, and the cameras'
+        // last hand-offs while they are joined must find no alarm manager to raise into.
+        FreeAlarmManager();
+        trace_.push_back("free-camera-manager");
         manager_.reset();
     } catch (...) {
         LogIgnored(vdl::platform::CurrentErrorMessage());
@@ -100,6 +104,7 @@ void Station::FormClose() {
     } catch (...) {
     }
     context_.AbortRequested = true;
+    context_.Extra1.SetAlarmsWereOn(alarm_commands_.AlarmButtonDown());
 
     const WindowPlacement p = view_.CurrentPlacement();
     context_.CameraFolder.SetWindowState(p.state);

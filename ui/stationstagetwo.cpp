@@ -50,6 +50,11 @@ void Station::Timer3Timer() {
             }
             if (context_.SwitchMinimise) view_.Minimise();
             context_.SchedulerDeferred = false;
+            const auto& x = context_.Extra1;
+            if (x.AlarmsWereOn() || context_.SwitchAlarms || x.ForceAlarmsOn()) {
+                trace_.push_back("alarms-on");
+                alarm_commands_.SetAlarmsOn(true);
+            }
         });
     }
     if (supervision_) {

@@ -1,5 +1,9 @@
 #include "ui/tsupamain.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -17,12 +21,23 @@
 
 namespace vdl::ui {
 
+namespace {
+
+StationOptions WithAlarmWindow(StationOptions options, vdl::alarms::AlarmWindow& window) {
+    options.alarm_window = &window;
+    return options;
+}
+
+}  // namespace
+
 Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
-    : station_(std::move(options), *this, prompter) {
+    : alarm_window_(*this, [this](int number) { SelectCamera(number); }),
+      station_(WithAlarmWindow(std::move(options), alarm_window_), *this, prompter) {
     setObjectName(QStringLiteral("supamain"));
     setWindowTitle(QStringLiteral("Vardolin Pro"));
     BuildMenus();
     BuildToolBars();
+    BuildAlarmCommands();
     BuildCentre();
     resizetimer_.setObjectName(QStringLiteral("resizetimer"));
     resizetimer_.setSingleShot(true);
@@ -122,6 +137,75 @@ void Tsupamain::BuildToolBars() {
 
     ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
+}
+
+void Tsupamain::BuildAlarmCommands() {
+    AlarmCommands& a = station_.Alarms();
+    const auto radio = [this](QMenu* menu, const char* on_name, const char* off_name,
+                              const std::function<void()>& on, const std::function<void()>& off) {
+        auto* group = new QActionGroup(this);
+        group->setExclusive(true);
+        QAction* yes = AddCommand(menu, on_name, QStringLiteral("Hyväksytty"), on);
+        QAction* no = AddCommand(menu, off_name, QStringLiteral("Passivoitu"), off);
+        for (QAction* item : {yes, no}) {
+            item->setCheckable(true);
+            group->addAction(item);
+        }
+        return std::pair{yes, no};
+    };
+    QMenu* alarms = menuBar()->addMenu(QStringLiteral("&Hälytykset"));
+    alarms->setObjectName(QStringLiteral("Alarms1"));
+    AddCommand(alarms, "EnableAlarms1", QStringLiteral("Hyväksy hälytykset"),
+               [&a] { a.EnableAlarms1Click(); });
+    AddCommand(alarms, "DisableAlarms1", QStringLiteral("Passivoi hälytykset"),
+               [&a] { a.DisableAlarms1Click(); });
+    alarms->addSeparator();
+    QMenu* local = alarms->addMenu(QStringLiteral("Paikalliset hälytykset"));
+    local->setObjectName(QStringLiteral("LocalAlarms1"));
+    std::tie(Enable1_, Disable1_) = radio(
+        local, "Enable1", "Disable1", [&a] { a.Enable1Click(); }, [&a] { a.Disable1Click(); });
+    QMenu* remote = alarms->addMenu(QStringLiteral("Etähälytykset"));
+    remote->setObjectName(QStringLiteral("RemoteAlarms1"));
+    std::tie(Enabled1_, Disabled1_) = radio(
+        remote, "Enabled1", "Disabled1", [&a] { a.Enabled1Click(); }, [&a] { a.Disabled1Click(); });
+    alarms->addSeparator();
+    AddCommand(alarms, "DeleteAlarmLog1", QStringLiteral("Poista hälytysloki"),
+               [&a] { a.DeleteAlarmLog1Click(); });
+    alarms->addSeparator();
+    AddCommand(alarms, "GenerateTestAlarmforCurrentCamera1",
+               QStringLiteral("Tee testihälytys nykyiselle kameralle"),
+               [&a] { a.GenerateTestAlarmforCurrentCamera1Click(); });
+
+    // The master switch: a click moves the button, the arrow opens the alarm menu.
+    alarmbtn_ = new QToolButton(ToolBar1_);
+    alarmbtn_->setObjectName(QStringLiteral("alarmbtn"));
+    alarmbtn_->setCheckable(true);
+    alarmbtn_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    alarmbtn_->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* popup = new QMenu(alarmbtn_);
+    popup->setObjectName(QStringLiteral("alarmpopup"));
+    popup->addActions(alarms->actions());
+    alarmbtn_->setMenu(popup);
+    connect(alarmbtn_, &QToolButton::clicked, this, [this](bool down) {
+        station_.RunCommand([this, down] { station_.Alarms().alarmbtnClick(down); });
+    });
+    ToolBar1_->addWidget(alarmbtn_);
+
+    a.ShowSwitches = [this](const AlarmSwitchState& state) { ShowAlarmSwitches(state); };
+    ShowAlarmSwitches(a.Switches());
+}
+
+void Tsupamain::ShowAlarmSwitches(const AlarmSwitchState& state) {
+    alarmbtn_->setChecked(state.alarms_on);
+    const QString caption =
+        QString::fromUtf8(state.alarms_on ? kAlarmsOnCaption : kAlarmsOffCaption);
+    alarmbtn_->setText(caption);
+    alarmbtn_->setToolTip(caption);
+    alarmbtn_->setProperty("imageIndex", state.alarms_on ? kAlarmsOnImage : kAlarmsOffImage);
+    Enable1_->setChecked(state.local_on);
+    Disable1_->setChecked(!state.local_on);
+    Enabled1_->setChecked(state.remote_on);
+    Disabled1_->setChecked(!state.remote_on);
 }
 
 void Tsupamain::BuildCentre() {
@@ -336,6 +420,10 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     DrawGrid11_->StartResizeTimer = [this] { StartResizeTimer(); };
     side->addWidget(Panel9_);
     side->addWidget(DrawGrid11_, 1);
+    // The column is never narrower than the status panel, whose buttons would lose their
+    // captions.
+    ThumbnailPanel_->setMinimumWidth(
+        std::max(ThumbnailPanel_->minimumWidth(), Panel9_->minimumSizeHint().width()));
     SetThumbnailCellSize(cell_size_.first, cell_size_.second);
 
     CameraCommands& c = station_.Commands();

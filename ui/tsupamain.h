@@ -10,10 +10,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ui/alarmcommands.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/liveview.h"
 #include "ui/liveview/statuspanel.h"
+#include "ui/mainalarmwindow.h"
 #include "ui/prompter.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
@@ -71,7 +73,11 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildMenus();
     void BuildToolBars();
     void BuildCentre();
+    void BuildAlarmCommands();
+    void ShowAlarmSwitches(const AlarmSwitchState& state);
 
+    // Before the station, which hands it to the alarm manager it creates.
+    MainAlarmWindow alarm_window_;
     Station station_;
     bool close_without_password_ = false;
     QLabel* ofpslabel_ = nullptr;
@@ -85,6 +91,13 @@ class Tsupamain final : public QMainWindow, public StationView {
     QToolButton* ToolButton11_ = nullptr;
     QAction* LogOffAdministrator1_ = nullptr;
     QAction* OverallFramesPerSecOFPS1_ = nullptr;
+    // The alarm commands: the master switch and the radio items of the local and remote
+    // alarms.
+    QToolButton* alarmbtn_ = nullptr;
+    QAction* Enable1_ = nullptr;
+    QAction* Disable1_ = nullptr;
+    QAction* Enabled1_ = nullptr;
+    QAction* Disabled1_ = nullptr;
     QLabel* waitform_ = nullptr;
     QTimer resizetimer_;
     // The views of the cameras, made once the camera manager exists.

@@ -1,7 +1,7 @@
 #include "ui/liveview/statuspanel.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,13 +43,18 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {
 
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {mon_, motion_, no_motion_, rec_, stop_}) {
-        group->addButton(b);
-        buttons->addWidget(b);
+    for (QToolButton* b : {mon_, motion_, no_motion_, rec_, stop_}) group->addButton(b);
+    // Two rows of three, so the panel stays narrow enough for the thumbnail column and every
+    // caption shows whole.
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(2);
+    QToolButton* const order[] = {mon_, motion_, no_motion_, rec_, stop_, patrol_};
+    for (int i = 0; i < 6; ++i) {
+        QToolButton* b = order[i];
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        buttons->addWidget(b, i / 3, i % 3);
     }
-    buttons->addWidget(patrol_);
-    buttons->addStretch(1);
+    buttons->setColumnStretch(3, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 2);
     column->addWidget(label2_);

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "testing/scriptedprompter.h"
 #include "testing/temphome.h"
+#include "ui/tests/fakealarmside.h"
 #include "ui/tests/fakestationview.h"
 #include "ui/tests/stationkit.h"
 
@@ -42,6 +43,8 @@ class StationTest : public vdl::testing::TempHome {
         o.params = std::move(params);
         o.program_folder = Home();
         o.factory = vdl::ui::testkit::IdleFactory();
+        o.alarm_window = &alarm_window_;
+        o.alarm_sound = &alarm_sound_;
         station_ = std::make_unique<Station>(std::move(o), view_, prompter_);
         station_->FormCreate();
         return *station_;
@@ -55,6 +58,8 @@ class StationTest : public vdl::testing::TempHome {
 
     FakeStationView view_;
     ScriptedPrompter prompter_;
+    vdl::ui::testkit::FakeAlarmWindow alarm_window_;
+    vdl::ui::testkit::FakeAlarmSound alarm_sound_;
     std::unique_ptr<Station> station_;
 };
 
