@@ -82,7 +82,9 @@ TEST_F(StreamsRtspLibxTest, PacketsAreTheGettersOwnEncodingOfEveryFrame) {
     EXPECT_EQ(size, QSize(320, 240));
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i], i % 4 == 0) << i;
-        if (keys[i]) EXPECT_EQ(FirstUnitType(packets[i]), 7) << i;
+        if (keys[i]) {
+            EXPECT_EQ(FirstUnitType(packets[i]), 7) << i;
+        }
     }
 }
 
@@ -106,7 +108,9 @@ TEST_F(StreamsRtspLibxTest, FramesReachTheHostAndTheRecordingDecodesAtTheCameras
     ASSERT_GE(files.records.size(), 20u);
     EXPECT_TRUE(files.records.front().key);
     for (const auto& r : files.records) {
-        if (r.key) EXPECT_EQ(FirstUnitType(r.packet), 7);
+        if (r.key) {
+            EXPECT_EQ(FirstUnitType(r.packet), 7);
+        }
     }
     const DecodeCount decoded = DecodeRecords(files.records, AV_CODEC_ID_H264);
     EXPECT_EQ(decoded.refused, 0);
