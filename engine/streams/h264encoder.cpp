@@ -58,6 +58,9 @@ bool H264Encoder::Open(int width, int height) {
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     // Timestamps in milliseconds of arrival: a camera's rate is whatever it sends.
     codec_->time_base = AVRational{1, 1000};
+    // A nominal rate for the stream's level only (x264 would take the time base's 1000 fps and
+    // mark the stream for a level few decoders accept); 30 fps covers what cameras send.
+    codec_->framerate = AVRational{30, 1};
     codec_->gop_size = std::max(1, settings_.max_key_distance);
     codec_->max_b_frames = 0;
     // One thread per camera: a station runs many cameras side by side.
