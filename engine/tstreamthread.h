@@ -141,6 +141,7 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     AfterDriver RunFfmpegGetter();
     AfterDriver RunRtspGetter();
     AfterDriver RunRtspHttpGetter();
+    AfterDriver RunRtspLibxGetter();
     // Runs the getter until the thread is terminated or the watchdog gives the connection up.
     AfterDriver RunGetter(std::unique_ptr<tstreamgetter> getter);
     // The getter's events, on its decoder thread.

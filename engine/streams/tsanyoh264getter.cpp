@@ -97,13 +97,19 @@ void tsanyoh264getter::StartFetchAndDecoder() {
 void tsanyoh264getter::StartDecoder(streams::StreamDecoder::Input input) {
     started_ = true;
     decoder_.Start(
-        std::move(input),
-        [this](const QImage& bgr) {
-            if (OnFrame) OnFrame(Tag(), bgr);
-        },
+        std::move(input), [this](const QImage& bgr) { FrameDecoded(bgr); },
         [this](std::span<const std::uint8_t> data, bool key, const streams::VideoStream& s) {
-            if (OnPacket) OnPacket(Tag(), data, key, s);
+            PacketRead(data, key, s);
         });
+}
+
+void tsanyoh264getter::FrameDecoded(const QImage& bgr) {
+    if (OnFrame) OnFrame(Tag(), bgr);
+}
+
+void tsanyoh264getter::PacketRead(std::span<const std::uint8_t> data, bool key,
+                                  const streams::VideoStream& stream) {
+    if (OnPacket) OnPacket(Tag(), data, key, stream);
 }
 
 void tsanyoh264getter::Stop() {

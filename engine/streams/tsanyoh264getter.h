@@ -65,6 +65,12 @@ class tsanyoh264getter : public tstreamgetter {
     // input buffer to the elementary-stream buffer.
     void Demux(std::vector<std::uint8_t>& input);
 
+    // Decoder thread: where each decoded frame and each packet read go; to OnFrame and
+    // OnPacket unless a getter records something else than the packets it reads.
+    virtual void FrameDecoded(const QImage& bgr);
+    virtual void PacketRead(std::span<const std::uint8_t> data, bool key,
+                            const streams::VideoStream& stream);
+
     void Login();
     void DataReceived(std::span<const std::uint8_t> chunk);
     // Empties the input buffer and starts the fetch thread and the decoder on ReadStream.

@@ -1,8 +1,9 @@
 // The acquisition thread's adapters for the cameras that send encoded video: the stream
 // getters (types 21 to 27) and the stream player (type 13). A getter's frames go to the frame
-// road from its decoder thread; its packets are recorded as they came (or kept in the
-// raw-packet buffer while the camera is not recording, so that a recording starts at a key
-// frame). The player's frames are handed to this thread and take the bitmap road.
+// road from its decoder thread; its packets are recorded as they came, or as the getter's own
+// encoder made them from the frames (type 27), or kept in the raw-packet buffer while the
+// camera is not recording, so that a recording starts at a key frame. The player's frames are
+// handed to this thread and take the bitmap road.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "engine/streams/streamurl.h"
 #include "engine/streams/tffmpeggetter.h"
 #include "engine/streams/trtspgetter.h"
+#include "engine/streams/trtspgetterlibx.h"
 #include "engine/streams/tsanyoh264getter.h"
 #include "engine/tstreamthread.h"
 #include "engine/twebcam.h"
@@ -52,6 +54,7 @@ const tstreamthread::TypeDriver* tstreamthread::StreamDriverOf(std::int32_t type
     static const TypeDriver kFfmpeg = &tstreamthread::RunFfmpegGetter;
     static const TypeDriver kRtsp = &tstreamthread::RunRtspGetter;
     static const TypeDriver kRtspHttp = &tstreamthread::RunRtspHttpGetter;
+    static const TypeDriver kRtspLibx = &tstreamthread::RunRtspLibxGetter;
     switch (type) {
         case 13:
             return &kAsf;
@@ -65,6 +68,8 @@ const tstreamthread::TypeDriver* tstreamthread::StreamDriverOf(std::int32_t type
             return &kRtsp;
         case 26:
             return &kRtspHttp;
+        case 27:
+            return &kRtspLibx;
         default:
             return nullptr;
     }
@@ -98,6 +103,13 @@ tstreamthread::AfterDriver tstreamthread::RunRtspHttpGetter() {
     return RunGetter(std::make_unique<trtspgetter>(settings_->Address(), settings_->StreamPath(),
                                                    "http://", login.user, login.password,
                                                    camera_.Index() + 1));
+}
+
+tstreamthread::AfterDriver tstreamthread::RunRtspLibxGetter() {
+    const auto login = CameraLogin(*settings_);
+    return RunGetter(
+        std::make_unique<trtspgetterlibx>(settings_->Address(), settings_->StreamPath(), "rtsp://",
+                                          login.user, login.password, camera_.Index() + 1));
 }
 
 tstreamthread::AfterDriver tstreamthread::RunGetter(std::unique_ptr<tstreamgetter> getter) {
