@@ -240,20 +240,29 @@ void FramePipeline::OpenWindowAndNote() {
     no_motion_flag_ = !motion_;
 }
 
+CameraFrame FramePipeline::FrameEvent(const QImage& picture, const Bytes& bytes) const {
+    CameraFrame event;
+    event.index = camera_.Index();
+    event.last_picture_path = last_picture_path_;
+    event.motion_level = motion_level_;
+    event.no_motion = no_motion_flag_;
+    event.picture = picture;
+    event.bytes = bytes;
+    return event;
+}
+
+QImage FramePipeline::QuarterOf(const QImage& bitmap) {
+    return bitmap.scaled(std::max(1, bitmap.width() / 4), std::max(1, bitmap.height() / 4),
+                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) {
     try {
         const auto settings = camera_.Settings();
         OpenWindowAndNote();
         if (motion_ && frame_mode_ == kModeMotion) camera_.MotionMarker = true;
 
-        CameraFrame event;
-        event.index = camera_.Index();
-        event.last_picture_path = last_picture_path_;
-        event.motion_level = motion_level_;
-        event.no_motion = no_motion_flag_;
-        event.picture = picture;
-        event.bytes = bytes;
-        camera_.Host().JpegFrameArrived(event);
+        camera_.Host().JpegFrameArrived(FrameEvent(picture, bytes));
 
         // Recorded as received: no re-encode on the recording road.
         RecordFrame([this] { FlushPrebuffer(); }, [&](bool) { WriteFrame(*bytes, Now()); });

@@ -26,6 +26,8 @@
 
 #include <QImage>
 
+#include "engine/camerahost.h"
+
 namespace vdl::alarms {
 class CameraMotionSettings;
 }
@@ -119,6 +121,10 @@ class FramePipeline {
     // Compares a decoded frame with the previous one of its road when the camera asks for it.
     void CompareDecoded(const QImage& current, const twebcamsettings& settings);
     void OpenWindowAndNote();
+    // The frame event of the frame being delivered, with its picture and bytes.
+    CameraFrame FrameEvent(const QImage& picture, const Bytes& bytes) const;
+    // A bitmap at a quarter of its width and height, the size the comparisons and views take.
+    static QImage QuarterOf(const QImage& bitmap);
     // Records the frame as the recording mode and window say; write(alarm_recording).
     void RecordFrame(const std::function<void()>& flush, const std::function<void(bool)>& write);
     void WriteFrame(std::span<const std::uint8_t> jpeg, double date_time);

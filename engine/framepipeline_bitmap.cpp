@@ -37,11 +37,6 @@ QImage LoadPreviousBitmap(std::span<const std::uint8_t> bytes) {
     }
 }
 
-QImage QuarterOf(const QImage& bitmap) {
-    return bitmap.scaled(std::max(1, bitmap.width() / 4), std::max(1, bitmap.height() / 4),
-                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 }  // namespace
 
 void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
@@ -94,14 +89,7 @@ void FramePipeline::DeliverBitmapFrame(const QImage& bitmap, const QImage& pictu
         OpenWindowAndNote();
         if (motion_) camera_.MotionMarker = true;
 
-        CameraFrame event;
-        event.index = camera_.Index();
-        event.last_picture_path = last_picture_path_;
-        event.motion_level = motion_level_;
-        event.no_motion = no_motion_flag_;
-        event.picture = picture;
-        event.bytes = jpeg;
-        camera_.Host().BitmapFrameArrived(event);
+        camera_.Host().BitmapFrameArrived(FrameEvent(picture, jpeg));
 
         RecordFrame([this] { FlushBitmapPrebuffer(); },
                     [&](bool alarm_recording) {

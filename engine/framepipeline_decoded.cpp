@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kGetterQuality = 90;
 
-QImage QuarterSize(const QImage& bitmap) {
-    return bitmap.scaled(std::max(1, bitmap.width() / 4), std::max(1, bitmap.height() / 4),
-                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 }  // namespace
 
 void FramePipeline::CompareDecoded(const QImage& current, const twebcamsettings& settings) {
@@ -54,7 +49,7 @@ void FramePipeline::AnalyseDecodedFrame(const QImage& bitmap) {
         if (settings->PreAlarmSeconds() != 0 && camera_.Prebuffer() != nullptr) {
             FeedPrebuffer(vdl::platform::WriteBmp(current), *settings);
         }
-        picture = QuarterSize(current);
+        picture = QuarterOf(current);
         jpeg = std::make_shared<const std::vector<std::uint8_t>>(
             vdl::platform::EncodeJpeg(current, kGetterQuality));
     } catch (const std::exception&) {
@@ -75,7 +70,7 @@ void FramePipeline::AnalyseGetterFrame(const QImage& bitmap) {
     try {
         const auto settings = camera_.Settings();
         CompareDecoded(bitmap, *settings);
-        picture = QuarterSize(bitmap);
+        picture = QuarterOf(bitmap);
         jpeg = std::make_shared<const std::vector<std::uint8_t>>(
             vdl::platform::EncodeJpeg(bitmap, kGetterQuality));
     } catch (const std::exception&) {
@@ -91,14 +86,7 @@ void FramePipeline::DeliverGetterFrame(const QImage& bitmap, const QImage& pictu
         OpenWindowAndNote();
         if (motion_) camera_.MotionMarker = true;
 
-        CameraFrame event;
-        event.index = camera_.Index();
-        event.last_picture_path = last_picture_path_;
-        event.motion_level = motion_level_;
-        event.no_motion = no_motion_flag_;
-        event.picture = picture;
-        event.bytes = jpeg;
-        camera_.Host().JpegFrameArrived(event);
+        camera_.Host().JpegFrameArrived(FrameEvent(picture, jpeg));
 
         if (++bitmap_frame_counter_ >= kBitmapLastPictureEvery) {
             bitmap_frame_counter_ = 0;
