@@ -22,24 +22,15 @@
 
 #include "recordings/format/fmpgrecordparser.h"
 
+#include "testing/localpeers.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
 namespace vdl::engine::testkit {
 
-// A port nothing listens on right now.
-inline int FreeLocalPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using vdl::testing::FreeLocalPort;
 
 inline std::string SourceDir() {
     return VDL_SOURCE_DIR;

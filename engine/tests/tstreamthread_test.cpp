@@ -16,6 +16,7 @@
 #include "platform/jpeg.h"
 #include "testing/fakecamera.h"
 #include "testing/fakeserver.h"
+#include "testing/localpeers.h"
 
 namespace vdl::engine {
 namespace {
@@ -27,41 +28,6 @@ using vdl::testing::FakeConnection;
 using vdl::testing::FakeServer;
 using vdl::testing::MjpegStream;
 using vdl::testing::PushOptions;
-
-// A port nothing listens on right now.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// ffmpeg's own motion-JPEG server: ten test pictures a second to one client.
-class FfmpegCamera {
-  public:
-    explicit FfmpegCamera(int port) : port_(port) { Start(); }
-    ~FfmpegCamera() { Kill(); }
-    void Start() {
-        process_.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                  "testsrc2=size=640x480:rate=10", "-f", "mpjpeg", "-listen", "1",
-                                  QString("http://127.0.0.1:%1/").arg(port_)});
-        ASSERT_TRUE(process_.waitForStarted(5000));
-    }
-    void Kill() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-  private:
-    int port_;
-    QProcess process_;
-};
 
 void PushCamera(twebcamsettings& rec, int port, int type = 0) {
     rec.SetAddress("127.0.0.1:" + std::to_string(port));
@@ -87,8 +53,8 @@ class TstreamthreadTest : public testkit::StreamThreadTest {
 // were received, and lastpic.jpg follows them.
 TEST_F(TstreamthreadTest, FfmpegStreamIsDeliveredRecordedAndKeptAsLastPicture) {
     UsePatientWatchdog();
-    const int port = FreePort();
-    FfmpegCamera ffmpeg(port);
+    const int port = vdl::testing::FreeLocalPort();
+    vdl::testing::FfmpegMjpegServer ffmpeg(port, {.size = "640x480", .rate = 10, .restart = false});
     StartCamera([port](twebcamsettings& r) { PushCamera(r, port); });
     ASSERT_TRUE(WaitUntil([this] { return host.frames.size() >= 4; }, 20s));
     camera->Stop();
@@ -108,8 +74,10 @@ TEST_F(TstreamthreadTest, FfmpegStreamIsDeliveredRecordedAndKeptAsLastPicture) {
 // reconnecting after its pause, and once the server is back pictures flow again (status 9).
 TEST_F(TstreamthreadTest, ReconnectsAfterTheServerIsKilledAndComesBack) {
     UsePatientWatchdog();
-    const int port = FreePort();
-    auto ffmpeg = std::make_unique<FfmpegCamera>(port);
+    const int port = vdl::testing::FreeLocalPort();
+    auto ffmpeg = std::make_unique<vdl::testing::FfmpegMjpegServer>(
+        port,
+        vdl::testing::FfmpegMjpegServer::Options{.size = "640x480", .rate = 10, .restart = false});
     StartCamera([port](twebcamsettings& r) { PushCamera(r, port); });
     ASSERT_TRUE(WaitUntil([this] { return host.frames.size() >= 2; }, 20s));
     // (The first attempts may have come before ffmpeg listened.)
@@ -122,7 +90,9 @@ TEST_F(TstreamthreadTest, ReconnectsAfterTheServerIsKilledAndComesBack) {
     const std::size_t before = host.frames.size();
     host.statuses.clear();
 
-    ffmpeg = std::make_unique<FfmpegCamera>(port);
+    ffmpeg = std::make_unique<vdl::testing::FfmpegMjpegServer>(
+        port,
+        vdl::testing::FfmpegMjpegServer::Options{.size = "640x480", .rate = 10, .restart = false});
     ASSERT_TRUE(WaitUntil([&] { return host.frames.size() >= before + 2; }, 20s));
     EXPECT_EQ(host.statuses.front(), kStatusReceiving);
     EXPECT_FALSE(camera->ConnectionLost.load());
@@ -171,7 +141,7 @@ TEST_F(TstreamthreadTest, SilentCameraTripsTheWatchdog) {
 
 // Nobody listens: the attempt fails, the camera is marked lost, and the log gets the entry.
 TEST_F(TstreamthreadTest, FailedConnectionWritesTheThreeLineEntry) {
-    const int port = FreePort();
+    const int port = vdl::testing::FreeLocalPort();
     StartCamera([port](twebcamsettings& r) { PushCamera(r, port); });
     ASSERT_TRUE(WaitUntil([this] { return !ErrorLogText().empty(); }));
     ASSERT_TRUE(WaitUntil([this] { return camera->ConnectionLost.load(); }));

@@ -36,6 +36,7 @@
 #include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
 #include "testing/fakeclock.h"
+#include "testing/localpeers.h"
 #include "testing/temphome.h"
 
 namespace {
@@ -724,39 +725,6 @@ TEST_F(ManagerTest, DestroyJoinsEveryThreadWhileServingItsHandOffs) {
 
 // ---- Eight real motion-JPEG cameras -----------------------------------------------------------
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// ffmpeg's own motion-JPEG server: ten test pictures a second to one client.
-class FfmpegCamera {
-  public:
-    explicit FfmpegCamera(int port) {
-        process_.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                  "testsrc2=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1",
-                                  QString("http://127.0.0.1:%1/").arg(port)});
-        started_ = process_.waitForStarted(10000);
-    }
-    ~FfmpegCamera() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool Started() const { return started_; }
-
-  private:
-    QProcess process_;
-    bool started_ = false;
-};
-
 class ManagerStreamTest : public ManagerTest {
   protected:
     void SetUp() override {
@@ -789,11 +757,13 @@ class ManagerStreamTest : public ManagerTest {
 TEST_F(ManagerStreamTest, EightFfmpegCamerasDeliverToTheWindowAndStopAllEndsEveryThread) {
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg not found";
     constexpr int kCameras = 8;
-    std::vector<std::unique_ptr<FfmpegCamera>> servers;
+    std::vector<std::unique_ptr<vdl::testing::FfmpegMjpegServer>> servers;
     fs::remove(Def());
     for (int i = 0; i < kCameras; ++i) {
-        const int port = FreePort();
-        servers.push_back(std::make_unique<FfmpegCamera>(port));
+        const int port = vdl::testing::FreeLocalPort();
+        servers.push_back(std::make_unique<vdl::testing::FfmpegMjpegServer>(
+            port, vdl::testing::FfmpegMjpegServer::Options{
+                      .size = "320x240", .rate = 10, .restart = false}));
         ASSERT_TRUE(servers.back()->Started());
         auto r = twebcamsettings::DefaultSettings("Cam00" + std::to_string(i + 1));
         r.SetAddress("127.0.0.1:" + std::to_string(port));

@@ -24,6 +24,7 @@
 #include "engine/tstreamthread.h"
 #include "engine/webcamsdef.h"
 #include "platform/files.h"
+#include "testing/localpeers.h"
 #include "testing/pythonpeer.h"
 #include "ui/tests/alarmstationfixture.h"
 
@@ -140,45 +141,6 @@ TEST_F(StationAlarmsTest, CloseSavesTheSwitchAndFreesTheAlarmManagerFirst) {
 
 // ---- A real camera --------------------------------------------------------------------------
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// ffmpeg's motion-JPEG server of its moving test picture, restarted whenever its one client
-// has gone.
-class FfmpegCamera {
-  public:
-    explicit FfmpegCamera(int port) : port_(port) {
-        QObject::connect(&process_, &QProcess::finished, [this] {
-            if (!stopping_) Start();
-        });
-        Start();
-    }
-    ~FfmpegCamera() {
-        stopping_ = true;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-  private:
-    void Start() {
-        process_.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                  "testsrc2=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1",
-                                  QString("http://127.0.0.1:%1/").arg(port_)});
-    }
-    int port_;
-    bool stopping_ = false;
-    QProcess process_;
-};
-
 std::vector<QJsonObject> Mails(const fs::path& dir) {
     std::vector<QJsonObject> out;
     for (int n = 1; fs::exists(dir / ("mail-" + std::to_string(n) + ".json")); ++n) {
@@ -208,8 +170,10 @@ class StationCameraAlarmsTest : public StationAlarmsTest {
         saved_step_ = vdl::engine::tstreamthread::ReconnectStepMs.load();
         // A camera asked before its ffmpeg listens tries again soon.
         vdl::engine::tstreamthread::ReconnectStepMs = 50;
-        port_ = FreePort();
-        server_ = std::make_unique<FfmpegCamera>(port_);
+        port_ = vdl::testing::FreeLocalPort();
+        server_ = std::make_unique<vdl::testing::FfmpegMjpegServer>(
+            port_, vdl::testing::FfmpegMjpegServer::Options{
+                       .size = "320x240", .rate = 10, .restart = true});
         auto rec = vdl::engine::twebcamsettings::DefaultSettings("Piha");
         rec.SetAddress("127.0.0.1:" + std::to_string(port_));
         rec.SetStreamPath("video.mjpg");
@@ -238,7 +202,7 @@ class StationCameraAlarmsTest : public StationAlarmsTest {
 
     int port_ = 0;
     int saved_step_ = 0;
-    std::unique_ptr<FfmpegCamera> server_;
+    std::unique_ptr<vdl::testing::FfmpegMjpegServer> server_;
 };
 
 // Motion of the moving test picture raises an alarm once the start-up grace is over; its one

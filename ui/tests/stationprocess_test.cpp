@@ -20,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "testing/localpeers.h"
 #include "testing/temphome.h"
 #include "ui/tests/stationkit.h"
 
@@ -27,44 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// ffmpeg's own motion-JPEG server, restarted whenever its one client has gone.
-class FfmpegCamera {
-  public:
-    explicit FfmpegCamera(int port) : port_(port) {
-        QObject::connect(&process_, &QProcess::finished, [this] {
-            if (!stopping_) Start();
-        });
-        Start();
-    }
-    ~FfmpegCamera() {
-        stopping_ = true;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-  private:
-    void Start() {
-        process_.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                  "testsrc2=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1",
-                                  QString("http://127.0.0.1:%1/").arg(port_)});
-    }
-    int port_;
-    bool stopping_ = false;
-    QProcess process_;
-};
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -92,8 +55,11 @@ class StationProcessTest : public vdl::testing::TempHome {
     void SetUp() override {
         TempHome::SetUp();
         fs::create_directories(Home());
-        ports_ = {FreePort(), FreePort()};
-        for (int p : ports_) cameras_.push_back(std::make_unique<FfmpegCamera>(p));
+        ports_ = {vdl::testing::FreeLocalPort(), vdl::testing::FreeLocalPort()};
+        for (int p : ports_)
+            cameras_.push_back(std::make_unique<vdl::testing::FfmpegMjpegServer>(
+                p, vdl::testing::FfmpegMjpegServer::Options{
+                       .size = "320x240", .rate = 10, .restart = true}));
         vdl::ui::testkit::WriteCameras(Home(), {"Piha", "Katu"}, ports_);
     }
     void TearDown() override {
@@ -130,7 +96,7 @@ class StationProcessTest : public vdl::testing::TempHome {
     fs::path SettingsKey() const { return UserRegistry() / "Software" / "Quillon" / "MiravellPro"; }
 
     std::vector<int> ports_;
-    std::vector<std::unique_ptr<FfmpegCamera>> cameras_;
+    std::vector<std::unique_ptr<vdl::testing::FfmpegMjpegServer>> cameras_;
     std::vector<std::unique_ptr<QProcess>> stations_;
 };
 
