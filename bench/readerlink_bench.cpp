@@ -19,7 +19,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,29 @@ fs::path Recording(int width, int height) {
     return fmpg;
 }
 
+// The CPU seconds (user + system) a process has used so far, or -1.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The newest child this thread started (the reader program it just started), or 0.
+pid_t NewestChild() {
+    std::ifstream in("/proc/self/task/" + std::to_string(gettid()) + "/children");
+    pid_t pid = 0;
+    for (pid_t p; in >> p;) pid = p;
+    return pid;
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -208,6 +234,9 @@ void BM_ReaderFps(benchmark::State& state) {
     ReaderLinkOptions options;
     options.program = ReaderProgram();
     tCSmjpgfilereader reader(file, {}, {}, options);
+    // The reader program's own CPU per frame says more than the wall time on a busy machine.
+    const pid_t child = NewestChild();
+    const double cpu0 = child ? CpuSeconds(child) : -1;
     std::int64_t frames = 0;
     double t = 0;
     for (auto _ : state) {
@@ -223,7 +252,12 @@ void BM_ReaderFps(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.constBits());
         ++frames;
     }
+    const double cpu1 = child ? CpuSeconds(child) : -1;
     reader.Close();
+    if (cpu0 >= 0 && cpu1 >= 0 && frames > 0) {
+        state.counters["reader_cpu_ms_per_frame"] =
+            (cpu1 - cpu0) * 1e3 / static_cast<double>(frames);
+    }
     state.SetItemsProcessed(frames);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
