@@ -8,4 +8,4 @@ bash scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)"
-exec ./build/default/ui/vardolin "$@"
+exec ./build/default/bin/vardolin "$@"

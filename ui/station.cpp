@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/finnish.h"
 #include "platform/guard.h"
+#include "recordings/format/link/tcsmjpgfilereader.h"
 #include "ui/affiliateini.h"
 #include "ui/normalizepathcase.h"
 #include "ui/startuprules.h"
@@ -241,6 +242,10 @@ StepList Station::InitSteps() {
         regconfig_->ReadDiskman(context_.DiskManSettings);
         view_.SetOfpsChecked(context_.Config.ShowOfps());
     });
+    // The recordings side: encoded-video recordings are opened through the reader program
+    // (vdlmread beside this program), for the player and the remote viewers alike.
+    s.Add("recordings-reader", StepPolicy::Fatal, kManagerGuard,
+          [] { vdl::rec::UseReaderLinkForEncodedVideo(); });
     s.Add("busy-flags", StepPolicy::Fatal, "", [this] {
         context_.CameraBusy = context_.DiskBusy = context_.OtherBusy = false;
         context_.AbortRequested = false;

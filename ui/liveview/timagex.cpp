@@ -1,8 +1,30 @@
 #include "ui/liveview/timagex.h"
 
+#include <cstdio>
+#include <ctime>
+
 #include <QPainter>
 
 namespace vdl::ui {
+
+namespace {
+
+// VARDOLIN_TRACE_FIRST_FRAME=1 prints one line on standard error when the first picture is
+// painted: the monotonic clock (CLOCK_MONOTONIC, ms) at that moment, so that a script that
+// read the same clock when it started the program gets the start-to-first-frame time.
+void TraceFirstFrame() {
+    static const bool wanted = qEnvironmentVariableIntValue("VARDOLIN_TRACE_FIRST_FRAME") != 0;
+    static bool done = false;  // painting happens on the main thread only
+    if (!wanted || done) return;
+    done = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "vardolin: first frame painted at monotonic %.3f ms\n",
+                 static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6);
+    std::fflush(stderr);
+}
+
+}  // namespace
 
 TImagex::TImagex(QWidget* parent) : QWidget(parent) {
     resize(105, 105);
@@ -74,6 +96,7 @@ void TImagex::paintEvent(QPaintEvent*) {
     const QRect dest = DestRect();
     p.translate(dest.topLeft());
     RenderLivePicture(p, scene_, dest.size());
+    if (!scene_.picture.isNull()) TraceFirstFrame();
 }
 
 }  // namespace vdl::ui

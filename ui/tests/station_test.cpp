@@ -7,6 +7,8 @@
 
 #include "engine/tregconfig.h"
 #include "platform/error.h"
+#include "reader/tests/readerfixtures.h"
+#include "recordings/format/openrecordingreader.h"
 #include "testing/scriptedprompter.h"
 #include "testing/temphome.h"
 #include "ui/tests/fakealarmside.h"
@@ -245,3 +247,40 @@ TEST_F(StationTest, AffiliateIniAndMissingCameraFolder) {
 }
 
 }  // namespace
+
+// Encoded-video recordings open only once the station has set up its recordings side, and
+// then through the real reader program found beside the running program, as in the station.
+TEST_F(StationTest, EncodedVideoRecordingsPlayThroughTheReaderProgramAfterInitialisation) {
+    namespace kit = vdl::reader::testkit;
+    vdl::rec::SetEncodedVideoReaderFactory({});
+    const kit::Recording rec = kit::MakeRecording(Temp(), "h264", 12);
+    const auto want = kit::FfmpegFrameMd5(rec.raw);
+    ASSERT_EQ(want.size(), 12u);
+    try {
+        vdl::rec::OpenRecordingReader(rec.fmpg);
+        ADD_FAILURE() << "opened without the reader link";
+    } catch (const vdl::platform::VdlError& e) {
+        EXPECT_STREQ(e.what(), "Videotallenteen lukija ei ole käytettävissä");
+    }
+
+    Station& s = Make();
+    ASSERT_TRUE(s.InitSystem());
+    EXPECT_LT(Position(s.Trace(), "recordings-reader"), Position(s.Trace(), "camera-manager"));
+    // The station program starts its reader from its own folder.
+    EXPECT_TRUE(fs::exists(fs::path(VARDOLIN_BINARY).parent_path() / "vdlmread"));
+
+    auto reader = vdl::rec::OpenRecordingReader(rec.fmpg);
+    ASSERT_TRUE(reader);
+    double t = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const QImage frame = reader->ReadBitmap(t);
+        ASSERT_FALSE(frame.isNull()) << "frame " << i;
+        EXPECT_EQ(frame.size(), QSize(160, 120));
+        EXPECT_EQ(kit::Md5OfBgr(frame), want[i]) << "frame " << i;
+        EXPECT_EQ(t, rec.stamps[i]);
+    }
+    EXPECT_TRUE(reader->ReadBitmap(t).isNull());
+    reader->Rewind();
+    EXPECT_EQ(kit::Md5OfBgr(reader->ReadBitmap(t)), want[0]);
+    reader->Close();
+}
