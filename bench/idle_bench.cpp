@@ -19,7 +19,9 @@
 //   fake_pct     the fake cameras' threads (they wait in 10 ms poll slices)
 //   wakeups_s    voluntary context switches per second of the station's other threads
 // and the checks that the window was really idle: frames in the window (0 expected) and
-// reconnects (connections beyond the first per camera; 0 expected).
+// reconnects (connections beyond the first per camera; 0 expected). BM_IdleMainThread also
+// gives the kick timer's ticks per second and the main thread's CPU per tick (everything the
+// main thread did in the window, divided by the ticks).
 //
 // Every loop is bounded: the window is fixed, the warm-up has a deadline, and the fake
 // cameras give up on their own after a minute.
@@ -198,8 +200,8 @@ class FakeThreads {
     std::set<int> tids_;
 };
 
-// A motion-JPEG push camera: answers any request with the stream header and one picture,
-// then holds the connection silent until the station closes it.
+// A motion-JPEG push camera: answers any request with the stream header, one picture and the
+// start of the next, then holds the connection silent until the station closes it.
 FakeServer::Script OnePicturePushScript(std::string jpeg) {
     return [jpeg = std::move(jpeg)](FakeConnection& c) {
         if (!c.ReadUntil("\r\n\r\n", 10000ms)) return;
@@ -207,8 +209,11 @@ FakeServer::Script OnePicturePushScript(std::string jpeg) {
             "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n\r\n";
         const std::string part = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
                                  std::to_string(jpeg.size()) + "\r\n\r\n" + jpeg + "\r\n";
-        // The next boundary closes the picture for the station's parser.
-        if (!c.Send(head + part + "--frame\r\n")) return;
+        // A picture ends where the next one starts: the start of a second picture that never
+        // comes completes the first.
+        const std::string next = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                                 std::to_string(jpeg.size()) + "\r\n\r\n\xFF\xD8\xFF";
+        if (!c.Send(head + part + next)) return;
         c.WaitForPeerClose(kStallBound);
     };
 }
@@ -234,6 +239,8 @@ class Station {
         manager->ThumbnailsOn = false;
         manager->OnFrame = [this](const CameraFrame&) { ++frames; };
         supervision = std::make_unique<vdl::engine::CameraSupervision>(context, *manager);
+        QObject::connect(&supervision->kickthreadstimer(), &QTimer::timeout,
+                         &supervision->kickthreadstimer(), [this] { ++kicks; });
         supervision->kickthreadstimer().start();
     }
     ~Station() {
@@ -273,6 +280,7 @@ class Station {
     std::unique_ptr<twebcammanager> manager;
     std::unique_ptr<vdl::engine::CameraSupervision> supervision;
     std::int64_t frames = 0;  // main thread
+    std::int64_t kicks = 0;   // main thread: ticks of the kick timer
 
   private:
     fs::path dir_;
@@ -412,9 +420,12 @@ void BM_IdleMainThread(benchmark::State& state) {
         }
         RunLoopFor(500ms);
         const std::int64_t f0 = st.frames;
+        const std::int64_t k0 = st.kicks;
         const Window w = Measure(window, before, fake);
         Report(state, w, st.frames - f0, Reconnects(servers), cameras);
-        state.counters["main_us_per_ms"] = w.main / w.wall * 1e3;
+        const auto kicks = static_cast<double>(st.kicks - k0);
+        state.counters["kicks_s"] = kicks / w.wall;
+        state.counters["main_us_per_kick"] = kicks > 0 ? w.main / kicks * 1e6 : 0;
     }
 }
 
