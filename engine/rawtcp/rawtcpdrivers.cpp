@@ -9,6 +9,7 @@
 #include "engine/twebcam.h"
 #include "platform/cp1252.h"
 #include "platform/net/tcpclient.h"
+#include "platform/thread/workerloop.h"
 
 namespace vdl::engine::rawtcp {
 
@@ -30,7 +31,12 @@ struct EventBinding {
 };
 
 // The common frame of the three drivers: connect, then pump until the connection is given up.
-void RunConnection(http::DriverHost& host, int default_port, std::chrono::milliseconds slice) {
+// Each pass waits on the socket, the thread's timers and its wake-up, so bytes, time-outs and
+// a stop are handled the moment they happen; the slice only bounds how late a flag set
+// without a wake-up is seen. A 1 ms slice woke every idle camera's thread a thousand times a
+// second for nothing (more than a percent of a core per silent camera), so all three drivers
+// use the loop's own slice.
+void RunConnection(http::DriverHost& host, int default_port) {
     auto& port = host.Port();
     const auto& settings = host.Settings();
     port.SetRemoteHost(RemoteHostOf(settings.Address()));
@@ -40,7 +46,7 @@ void RunConnection(http::DriverHost& host, int default_port, std::chrono::millis
     try {
         port.Connect();
         while (!host.GiveUp() && !host.Terminated() && host.Camera().Running) {
-            host.PumpOnce(slice);
+            host.PumpOnce(vdl::platform::WorkerLoop::kMaxSlice);
             host.MarkAlive();
         }
     } catch (...) {
@@ -79,7 +85,7 @@ void RunImgHdrProtocol(http::DriverHost& host) {
     port.OnDisconnected = [](int, const std::string&) {};
     port.OnError = [&protocol](int, const std::string&) { protocol.Error(); };
     host.FrameStream().clear();
-    RunConnection(host, kImgHdrDefaultPort, std::chrono::milliseconds(10));
+    RunConnection(host, kImgHdrDefaultPort);
 }
 
 void RunCtrlProtocol(http::DriverHost& host) {
@@ -94,7 +100,7 @@ void RunCtrlProtocol(http::DriverHost& host) {
     port.OnDataIn = [&protocol](std::string_view chunk) { protocol.DataIn(chunk); };
     port.OnDisconnected = [&protocol](int, const std::string&) { protocol.Disconnected(); };
     port.OnError = [&protocol](int, const std::string&) { protocol.Error(); };
-    RunConnection(host, kCtrlDefaultPort, std::chrono::milliseconds(1));
+    RunConnection(host, kCtrlDefaultPort);
 }
 
 void RunLengthProtocol(http::DriverHost& host) {
@@ -108,7 +114,7 @@ void RunLengthProtocol(http::DriverHost& host) {
     port.OnDataIn = [&protocol](std::string_view chunk) { protocol.DataIn(chunk); };
     port.OnDisconnected = [&protocol](int, const std::string&) { protocol.Disconnected(); };
     port.OnError = [&protocol](int, const std::string&) { protocol.Error(); };
-    RunConnection(host, kLengthDefaultPort, std::chrono::milliseconds(1));
+    RunConnection(host, kLengthDefaultPort);
 }
 
 void RunRawTcpType(http::DriverHost& host, std::int32_t type) {
