@@ -1,4 +1,5 @@
 #include "alarms/actions/alarmftpupload.h"
+#include "platform/percentencode.h"
 
 #include <curl/curl.h>
 
@@ -45,22 +46,9 @@ void Line(const AlarmFtpLogTarget& target, const char* head, std::string_view te
 }
 
 std::string Encode(std::string_view text, bool keep_slash) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || ch == '-' || ch == '.' || ch == '_' ||
-                           ch == '~' || (keep_slash && ch == '/');
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return vdl::platform::PercentEncode(text, [keep_slash](unsigned char c) {
+        return vdl::platform::IsUrlUnreserved(c) || (keep_slash && c == '/');
+    });
 }
 
 bool HasControl(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "alarms/actions/alarmtokens.h"
+#include "platform/percentencode.h"
 
 #include <charconv>
 #include <cstdio>
@@ -33,21 +34,12 @@ std::string ExpandAlarmUrlTokens(std::string_view text, int camera_number, std::
 }
 
 std::string PercentEncodeForRequestLine(std::string_view text) {
+    // Only what would break the request line: controls, spaces, bytes above 126 and the
+    // characters a URL may not hold unencoded.
     static constexpr std::string_view kUnsafe = "\"#%<>\\^`{|}";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F || kUnsafe.find(ch) != std::string_view::npos) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return vdl::platform::PercentEncode(text, [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && kUnsafe.find(static_cast<char>(c)) == std::string_view::npos;
+    });
 }
 
 std::string AlarmTimeText(const vdl::platform::LocalDateTime& t) {

@@ -1,4 +1,5 @@
 #include "engine/http/sessionparsers.h"
+#include "platform/percentencode.h"
 
 #include <cctype>
 #include <cstdint>
@@ -105,20 +106,7 @@ std::optional<std::string> LoginCookieLine(std::string_view name, std::string_vi
 }
 
 std::string FormEncode(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        }
-    }
-    return out;
+    return vdl::platform::PercentEncode(bytes, vdl::platform::IsAsciiAlphanumeric);
 }
 
 std::string LoginFormBody(std::string_view user, std::string_view password) {

@@ -1,27 +1,12 @@
 #include "engine/streams/streamurl.h"
+#include "platform/percentencode.h"
 
 #include <charconv>
 
 namespace vdl::engine::streams {
 
 std::string PercentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return vdl::platform::PercentEncode(text, vdl::platform::IsUrlUnreserved);
 }
 
 std::string StreamUrl(std::string_view scheme, std::string_view host, std::string_view path,
