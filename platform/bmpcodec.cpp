@@ -37,11 +37,11 @@ std::int32_t I32(std::span<const std::uint8_t> d, std::size_t at) {
     return static_cast<std::int32_t>(U32(d, at));
 }
 
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
+void PutU16(std::span<std::uint8_t> out, std::size_t at, std::uint16_t v) {
     out[at] = static_cast<std::uint8_t>(v);
     out[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+void PutU32(std::span<std::uint8_t> out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
@@ -160,6 +160,34 @@ QImage ReadBmpFile(const std::filesystem::path& path) {
     return ReadBmp(bytes);
 }
 
+std::size_t BmpRowSize(std::size_t width) {
+    return (width * 3 + 3) / 4 * 4;
+}
+
+std::size_t WriteBmpHeader(std::span<std::uint8_t> out, std::size_t width, std::size_t height) {
+    if (width == 0 || height == 0 || width > 0xFFFFFFFFu || height > 0x7FFFFFFFu) return 0;
+    const std::size_t offset = kFileHeaderSize + kInfoHeaderSize;
+    const std::size_t row = BmpRowSize(width);
+    if (row > (0xFFFFFFFFu - offset) / height) return 0;  // does not fit the 32-bit size fields
+    const std::size_t image_size = row * height;
+    if (out.size() < offset + image_size) return 0;
+    std::memset(out.data(), 0, offset);
+    out[0] = 'B';
+    out[1] = 'M';
+    PutU32(out, 2, static_cast<std::uint32_t>(offset + image_size));
+    PutU32(out, 10, static_cast<std::uint32_t>(offset));
+    PutU32(out, 14, static_cast<std::uint32_t>(kInfoHeaderSize));
+    PutU32(out, 18, static_cast<std::uint32_t>(width));
+    PutU32(out, 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
+    PutU16(out, 26, 1);
+    PutU16(out, 28, 24);
+    PutU32(out, 30, kBiRgb);
+    PutU32(out, 34, static_cast<std::uint32_t>(image_size));
+    PutU32(out, 38, kPixelsPerMetre);
+    PutU32(out, 42, kPixelsPerMetre);
+    return offset;
+}
+
 std::vector<std::uint8_t> WriteBmp(const QImage& image) {
     if (image.isNull()) return {};
     const QImage bgr = image.format() == QImage::Format_BGR888
@@ -168,25 +196,12 @@ std::vector<std::uint8_t> WriteBmp(const QImage& image) {
     if (bgr.isNull()) return {};
     const std::size_t w = static_cast<std::size_t>(bgr.width());
     const std::size_t h = static_cast<std::size_t>(bgr.height());
-    const std::size_t stride = (w * 3 + 3) / 4 * 4;
+    const std::size_t stride = BmpRowSize(w);
     const std::size_t offset = kFileHeaderSize + kInfoHeaderSize;
-    const std::size_t image_size = stride * h;
-    if (offset + image_size > 0xFFFFFFFFu) return {};  // does not fit the 32-bit size fields
+    if (stride > (0xFFFFFFFFu - offset) / h) return {};  // does not fit the 32-bit size fields
 
-    std::vector<std::uint8_t> out(offset + image_size, 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    PutU32(out, 2, static_cast<std::uint32_t>(out.size()));
-    PutU32(out, 10, static_cast<std::uint32_t>(offset));
-    PutU32(out, 14, static_cast<std::uint32_t>(kInfoHeaderSize));
-    PutU32(out, 18, static_cast<std::uint32_t>(w));
-    PutU32(out, 22, static_cast<std::uint32_t>(h));  // positive: bottom row first
-    PutU16(out, 26, 1);
-    PutU16(out, 28, 24);
-    PutU32(out, 30, kBiRgb);
-    PutU32(out, 34, static_cast<std::uint32_t>(image_size));
-    PutU32(out, 38, kPixelsPerMetre);
-    PutU32(out, 42, kPixelsPerMetre);
+    std::vector<std::uint8_t> out(offset + stride * h, 0);
+    if (WriteBmpHeader(out, w, h) != offset) return {};
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint8_t* src = bgr.constScanLine(static_cast<int>(h - 1 - y));
         std::memcpy(out.data() + offset + y * stride, src, w * 3);

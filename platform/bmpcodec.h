@@ -16,6 +16,13 @@ QImage ReadBmp(std::span<const std::uint8_t> data);
 QImage ReadBmpFile(const std::filesystem::path& path);
 
 std::vector<std::uint8_t> WriteBmp(const QImage& image);
+// The bytes one row of a 24-bit bitmap w pixels wide takes, padded to four.
+std::size_t BmpRowSize(std::size_t width);
+// The file and info headers of a 24-bit bottom-up bitmap of width x height, as WriteBmp writes
+// them, at the start of out; the rows follow at the returned offset, bottom row first, each
+// BmpRowSize(width) long. 0 (nothing written) when out cannot hold the whole bitmap or its size
+// does not fit the header's fields.
+std::size_t WriteBmpHeader(std::span<std::uint8_t> out, std::size_t width, std::size_t height);
 // Throws VdlError when the file cannot be written.
 void WriteBmpFile(const std::filesystem::path& path, const QImage& image);
 

@@ -1,5 +1,6 @@
 #include "reader/sharedbitmap.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,31 @@ std::size_t WriteBitmapToView(const QImage& image, std::span<std::uint8_t> view)
     if (bmp.empty() || bmp.size() > view.size()) return 0;
     std::memcpy(view.data(), bmp.data(), bmp.size());
     return bmp.size();
+}
+
+std::optional<std::size_t> WriteFrameToView(const AVFrame* frame, BgrConverter& converter,
+                                            std::span<std::uint8_t> view) {
+    if (!frame || frame->width <= 0 || frame->height <= 0) return std::nullopt;
+    const auto w = static_cast<std::size_t>(frame->width);
+    const auto h = static_cast<std::size_t>(frame->height);
+    const std::size_t row = platform::BmpRowSize(w);
+    if (BmpFileSize(w, h) > view.size() || row > static_cast<std::size_t>(INT_MAX)) {
+        const QImage picture = converter.Convert(frame);
+        if (picture.isNull()) return std::nullopt;
+        return WriteBitmapToView(picture, view);
+    }
+    const std::size_t offset = platform::WriteBmpHeader(view, w, h);
+    if (offset == 0) return std::size_t{0};
+    const std::span<std::uint8_t> pixels = view.subspan(offset, row * h);
+    // The picture's top row is the bitmap's last; each row down is one row back.
+    std::uint8_t* const top = pixels.data() + (h - 1) * row;
+    if (!converter.ConvertInto(frame, top, -static_cast<int>(row))) return std::nullopt;
+    if (row > w * 3) {
+        for (std::size_t y = 0; y < h; ++y) {
+            std::memset(pixels.data() + y * row + w * 3, 0, row - w * 3);
+        }
+    }
+    return offset + pixels.size();
 }
 
 }  // namespace vdl::reader

@@ -4,9 +4,12 @@
 // resolutions) is scaled down, keeping its shape, until it fits; nothing is ever written past
 // the memory's end.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <QImage>
+
+#include "reader/bgrconverter.h"
 
 namespace vdl::reader {
 
@@ -15,5 +18,12 @@ std::uint64_t BmpFileSize(std::uint64_t width, std::uint64_t height);
 
 // Writes the bitmap and returns its length; 0 when there is no picture or no room at all.
 std::size_t WriteBitmapToView(const QImage& image, std::span<std::uint8_t> view);
+
+// A decoded frame as a bitmap in the view, converted straight into it: the headers, then the
+// rows bottom up, with no picture in between. A frame whose bitmap would not fit is converted
+// whole and goes the scaled way of WriteBitmapToView. The bitmap's length (0 when there is no
+// room at all), or nullopt when the frame cannot be converted.
+std::optional<std::size_t> WriteFrameToView(const AVFrame* frame, BgrConverter& converter,
+                                            std::span<std::uint8_t> view);
 
 }  // namespace vdl::reader

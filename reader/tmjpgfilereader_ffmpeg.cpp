@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/jpeg.h"
+#include "reader/sharedbitmap.h"
 
 namespace vdl::reader {
 
@@ -96,6 +97,13 @@ AvFramePtr tmjpgfilereader_ffmpeg::NextFrame(double& time) {
 QImage tmjpgfilereader_ffmpeg::ReadBitmap(double& time) {
     const auto f = NextFrame(time);
     return f ? converter_.Convert(f.get()) : QImage();
+}
+
+std::optional<std::size_t> tmjpgfilereader_ffmpeg::ReadBitmapToView(double& time,
+                                                                    std::span<std::uint8_t> view) {
+    const auto f = NextFrame(time);
+    if (!f) return std::nullopt;
+    return WriteFrameToView(f.get(), converter_, view);
 }
 
 std::optional<rec::JpegPicture> tmjpgfilereader_ffmpeg::ReadFrame(double& time) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 
 #include <QImage>
 
@@ -43,6 +44,9 @@ class tmjpgfilereader_ffmpeg final : public rec::tmjpgfilereader {
     // The frame re-encoded as JPEG (quality 90).
     std::optional<rec::JpegPicture> ReadFrame(double& time) override;
     QImage ReadBitmap(double& time) override;
+    // The next frame as ReadBitmap gives it, written as a bitmap straight into view (see
+    // WriteFrameToView): its length, or nullopt when there is no frame.
+    std::optional<std::size_t> ReadBitmapToView(double& time, std::span<std::uint8_t> view);
     // Throws VdlError "getnexttimestamp : not yet impl".
     bool ReadTimestamp(double& time) override;
     void SkipFrame() override;

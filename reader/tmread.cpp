@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/clock.h"
@@ -112,6 +113,7 @@ void Tmread::CmdCreate(std::span<const std::uint8_t> payload, Reply& r) {
     file_name_.assign(payload.begin(), payload.end());
     Log("create called with " + file_name_);
     // A second create replaces the recording: the first reader goes before the second opens.
+    video_reader_ = nullptr;
     reader_.reset();
     std::error_code ec;
     if (file_name_.empty() || file_name_.find('\0') != std::string::npos ||
@@ -127,7 +129,9 @@ void Tmread::CmdCreate(std::span<const std::uint8_t> payload, Reply& r) {
     if (ending == "MJPG") {
         reader_ = std::make_unique<MjpgFileReader>(file_name_);
     } else if (ending == "FMPG") {
-        reader_ = std::make_unique<tmjpgfilereader_ffmpeg>(file_name_);
+        auto video = std::make_unique<tmjpgfilereader_ffmpeg>(file_name_);
+        video_reader_ = video.get();
+        reader_ = std::move(video);
     } else {
         Log("unknown file type");
         return;  // no reader: answered as a failed open, not as a success
@@ -141,13 +145,19 @@ void Tmread::CmdGetNextFrame(bool quiet, Reply& r) {
         return;
     }
     double time = 0;
-    const QImage bitmap = reader_->ReadBitmap(time);
+    std::optional<std::size_t> written;
+    if (video_reader_) {
+        written = video_reader_->ReadBitmapToView(time, view_);
+    } else {
+        const QImage bitmap = reader_->ReadBitmap(time);
+        if (!bitmap.isNull()) written = WriteBitmapToView(bitmap, view_);
+    }
     if (!quiet) {
-        Log(bitmap.isNull() ? "Getnextjpeg called - bitmap nil" : "Getnextjpeg called - bitmap ok");
+        Log(written ? "Getnextjpeg called - bitmap ok" : "Getnextjpeg called - bitmap nil");
         const auto t = platform::DecodeDateTime(time);
         Log("TS is " + platform::FormatShortDate(t) + " " + platform::FormatLongTime(t));
     }
-    const std::size_t size = WriteBitmapToView(bitmap, view_);
+    const std::size_t size = written.value_or(0);
     PutDouble(r.payload, time);
     PutInt32(r.payload, static_cast<std::int32_t>(size));
     r.status = csres_ok;
@@ -166,6 +176,7 @@ void Tmread::CmdTerminate() {
 void Tmread::Finish() {
     Log("killtimer fired");
     try {
+        video_reader_ = nullptr;
         reader_.reset();
     } catch (...) {
     }

@@ -15,6 +15,8 @@
 
 namespace vdl::reader {
 
+class tmjpgfilereader_ffmpeg;
+
 class Tmread {
   public:
     struct Reply {
@@ -54,6 +56,8 @@ class Tmread {
     std::deque<std::string> log_;
     bool terminating_ = false;
     std::unique_ptr<rec::tmjpgfilereader> reader_;
+    // reader_ when it decodes encoded video: its frames go straight into the memory.
+    tmjpgfilereader_ffmpeg* video_reader_ = nullptr;
     std::string file_name_;
 };
 
