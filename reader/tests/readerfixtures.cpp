@@ -134,7 +134,9 @@ fs::path FakeReader() {
 }
 
 rec::ReaderPortPool& TestPorts() {
-    static rec::ReaderPortPool pool(20000 + static_cast<std::int32_t>(getpid() % 400) * 100,
+    // Below the ephemeral range (32768 on), where other tests' client sockets would take ports
+    // of the pool and make it look short.
+    static rec::ReaderPortPool pool(20000 + static_cast<std::int32_t>(getpid() % 127) * 100,
                                     rec::LoopbackPortFree);
     return pool;
 }

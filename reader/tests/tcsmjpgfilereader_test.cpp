@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/error.h"
 #include "reader/tests/readerfixtures.h"
@@ -31,31 +32,40 @@ class FakeReaderTest : public vdl::testing::TempHome {
         unsetenv("FAKE_READER_MODE");
         TempHome::TearDown();
     }
+    // The greeting time is generous: a loaded machine may take seconds to start Python.
     std::unique_ptr<tCSmjpgfilereader> Open(const char* mode, int reply_ms = 5000,
-                                            PumpCallback pump = {}) {
+                                            PumpCallback pump = {}, int greeting_ms = 15000) {
         setenv("FAKE_READER_MODE", mode, 1);
         ReaderLinkOptions o;
         o.program = FakeReader();
         o.ports = &pool_;
         o.reply_timeout_ms = reply_ms;
-        o.timings.greeting = std::chrono::milliseconds(3000);
+        o.timings.greeting = std::chrono::milliseconds(greeting_ms);
         return std::make_unique<tCSmjpgfilereader>(file_, std::move(pump), RunInThreadCallback{},
                                                    o);
     }
-    std::string OpenError(const char* mode) {
+    std::string OpenError(const char* mode, int greeting_ms = 15000) {
         try {
-            Open(mode);
+            Open(mode, 5000, {}, greeting_ms);
         } catch (const vdl::platform::VdlError& e) {
             return e.what();
         }
         return "";
     }
     // Every port of the pool is free again.
+    // A fake reader that is still ending may hold its port for a moment (the pool passes over
+    // ports in use), so a short wait is allowed; a slot the link failed to return never comes
+    // back.
     bool PoolWhole() {
-        std::vector<std::int32_t> got;
-        for (std::int32_t p; (p = pool_.Allocate()) != 0;) got.push_back(p);
-        for (auto p : got) pool_.Release(p);
-        return got.size() == ReaderPortPool::kSlots;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            std::vector<std::int32_t> got;
+            for (std::int32_t p; (p = pool_.Allocate()) != 0;) got.push_back(p);
+            for (auto p : got) pool_.Release(p);
+            if (got.size() == ReaderPortPool::kSlots) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     ReaderPortPool& pool_ = TestPorts();
@@ -63,7 +73,7 @@ class FakeReaderTest : public vdl::testing::TempHome {
 };
 
 TEST_F(FakeReaderTest, AReaderThatNeverGreetsFailsTheOpenAndGivesItsPortsBack) {
-    EXPECT_EQ(OpenError("nogreet"), "Process creation timed out");
+    EXPECT_EQ(OpenError("nogreet", 3000), "Process creation timed out");
     EXPECT_TRUE(PoolWhole());
 }
 
