@@ -93,6 +93,24 @@ void CameraCommands::StartAllCameras() {
     EndIfIdle();
 }
 
+bool CameraCommands::StopWithWaitWindow(const std::function<void()>& stop) {
+    context_.AbortRequested = true;
+    if (context_.Stopping) return false;
+    // Stopping is cleared on every way out: left set, it would refuse every later stop.
+    AtExit clear([this] { context_.Stopping = false; });
+    if (Running() > 0) {
+        view_.SetHourglass(true);
+        context_.Stopping = true;
+        view_.ShowWaitWindow(true);
+        AtExit restore([this] {
+            view_.ShowWaitWindow(false);
+            view_.SetHourglass(false);
+        });
+        stop();
+    }
+    return true;
+}
+
 void CameraCommands::ToolButton9Click() {
     gates_.CheckOperatorPassword();
     if (!ConfirmStopWhileScheduled()) return;
@@ -101,22 +119,7 @@ void CameraCommands::ToolButton9Click() {
         prompter_.ShowMessage(kNoCamerasToStop, MessageKind::Information);
         return;
     }
-    context_.AbortRequested = true;
-    if (context_.Stopping) return;
-    {
-        // Stopping is cleared on every way out: left set, it would refuse every later stop.
-        AtExit clear([this] { context_.Stopping = false; });
-        if (Running() > 0) {
-            view_.SetHourglass(true);
-            context_.Stopping = true;
-            view_.ShowWaitWindow(true);
-            AtExit restore([this] {
-                view_.ShowWaitWindow(false);
-                view_.SetHourglass(false);
-            });
-            manager_->StopAll();
-        }
-    }
+    if (!StopWithWaitWindow([this] { manager_->StopAll(); })) return;
     busy_.SetBusyState(kCameraBusyEnd);
     view_.RefreshStatus();
 }
@@ -165,21 +168,7 @@ void CameraCommands::Stopselectedwebcams1Click() {
         prompter_.ShowMessage(kNoCamerasToStop, MessageKind::Information);
         return;
     }
-    context_.AbortRequested = true;
-    if (context_.Stopping) return;
-    {
-        AtExit clear([this] { context_.Stopping = false; });
-        if (Running() > 0) {
-            view_.SetHourglass(true);
-            context_.Stopping = true;
-            view_.ShowWaitWindow(true);
-            AtExit restore([this] {
-                view_.ShowWaitWindow(false);
-                view_.SetHourglass(false);
-            });
-            manager_->StopMarked();
-        }
-    }
+    if (!StopWithWaitWindow([this] { manager_->StopMarked(); })) return;
     EndIfIdle();
     view_.RefreshStatus();
 }

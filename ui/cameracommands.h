@@ -80,6 +80,8 @@ class CameraCommands {
     static bool IsWebAddress(const std::string& url);
 
   private:
+    // A stop under the wait window and the hourglass; false when another stop is running.
+    bool StopWithWaitWindow(const std::function<void()>& stop);
     int Count() const { return manager_ ? manager_->Count() : 0; }
     int Running() const { return manager_ ? manager_->RunningCount() : 0; }
     int Current() const { return context_.CurrentCamera.load(); }
