@@ -173,14 +173,15 @@ TEST_F(RawTcpDriversTest, UnknownControlCodeEndsTheConnection) {
 
 // More than 900,000 bytes without a picture start: the station closes the connection.
 TEST_F(RawTcpDriversTest, FloodWithoutPictureStartIsCut) {
-    // A station that read on would take all 4 MB; one that cuts makes the sends fail.
+    // A station that read on would take all 128 MB; one that cuts makes the sends fail. The
+    // flood is far larger than what loopback socket buffers may absorb (tcp_rmem allows 32 MB).
     std::atomic<bool> sent_all{true};
     FakeServer server([&sent_all](FakeConnection& c) {
         if (c.Index() > 0) return;
         c.ReadExactly(27);
         c.Send(vdl::testing::CtrlStart());
-        const std::string block(64 * 1024, 'z');
-        for (int i = 0; i < 64; ++i) {
+        const std::string block(1024 * 1024, 'z');
+        for (int i = 0; i < 128; ++i) {
             if (!c.Send(block)) {
                 sent_all = false;
                 break;
