@@ -51,6 +51,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "bench/measure.h"
 #include "engine/camerahost.h"
 #include "engine/camerasupervision.h"
 #include "engine/tmaincontext.h"
@@ -60,6 +61,10 @@
 #include "platform/thread/mainthread.h"
 
 namespace {
+
+using vdl::bench::Percentile;
+using vdl::bench::ProcessCpuSeconds;
+using vdl::bench::ThreadCpuSeconds;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -71,24 +76,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- Measuring ----------------------------------------------------------------------------
 
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-double ProcessCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
-}
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-double Percentile(std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
 
 // The application times what the main thread spends serving hand-offs: the queue posts its
 // wake-up to the application object as a queued call, and nothing else in this program does.

@@ -17,20 +17,20 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measure.h"
 #include "platform/thread/mainthread.h"
 
 namespace {
+
+using vdl::bench::Percentile;
+using vdl::bench::ProcessCpuSeconds;
+using vdl::bench::ThreadCpuSeconds;
 
 using vdl::platform::MainThread;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kPerThread = 200;
 
-double Percentile(std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return 0;
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
-    return sorted[i];
-}
 
 void BM_HandOffRoundTrip(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));

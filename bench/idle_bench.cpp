@@ -52,6 +52,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include "bench/measure.h"
 #include "engine/camerasupervision.h"
 #include "engine/tmaincontext.h"
 #include "engine/tstreamthread.h"
@@ -63,6 +64,10 @@
 #include "testing/fakeserver.h"
 
 namespace {
+
+using vdl::bench::Percentile;
+using vdl::bench::ProcessCpuSeconds;
+using vdl::bench::ThreadCpuSeconds;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -80,19 +85,6 @@ constexpr auto kStallBound = 60000ms;
 
 // ---- Measuring ----------------------------------------------------------------------------
 
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-double ProcessCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
-}
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 int Tid() {
     return static_cast<int>(syscall(SYS_gettid));
 }

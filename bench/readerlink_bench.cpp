@@ -32,6 +32,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "bench/measure.h"
 #include "platform/datetime.h"
 #include "recordings/format/link/readerlink.h"
 #include "recordings/format/link/readerports.h"
@@ -41,6 +42,10 @@ extern "C" {
 #include "testing/fakeclock.h"
 
 namespace {
+
+using vdl::bench::Percentile;
+using vdl::bench::ProcessCpuSeconds;
+using vdl::bench::ThreadCpuSeconds;
 
 namespace fs = std::filesystem;
 using namespace vdl::rec;
@@ -172,12 +177,6 @@ pid_t NewestChild() {
     return pid;
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
 
 // One command and its reply through the link (GetPercent: the reader answers from its
 // position, no decoding), median and 99th percentile per call in microseconds.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/http/picturedrivers.h"
@@ -204,18 +205,33 @@ SessionRun FetchCookieSession(DriverHost& host) {
     return AfterLoop(RunSessionPictureLoop(host, rules));
 }
 
-SessionRun FetchGetUidSession(DriverHost& host) {
+namespace {
+
+// Both getuid logins: one request whose reply carries the UID, read by `parser`. Returns how
+// the attempt ends when it cannot go on to the pictures.
+std::optional<SessionRun> AskForUid(DriverHost& host, const std::string& url,
+                                    ReplyScanner::Parser parser) {
     ResetHttp(host);
     auto& http = host.Http();
-    http.SetUrl(CameraBase(host) + "/cgi-bin/getuid?FILE=3&vcodec=jpeg");
+    http.SetUrl(url);
     http.OnHeader = [](const std::string&, const std::string&) {};
-    BindIdentifierParser(host, &ParseGiUid);
+    BindIdentifierParser(host, parser);
     host.Camera().SetSessionId("");
     ApplyCameraLogin(host);
     if (!SessionRequest(host)) return SessionRun::kPause;
     if (Stopped(host)) return SessionRun::kAgain;
+    return std::nullopt;
+}
 
+}  // namespace
+
+SessionRun FetchGetUidSession(DriverHost& host) {
+    if (auto ended = AskForUid(host, CameraBase(host) + "/cgi-bin/getuid?FILE=3&vcodec=jpeg",
+                               &ParseGiUid)) {
+        return *ended;
+    }
     ResetHttp(host);
+    auto& http = host.Http();
     RequestShape shape;
     shape.header_text = kKeepAlive;
     shape.url = host.Camera().MotionUrl() + "&UID=" + host.Camera().SessionId();
@@ -244,17 +260,12 @@ SessionRun FetchGetUidSession(DriverHost& host) {
 }
 
 SessionRun FetchGetUidPage(DriverHost& host) {
-    ResetHttp(host);
-    auto& http = host.Http();
-    http.SetUrl(CameraBase(host) + "/cgi-bin/getuid?PAGE=" +
-                MsSince1970Text(host.Camera().Clock()) + "&FILE=indexnw.html");
-    http.OnHeader = [](const std::string&, const std::string&) {};
-    BindIdentifierParser(host, &ParseUidParameter);
-    host.Camera().SetSessionId("");
-    ApplyCameraLogin(host);
-    if (!SessionRequest(host)) return SessionRun::kPause;
-    if (Stopped(host)) return SessionRun::kAgain;
-
+    if (auto ended = AskForUid(host,
+                               CameraBase(host) + "/cgi-bin/getuid?PAGE=" +
+                                   MsSince1970Text(host.Camera().Clock()) + "&FILE=indexnw.html",
+                               &ParseUidParameter)) {
+        return *ended;
+    }
     ResetHttp(host);
     RequestShape shape;
     shape.header_text = kKeepAlive;
