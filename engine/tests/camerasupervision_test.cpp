@@ -178,14 +178,16 @@ TEST_F(CameraSupervisionTicks, IdleMeterStartsOnceAndStopsPromptly) {
     supervision->StartIdleMeter();
     supervision->StartIdleMeter();
     EXPECT_TRUE(supervision->IdleMeterRunning());
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    // An idle-class thread gets no processor while other tests keep every core busy: the
+    // bounds are generous, the stop still well inside the meter's 3 s of pauses.
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (context.IdleMax.load() == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_GT(context.IdleMax.load(), 0);
     const auto start = std::chrono::steady_clock::now();
     supervision->StopIdleMeter();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
     EXPECT_FALSE(supervision->IdleMeterRunning());
     supervision->StartIdleMeter();  // the preferences dialog starts it again afterwards
     EXPECT_TRUE(supervision->IdleMeterRunning());

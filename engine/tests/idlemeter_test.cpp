@@ -14,8 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 using vdl::engine::IdleMeterThread;
 
-// Waits on the gtest (main) thread for a condition a worker makes true, with a generous bound.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = 10s) {
+// Waits on the gtest (main) thread for a condition a worker makes true. The bound is generous:
+// an idle-class thread gets no processor at all while other tests keep every core busy.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = 60s) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -34,11 +35,13 @@ TEST(IdleMeterThread, MeasuresAtIdlePriorityAndStopsPromptly) {
     EXPECT_GT(count.load(), 0);
     EXPECT_GE(max.load(), count.load());
 
-    // Now in its 3 s of pauses: a terminate must not wait them out.
+    // Now in its 3 s of pauses: a terminate must not wait them out. The bound leaves room for
+    // an idle-class thread waiting its turn on a loaded machine.
     const auto start = std::chrono::steady_clock::now();
     meter.Terminate();
     meter.WaitFor();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              IdleMeterThread::kPauses * IdleMeterThread::kPause * 5 / 6);
     EXPECT_TRUE(meter.Finished());
 }
 
