@@ -1,4 +1,5 @@
 #include "testing/localpeers.h"
+#include "testing/peerprocess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,6 +40,7 @@ FfmpegMjpegServer::~FfmpegMjpegServer() {
 
 bool FfmpegMjpegServer::Start() {
     stopping_ = false;
+    EndWithTest(process_);
     process_.start("ffmpeg",
                    {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
                     QString("testsrc2=size=%1:rate=%2").arg(options_.size).arg(options_.rate), "-f",

@@ -1,11 +1,12 @@
 #include "testing/pythonpeer.h"
 
+#include "testing/peerprocess.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace vdl::testing {
 namespace {
@@ -34,19 +33,14 @@ PythonPeer::PythonPeer(const std::string& script, const std::vector<std::string>
         script.find('/') != std::string::npos ? script : SourceDir() + "/testing/" + script;
     std::vector<std::string> argv_s = {"/usr/bin/python3", "-u", path};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    const int rc = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
-    if (rc != 0) {
+    try {
+        pid_ = SpawnEndingWithTest(argv_s, out[1]);
+    } catch (...) {
+        ::close(out[1]);
         ::close(out[0]);
-        throw std::runtime_error("cannot start python3");
+        throw;
     }
+    ::close(out[1]);
     std::string text;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {

@@ -15,6 +15,7 @@
 #include "engine/tests/streamthreadkit.h"
 #include "testing/fakecamera.h"
 #include "testing/fakeserver.h"
+#include "testing/peerprocess.h"
 
 namespace vdl::engine {
 namespace {
@@ -162,6 +163,7 @@ TEST_F(HttpDriversTest, StillPicturesFromPythonHttpServer) {
     std::ofstream(dir / "kuva.jpg", std::ios::binary) << picture;
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
+    vdl::testing::EndWithTest(server);
     server.start("/usr/bin/python3", {"-u", "-c",
                                       "import http.server,socketserver,functools,sys\n"
                                       "h=functools.partial(http.server.SimpleHTTPRequestHandler,"

@@ -11,6 +11,7 @@
 #include "engine/tests/streamspeers.h"
 #include "engine/tests/streamthreadkit.h"
 #include "testing/fakeserver.h"
+#include "testing/peerprocess.h"
 
 namespace vdl::engine::testkit {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 // A short H.264 stream made by ffmpeg, wrapped in "HNCV" records of up to 700 payload bytes.
 std::string HncvStream() {
     QProcess ffmpeg;
+    vdl::testing::EndWithTest(ffmpeg);
     ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                             "testsrc2=size=160x120:rate=15", "-frames:v", "45", "-c:v", "libx264",
                             "-g", "15", "-f", "h264", "-"});

@@ -23,6 +23,7 @@
 #include "recordings/format/fmpgrecordparser.h"
 
 #include "testing/localpeers.h"
+#include "testing/peerprocess.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,6 +42,7 @@ class PeerProcess {
   public:
     PeerProcess(const QString& program, const QStringList& args) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vdl::testing::EndWithTest(process_);
         process_.start(program, args);
         process_.waitForStarted(10000);
     }

@@ -16,6 +16,7 @@
 #include "platform/thread/workertimer.h"
 #include "testing/fakecamera.h"
 #include "testing/fakeserver.h"
+#include "testing/peerprocess.h"
 
 namespace {
 
@@ -480,6 +481,7 @@ TEST(HttpClientRealPeerTest, GetsAFileFromPythonsHttpServer) {
     QProcess python;
     python.setWorkingDirectory(dir.path());
     python.setProcessChannelMode(QProcess::MergedChannels);
+    vdl::testing::EndWithTest(python);
     python.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
     if (!python.waitForStarted(5000)) GTEST_SKIP() << "/usr/bin/python3 is not available";
     // "Serving HTTP on 127.0.0.1 port 12345 (http://127.0.0.1:12345/) ..."

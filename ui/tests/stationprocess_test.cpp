@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include "testing/localpeers.h"
+#include "testing/peerprocess.h"
 #include "testing/temphome.h"
 #include "ui/tests/stationkit.h"
 
@@ -81,6 +82,7 @@ class StationProcessTest : public vdl::testing::TempHome {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vdl::testing::EndWithTest(*p);
         p->start(VARDOLIN_BINARY, args);
         EXPECT_TRUE(p->waitForStarted(10000));
         stations_.push_back(std::move(p));
@@ -136,6 +138,7 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
     const QString name = QString(":%1").arg(display);
     QProcess xvfb;
+    vdl::testing::EndWithTest(xvfb);
     xvfb.start("Xvfb", {name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb.waitForStarted(10000));
     if (!vdl::ui::testkit::WaitUntil(
@@ -154,6 +157,7 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
 
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "station.png";
     QProcess grab;
+    vdl::testing::EndWithTest(grab);
     grab.start("ffmpeg",
                {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
                 "1280x800", "-i", name, "-frames:v", "1", QString::fromStdString(png.string())});
