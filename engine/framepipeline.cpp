@@ -146,6 +146,12 @@ void FramePipeline::FeedPrebuffer(std::span<const std::uint8_t> bytes,
     }
 }
 
+void FramePipeline::BeginFrame() {
+    frame_mode_ = camera_.EffectiveMode();
+    no_motion_flag_ = true;
+    motion_level_ = 0;
+}
+
 void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
     // The bytes go on with the frame event; the driver gets its buffer back empty in any case.
     std::vector<std::uint8_t> received = std::move(frame);
@@ -158,9 +164,7 @@ void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
         StripMjpgHeaders(received);
         if (received.empty()) return;
     }
-    frame_mode_ = camera_.EffectiveMode();
-    no_motion_flag_ = true;
-    motion_level_ = 0;
+    BeginFrame();
 
     QImage current;
     try {
@@ -210,9 +214,7 @@ void FramePipeline::PassJpegFrame(std::vector<std::uint8_t>& frame) {
     if (thread_.Terminated() || camera_.AlarmRecording.load()) return;
     motion_ = false;
     if (received.empty()) return;
-    frame_mode_ = camera_.EffectiveMode();
-    no_motion_flag_ = true;
-    motion_level_ = 0;
+    BeginFrame();
     QImage current;
     try {
         current = vdl::alarms::DecodeQuarter(received, false);

@@ -113,6 +113,9 @@ class FramePipeline {
                          const twebcamsettings& settings,
                          const vdl::alarms::CameraMotionSettings& motion_settings);
     void FeedPrebuffer(std::span<const std::uint8_t> bytes, const twebcamsettings& settings);
+    // The state a frame that is analysed starts with: the camera's recording mode of the
+    // moment, no motion noted yet and a motion level of 0.
+    void BeginFrame();
 
     // Main-thread steps of a delivery.
     void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);

@@ -45,9 +45,7 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
     if (thread_.Terminated()) return;
     motion_ = false;
     if (received.empty()) return;
-    frame_mode_ = camera_.EffectiveMode();
-    no_motion_flag_ = true;
-    motion_level_ = 0;
+    BeginFrame();
     QImage current;
     QImage picture;
     Bytes jpeg;

@@ -36,9 +36,7 @@ void FramePipeline::AnalyseDecodedFrame(const QImage& bitmap) {
     if (thread_.Terminated()) return;
     motion_ = false;
     if (bitmap.isNull()) return;
-    frame_mode_ = camera_.EffectiveMode();
-    no_motion_flag_ = true;
-    motion_level_ = 0;
+    BeginFrame();
     const QImage current = bitmap.convertToFormat(QImage::Format_BGR888);
     QImage picture;
     Bytes jpeg;
@@ -62,9 +60,7 @@ void FramePipeline::AnalyseGetterFrame(const QImage& bitmap) {
     if (thread_.Terminated()) return;
     motion_ = false;
     if (bitmap.isNull()) return;
-    frame_mode_ = camera_.EffectiveMode();
-    no_motion_flag_ = true;
-    motion_level_ = 0;
+    BeginFrame();
     QImage picture;
     Bytes jpeg;
     try {

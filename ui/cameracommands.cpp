@@ -54,6 +54,22 @@ void CameraCommands::EndIfIdle() {
 
 // ---- Start and stop ---------------------------------------------------------------------------
 
+void CameraCommands::GuardedStart(Hourglass shown, const std::function<void()>& start) {
+    const bool hourglass = shown == Hourglass::kShown;
+    context_.StartAllRunning = true;
+    // Cleared on every way out: left set, it would refuse every later start.
+    AtExit done([this, hourglass] {
+        context_.StartAllRunning = false;
+        if (hourglass) view_.SetHourglass(false);
+    });
+    busy_.SetBusyState(kCameraBusyBegin);
+    if (hourglass) view_.SetHourglass(true);
+    context_.AbortRequested = false;
+    start();
+    view_.RefreshStatus();
+    EndIfIdle();
+}
+
 void CameraCommands::ToolButton8Click() {
     context_.ShiftState = 0;
     gates_.CheckOperatorPassword();
@@ -63,34 +79,20 @@ void CameraCommands::ToolButton8Click() {
         OfferNewCamera(MessageKind::Warning);
         return;
     }
-    context_.StartAllRunning = true;
-    AtExit done([this] {
-        context_.StartAllRunning = false;
-        view_.SetHourglass(false);
+    GuardedStart(Hourglass::kShown, [this] {
+        try {
+            manager_->StartAll();
+        } catch (...) {
+            // A camera that cannot start reports itself; the others run.
+        }
     });
-    busy_.SetBusyState(kCameraBusyBegin);
-    view_.SetHourglass(true);
-    context_.AbortRequested = false;
-    try {
-        manager_->StartAll();
-    } catch (...) {
-        // A camera that cannot start reports itself; the others run.
-    }
-    view_.RefreshStatus();
-    EndIfIdle();
 }
 
 void CameraCommands::StartAllCameras() {
     if (context_.StartAllRunning) return;
     context_.PacingDelay = std::max(context_.PacingDelay.load(), kStartAllPacingFloor);
     if (Count() == 0) return;
-    context_.StartAllRunning = true;
-    AtExit done([this] { context_.StartAllRunning = false; });
-    busy_.SetBusyState(kCameraBusyBegin);
-    context_.AbortRequested = false;
-    manager_->StartAll();
-    view_.RefreshStatus();
-    EndIfIdle();
+    GuardedStart(Hourglass::kHidden, [this] { manager_->StartAll(); });
 }
 
 bool CameraCommands::StopWithWaitWindow(const std::function<void()>& stop) {
@@ -148,18 +150,10 @@ void CameraCommands::Startselectedwebcams1Click() {
         return;
     }
     if (context_.StartAllRunning) return;
-    context_.StartAllRunning = true;
-    AtExit done([this] {
-        context_.StartAllRunning = false;
-        view_.SetHourglass(false);
+    GuardedStart(Hourglass::kShown, [this] {
+        context_.PacingDelay += kPacingStep;
+        manager_->StartMarked();
     });
-    busy_.SetBusyState(kCameraBusyBegin);
-    view_.SetHourglass(true);
-    context_.AbortRequested = false;
-    context_.PacingDelay += kPacingStep;
-    manager_->StartMarked();
-    view_.RefreshStatus();
-    EndIfIdle();
 }
 
 void CameraCommands::Stopselectedwebcams1Click() {

@@ -80,6 +80,11 @@ class CameraCommands {
     static bool IsWebAddress(const std::string& url);
 
   private:
+    // A start of cameras with StartAllRunning set throughout (the caller has checked that no
+    // other start runs), under the hourglass when asked; the busy state ends when no camera
+    // runs after it.
+    enum class Hourglass { kHidden, kShown };
+    void GuardedStart(Hourglass shown, const std::function<void()>& start);
     // A stop under the wait window and the hourglass; false when another stop is running.
     bool StopWithWaitWindow(const std::function<void()>& stop);
     int Count() const { return manager_ ? manager_->Count() : 0; }

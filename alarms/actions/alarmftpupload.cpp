@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "alarms/actions/alarmtokens.h"
+#include "alarms/actions/clearonexit.h"
+#include "alarms/actions/curlslist.h"
 #include "alarms/actions/curltransfer.h"
 #include "alarms/actions/temppicture.h"
 #include "engine/twebcam.h"
@@ -19,22 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 struct FileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-class ClearOnExit {
-  public:
-    explicit ClearOnExit(std::atomic<bool>& flag) : flag_(flag) {}
-    ~ClearOnExit() { flag_ = false; }
-    ClearOnExit(const ClearOnExit&) = delete;
-    ClearOnExit& operator=(const ClearOnExit&) = delete;
-
-  private:
-    std::atomic<bool>& flag_;
 };
 
 void Line(const AlarmFtpLogTarget& target, const char* head, std::string_view text) {
@@ -170,7 +158,7 @@ void AlarmFtpUpload(AlarmRun& run) {
             post = next;
         }
     }
-    std::unique_ptr<curl_slist, SlistFree> post_quote(post);
+    CurlSlist post_quote(post);
 
     CurlTransfer transfer(host.Timeouts(), [&run] { return run.Stopping(); });
     CURL* c = transfer.Handle();

@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <memory>
-
 #include "alarms/actions/alarmtokens.h"
+#include "alarms/actions/clearonexit.h"
+#include "alarms/actions/curlslist.h"
 #include "alarms/actions/curltransfer.h"
 #include "engine/pathtext.h"
 #include "engine/twebcam.h"
@@ -15,21 +15,6 @@ namespace {
 std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
-
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-class ClearOnExit {
-  public:
-    explicit ClearOnExit(std::atomic<bool>& flag) : flag_(flag) {}
-    ~ClearOnExit() { flag_ = false; }
-    ClearOnExit(const ClearOnExit&) = delete;
-    ClearOnExit& operator=(const ClearOnExit&) = delete;
-
-  private:
-    std::atomic<bool>& flag_;
-};
 
 }  // namespace
 
@@ -54,7 +39,7 @@ void CallAlarmUrl(AlarmRun& run) {
 
     const auto& config = job.records->config;
     const auto& extra1 = job.records->extra1;
-    std::unique_ptr<curl_slist, SlistFree> proxy_headers;
+    CurlSlist proxy_headers;
     const std::string proxy = config.ProxyServer();
     if (config.UseProxy() && !proxy.empty()) {
         curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());

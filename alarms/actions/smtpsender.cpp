@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "alarms/actions/alarmtokens.h"
+#include "alarms/actions/curlslist.h"
 #include "alarms/actions/curltransfer.h"
 #include "platform/cp1252.h"
 
@@ -26,9 +27,6 @@ std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void*
     return n;
 }
 
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 struct UrlFree {
     void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
@@ -60,7 +58,7 @@ SmtpSendResult Attempt(const SmtpAccount& account, const ServerAddress& server,
         }
         list = next;
     }
-    std::unique_ptr<curl_slist, SlistFree> rcpt(list);
+    CurlSlist rcpt(list);
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
     // The station's log-ons are Windows-1252 bytes, as servers have always received them.

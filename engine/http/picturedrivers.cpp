@@ -23,11 +23,7 @@ void RunPictureLoop(DriverHost& host, std::chrono::milliseconds interval, bool p
     PrepareRequest(host, shape, [&host](std::string_view chunk) { ImageTransfer(host, chunk); });
     auto& http = host.Http();
     do {
-        host.MarkAlive();
-        host.FrameStream().clear();
-        host.SetGiveUp(false);
-        host.SetExpectedLength(0);
-        host.EnableWatchdog(true);
+        StartPictureRequest(host);
         try {
             http.Get();
         } catch (const std::exception& e) {

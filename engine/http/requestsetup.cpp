@@ -72,6 +72,14 @@ void PrepareRequest(DriverHost& host, const RequestShape& shape,
     http.OnTransfer = std::move(on_transfer);
 }
 
+void StartPictureRequest(DriverHost& host) {
+    host.MarkAlive();
+    host.FrameStream().clear();
+    host.SetGiveUp(false);
+    host.SetExpectedLength(0);
+    host.EnableWatchdog(true);
+}
+
 std::chrono::milliseconds RefreshInterval(std::int32_t refresh) {
     if (refresh > 0) return std::chrono::milliseconds(std::int64_t{refresh} * 1000);
     return std::chrono::milliseconds(-std::int64_t{refresh});

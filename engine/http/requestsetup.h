@@ -40,6 +40,10 @@ void ApplyRequestSettings(vdl::platform::HttpClient& http, const twebcamsettings
 void PrepareRequest(DriverHost& host, const RequestShape& shape,
                     std::function<void(std::string_view)> on_transfer);
 
+// The start of each request of a still-picture loop: the camera alive, the connection not
+// given up, an empty frame with no length announced yet, and the watchdog armed.
+void StartPictureRequest(DriverHost& host);
+
 // The wait between two still pictures from the record's Refresh: seconds when above 0, else
 // minus the value in milliseconds (0 is no wait).
 std::chrono::milliseconds RefreshInterval(std::int32_t refresh);

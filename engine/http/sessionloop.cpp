@@ -19,11 +19,7 @@ std::chrono::milliseconds SessionInterval(const twebcamsettings& settings) {
 SessionLoopEnd RunSessionPictureLoop(DriverHost& host, const SessionLoopRules& rules) {
     auto& http = host.Http();
     for (;;) {
-        host.MarkAlive();
-        host.FrameStream().clear();
-        host.SetGiveUp(false);
-        host.SetExpectedLength(0);
-        host.EnableWatchdog(true);
+        StartPictureRequest(host);
         try {
             http.Get();
         } catch (const std::exception& e) {

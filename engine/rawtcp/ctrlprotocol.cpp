@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/rawtcp/protocolsteps.h"
 #include "engine/rawtcp/rawmessages.h"
 
 namespace vdl::engine::rawtcp {
@@ -31,11 +32,7 @@ void CtrlProtocol::Start() {
 }
 
 void CtrlProtocol::Connected(int code) {
-    if (code != 0) {
-        host_.SetGiveUp();
-        return;
-    }
-    host_.Send(login_);
+    SendOnConnect(host_, code, login_);
 }
 
 void CtrlProtocol::Disconnected() {
@@ -141,14 +138,7 @@ bool CtrlProtocol::DeliverPicture(std::vector<std::uint8_t>& picture, std::uint3
 }
 
 void CtrlProtocol::FrameData(std::string_view chunk) {
-    host_.MarkAlive();
-    host_.EnableWatchdog(false);
-    host_.SetConnectionLost(false);
-    if (host_.Terminated()) {
-        host_.Disconnect();
-        return;
-    }
-    host_.SetStatusReceiving();
+    if (!BeginPictureBytes(host_)) return;
     const auto result = stream_.Feed(chunk, [this](std::vector<std::uint8_t>& p, std::uint32_t n) {
         return DeliverPicture(p, n);
     });

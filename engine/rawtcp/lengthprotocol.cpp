@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/rawtcp/protocolsteps.h"
 #include "engine/rawtcp/rawmessages.h"
 
 namespace vdl::engine::rawtcp {
@@ -13,11 +14,7 @@ void LengthProtocol::Start() {
 }
 
 void LengthProtocol::Connected(int code) {
-    if (code != 0) {
-        host_.SetGiveUp();
-        return;
-    }
-    host_.Send(kLengthRequest);
+    SendOnConnect(host_, code, kLengthRequest);
 }
 
 void LengthProtocol::Disconnected() {
@@ -32,14 +29,7 @@ void LengthProtocol::Error() {
 }
 
 void LengthProtocol::DataIn(std::string_view chunk) {
-    host_.MarkAlive();
-    host_.EnableWatchdog(false);
-    host_.SetConnectionLost(false);
-    if (host_.Terminated()) {
-        host_.Disconnect();
-        return;
-    }
-    host_.SetStatusReceiving();
+    if (!BeginPictureBytes(host_)) return;
     auto& frame = host_.FrameStream();
     if (!in_frame_) {
         const std::size_t take = std::min(kHeadSize - head_.size(), chunk.size());

@@ -56,6 +56,20 @@ void RunConnection(http::DriverHost& host, int default_port) {
     host.FrameStream().clear();
 }
 
+// Runs a protocol that follows the whole connection (its opening, data, closing and errors):
+// started afresh, bound to all four of the client's events, for one connection attempt.
+template <class Protocol>
+void RunWholeConnectionProtocol(http::DriverHost& host, Protocol& protocol, int default_port) {
+    protocol.Start();
+    auto& port = host.Port();
+    EventBinding binding{port};
+    port.OnConnected = [&protocol](int code, const std::string&) { protocol.Connected(code); };
+    port.OnDataIn = [&protocol](std::string_view chunk) { protocol.DataIn(chunk); };
+    port.OnDisconnected = [&protocol](int, const std::string&) { protocol.Disconnected(); };
+    port.OnError = [&protocol](int, const std::string&) { protocol.Error(); };
+    RunConnection(host, default_port);
+}
+
 bool Stopped(http::DriverHost& host) {
     return host.Terminated() || !host.Camera().Running;
 }
@@ -93,28 +107,14 @@ void RunCtrlProtocol(http::DriverHost& host) {
     PortLink link(host);
     CtrlProtocol protocol(link, LoginUserBytes(host), LoginPasswordBytes(host),
                           host.Settings().Size(), host.Settings().Quality());
-    protocol.Start();
-    auto& port = host.Port();
-    EventBinding binding{port};
-    port.OnConnected = [&protocol](int code, const std::string&) { protocol.Connected(code); };
-    port.OnDataIn = [&protocol](std::string_view chunk) { protocol.DataIn(chunk); };
-    port.OnDisconnected = [&protocol](int, const std::string&) { protocol.Disconnected(); };
-    port.OnError = [&protocol](int, const std::string&) { protocol.Error(); };
-    RunConnection(host, kCtrlDefaultPort);
+    RunWholeConnectionProtocol(host, protocol, kCtrlDefaultPort);
 }
 
 void RunLengthProtocol(http::DriverHost& host) {
     if (Stopped(host)) return;
     PortLink link(host);
     LengthProtocol protocol(link);
-    protocol.Start();
-    auto& port = host.Port();
-    EventBinding binding{port};
-    port.OnConnected = [&protocol](int code, const std::string&) { protocol.Connected(code); };
-    port.OnDataIn = [&protocol](std::string_view chunk) { protocol.DataIn(chunk); };
-    port.OnDisconnected = [&protocol](int, const std::string&) { protocol.Disconnected(); };
-    port.OnError = [&protocol](int, const std::string&) { protocol.Error(); };
-    RunConnection(host, kLengthDefaultPort);
+    RunWholeConnectionProtocol(host, protocol, kLengthDefaultPort);
 }
 
 void RunRawTcpType(http::DriverHost& host, std::int32_t type) {
