@@ -55,6 +55,7 @@ void IdleMeterThread::MMThread1Thread() {
 
     for (int i = 0; i < kPauses; ++i) {
         if (Terminated()) return;
+        ++pauses_begun_;
         WaitPumping(kPause);
     }
 }

@@ -24,6 +24,9 @@ class IdleMeterThread final : public vdl::platform::Td5Thread {
     IdleMeterThread(std::atomic<std::int32_t>& idle_count, std::atomic<std::int32_t>& idle_max);
     ~IdleMeterThread() override;
 
+    // How many of its pauses the thread has begun; a terminate must not let it begin more.
+    int PausesBegun() const { return pauses_begun_.load(); }
+
   protected:
     void Execute() override;
 
@@ -33,6 +36,7 @@ class IdleMeterThread final : public vdl::platform::Td5Thread {
 
     std::atomic<std::int32_t>& idle_count_;
     std::atomic<std::int32_t>& idle_max_;
+    std::atomic<int> pauses_begun_{0};
 };
 
 }  // namespace vdl::engine

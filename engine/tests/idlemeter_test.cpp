@@ -35,13 +35,13 @@ TEST(IdleMeterThread, MeasuresAtIdlePriorityAndStopsPromptly) {
     EXPECT_GT(count.load(), 0);
     EXPECT_GE(max.load(), count.load());
 
-    // Now in its 3 s of pauses: a terminate must not wait them out. The bound leaves room for
-    // an idle-class thread waiting its turn on a loaded machine.
-    const auto start = std::chrono::steady_clock::now();
+    // Now in its 3 s of pauses: a terminate must not wait them out. Counted in pauses, not in
+    // seconds: on a loaded machine an idle-class thread waits long for its turn, promptly or not.
+    ASSERT_TRUE(WaitUntil([&] { return meter.PausesBegun() > 0; }));
     meter.Terminate();
+    const int begun = meter.PausesBegun();
     meter.WaitFor();
-    EXPECT_LT(std::chrono::steady_clock::now() - start,
-              IdleMeterThread::kPauses * IdleMeterThread::kPause * 5 / 6);
+    EXPECT_LE(meter.PausesBegun() - begun, 1);
     EXPECT_TRUE(meter.Finished());
 }
 
