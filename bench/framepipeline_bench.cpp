@@ -22,6 +22,7 @@
 #include "engine/twebcamsettings.h"
 #include "platform/jpeg.h"
 #include "testing/fakeclock.h"
+#include "testing/idlethread.h"
 
 namespace {
 
@@ -52,17 +53,6 @@ class BenchThread : public PipelineThread {
     void Synchronize(const std::function<void()>& fn) override { fn(); }
 };
 
-class NoThread : public AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override {}
-    bool Finished() const override { return true; }
-    bool Suspended() const override { return false; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-};
-
 std::vector<std::uint8_t> Scene(int variant) {
     QImage img(640, 480, QImage::Format_BGR888);
     for (int y = 0; y < img.height(); ++y) {
@@ -84,9 +74,8 @@ void BM_JpegRoad(benchmark::State& state) {
         BenchHost host;
         twebcamsettings rec = twebcamsettings::DefaultSettings("Bench");
         rec.SetPostAlarmSeconds(10);
-        auto camera = twebcam::CreateFromRecord(
-            host, [](twebcam&, AcquisitionRole) { return std::make_unique<NoThread>(); }, rec, 0, 0,
-            dir.string(), clock);
+        auto camera = twebcam::CreateFromRecord(host, vdl::testing::IdleThreads(), rec, 0, 0,
+                                                dir.string(), clock);
         host.camera = camera.get();
         camera->Start(static_cast<int>(state.range(0)));
         BenchThread thread;

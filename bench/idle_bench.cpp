@@ -49,9 +49,9 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTimer>
 
+#include "bench/gradientpicture.h"
 #include "bench/measure.h"
 #include "engine/camerasupervision.h"
 #include "engine/tmaincontext.h"
@@ -155,11 +155,7 @@ void RunLoopFor(std::chrono::milliseconds d) {
 }
 
 std::string SmallJpeg() {
-    QImage image(320, 240, QImage::Format_BGR888);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
-    const auto bytes = vdl::platform::EncodeJpeg(image, 80);
+    const auto bytes = vdl::platform::EncodeJpeg(vdl::bench::GradientPicture(320, 240), 80);
     return std::string(bytes.begin(), bytes.end());
 }
 
