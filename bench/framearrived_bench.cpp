@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/benchmain.h"
 #include "engine/twebcammanager.h"
 #include "engine/webcamsdef.h"
 #include "platform/jpeg.h"
@@ -108,9 +109,5 @@ BENCHMARK(BM_OtherCamera1080p)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vdl::platform::MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }

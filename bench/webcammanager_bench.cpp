@@ -18,7 +18,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench/benchmain.h"
 #include "bench/gradientpicture.h"
+#include "bench/tempfolder.h"
 #include "engine/tmaincontext.h"
 #include "engine/twebcammanager.h"
 #include "platform/jpeg.h"
@@ -37,16 +39,11 @@ void BM_FrameHandler(benchmark::State& state) {
     const int cameras = static_cast<int>(state.range(2));
     const bool given = state.range(3) != 0;
 
-    std::string tmpl = (fs::temp_directory_path() / "vdlbench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const fs::path base = tmpl;
+    const vdl::bench::TempFolder base("vdlbench");
     {
         tmaincontext context;
         vdl::testing::FakeClock clock;
-        twebcammanager manager(context, base.string(), context.Extra1, context.Config,
+        twebcammanager manager(context, base.path().string(), context.Extra1, context.Config,
                                vdl::testing::IdleThreads(), clock);
         for (int i = 0; i < cameras; ++i) manager.AddCamera(manager.DefaultSettings());
         long windowed = 0;
@@ -69,8 +66,6 @@ void BM_FrameHandler(benchmark::State& state) {
         state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                         benchmark::Counter::kIsRate);
     }
-    std::error_code ec;
-    fs::remove_all(base, ec);
 }
 
 BENCHMARK(BM_FrameHandler)
@@ -84,10 +79,5 @@ BENCHMARK(BM_FrameHandler)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // the status pictures need fonts
-    vdl::platform::MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }
