@@ -47,11 +47,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
+#include "bench/benchmain.h"
 #include "bench/measure.h"
+#include "bench/qtloop.h"
+#include "bench/tempfolder.h"
 #include "engine/camerahost.h"
 #include "engine/camerasupervision.h"
 #include "engine/tmaincontext.h"
@@ -64,6 +66,7 @@ namespace {
 
 using vdl::bench::Percentile;
 using vdl::bench::ProcessCpuSeconds;
+using vdl::bench::RunLoopFor;
 using vdl::bench::ThreadCpuSeconds;
 
 namespace fs = std::filesystem;
@@ -97,13 +100,6 @@ class TimingApp : public QCoreApplication {
 
 TimingApp* App() {
     return static_cast<TimingApp*>(QCoreApplication::instance());
-}
-
-// Runs Qt's event loop for d (the cameras' hand-offs and the kick timer are served there).
-void RunLoopFor(std::chrono::milliseconds d) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(d.count()), &loop, [&loop] { loop.quit(); });
-    loop.exec();
 }
 
 int FreePort() {
@@ -281,12 +277,8 @@ class BenchHost : public vdl::engine::CameraHost, public vdl::engine::CameraThre
 class Station {
   public:
     Station() {
-        std::string tmpl = (fs::temp_directory_path() / "vdl-camera-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir_ = tmpl;
-        setenv("VARDOLIN_HOME", (dir_ / "home").c_str(), 1);
-        setenv("VARDOLIN_REGISTRY_USER", (dir_ / "reg").c_str(), 1);
-        fs::create_directories(dir_ / "cams");
+        vdl::bench::StationHomeIn(dir_.path());
+        fs::create_directories(dir_.path() / "cams");
         host.context.AutoTuneOff = true;
         supervision = std::make_unique<vdl::engine::CameraSupervision>(host.context, host);
     }
@@ -295,8 +287,6 @@ class Station {
         for (auto& c : host.cameras) c->Stop();
         host.cameras.clear();
         supervision.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     void AddCamera(int port, int mode) {
         const int index = static_cast<int>(host.cameras.size());
@@ -306,7 +296,7 @@ class Station {
         rec.SetConnectionType(0);
         rec.SetPostAlarmSeconds(10);
         auto cam = twebcam::CreateFromRecord(host, vdl::engine::tstreamthread::Factory(), rec,
-                                             index, index, (dir_ / "cams").string());
+                                             index, index, (dir_.path() / "cams").string());
         host.cameras.push_back(std::move(cam));
         host.frames.push_back(0);
         host.cameras.back()->Start(mode);
@@ -315,7 +305,7 @@ class Station {
     std::uintmax_t RecordedBytes() const {
         std::uintmax_t n = 0;
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(dir_ / "cams", ec);
+        for (auto it = fs::recursive_directory_iterator(dir_.path() / "cams", ec);
              it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->is_regular_file(ec) && it->path().extension() == ".mjpg")
                 n += it->file_size(ec);
@@ -327,7 +317,7 @@ class Station {
     std::unique_ptr<vdl::engine::CameraSupervision> supervision;
 
   private:
-    fs::path dir_;
+    vdl::bench::TempFolder dir_{"vdl-camera-bench"};  // removed after the cameras are gone
 };
 
 // Waits (serving the loop) until every camera has delivered a frame, at most timeout.
@@ -469,10 +459,5 @@ BENCHMARK(BM_Cameras)
 
 int main(int argc, char** argv) {
     TimingApp app(argc, argv);
-    vdl::platform::MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }

@@ -16,10 +16,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/benchmain.h"
 #include "engine/twebcammanager.h"
 #include "engine/webcamsdef.h"
 #include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
+#include "testing/idlethread.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/liveview.h"
@@ -27,17 +29,6 @@
 namespace {
 
 using namespace vdl;
-
-class IdleThread : public engine::AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override {}
-    bool Finished() const override { return true; }
-    bool Suspended() const override { return false; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-};
 
 // Distinct frames, so every delivery decodes as a real camera's would.
 std::vector<engine::CameraFrame> Frames(int index, int count) {
@@ -68,10 +59,7 @@ struct Station {
                 .Append(engine::twebcamsettings::DefaultSettings(name));
         }
         manager = std::make_unique<engine::twebcammanager>(
-            context, base.string(), context.Extra1, context.Config,
-            [](engine::twebcam&, engine::AcquisitionRole) {
-                return std::make_unique<IdleThread>();
-            });
+            context, base.string(), context.Extra1, context.Config, vdl::testing::IdleThreads());
         manager->LoadCameras();
         for (int i = 0; i < manager->Count(); ++i) manager->SetGridPosition(i + 1, i);
         live = std::make_unique<ui::LiveView>(context, *manager);
@@ -121,9 +109,5 @@ BENCHMARK(BM_OtherCamera1080p)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vdl::platform::MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include "bench/tempfolder.h"
 #include "engine/camerahost.h"
 #include "engine/framepipeline.h"
 #include "engine/tmaincontext.h"
@@ -22,6 +23,7 @@
 #include "engine/twebcamsettings.h"
 #include "platform/jpeg.h"
 #include "testing/fakeclock.h"
+#include "testing/idlethread.h"
 
 namespace {
 
@@ -52,17 +54,6 @@ class BenchThread : public PipelineThread {
     void Synchronize(const std::function<void()>& fn) override { fn(); }
 };
 
-class NoThread : public AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override {}
-    bool Finished() const override { return true; }
-    bool Suspended() const override { return false; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-};
-
 std::vector<std::uint8_t> Scene(int variant) {
     QImage img(640, 480, QImage::Format_BGR888);
     for (int y = 0; y < img.height(); ++y) {
@@ -74,19 +65,15 @@ std::vector<std::uint8_t> Scene(int variant) {
 }
 
 void BM_JpegRoad(benchmark::State& state) {
-    std::string tmpl = (fs::temp_directory_path() / "vdl-road-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    const fs::path dir = tmpl;
-    setenv("VARDOLIN_HOME", (dir / "home").c_str(), 1);
-    setenv("VARDOLIN_REGISTRY_USER", (dir / "reg").c_str(), 1);
+    const vdl::bench::TempFolder dir("vdl-road-bench");
+    vdl::bench::StationHomeIn(dir.path());
     {
         vdl::testing::FakeClock clock;
         BenchHost host;
         twebcamsettings rec = twebcamsettings::DefaultSettings("Bench");
         rec.SetPostAlarmSeconds(10);
-        auto camera = twebcam::CreateFromRecord(
-            host, [](twebcam&, AcquisitionRole) { return std::make_unique<NoThread>(); }, rec, 0, 0,
-            dir.string(), clock);
+        auto camera = twebcam::CreateFromRecord(host, vdl::testing::IdleThreads(), rec, 0, 0,
+                                                dir.path().string(), clock);
         host.camera = camera.get();
         camera->Start(static_cast<int>(state.range(0)));
         BenchThread thread;
@@ -99,7 +86,6 @@ void BM_JpegRoad(benchmark::State& state) {
         }
         camera->Stop();
     }
-    fs::remove_all(dir);
 }
 // 255 monitor only, 0 record every frame, 254 compare and record on motion.
 BENCHMARK(BM_JpegRoad)->Arg(255)->Arg(0)->Arg(254)->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchmain.h"
 #include "bench/measure.h"
 #include "platform/thread/mainthread.h"
 
@@ -89,10 +90,5 @@ BENCHMARK(BM_HandOffRoundTrip)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }

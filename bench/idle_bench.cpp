@@ -47,12 +47,14 @@
 #include <string>
 #include <vector>
 
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTimer>
 
+#include "bench/gradientpicture.h"
+#include "bench/benchmain.h"
 #include "bench/measure.h"
+#include "bench/qtloop.h"
+#include "bench/tempfolder.h"
 #include "engine/camerasupervision.h"
 #include "engine/tmaincontext.h"
 #include "engine/tstreamthread.h"
@@ -67,6 +69,7 @@ namespace {
 
 using vdl::bench::Percentile;
 using vdl::bench::ProcessCpuSeconds;
+using vdl::bench::RunLoopFor;
 using vdl::bench::ThreadCpuSeconds;
 
 namespace fs = std::filesystem;
@@ -147,19 +150,8 @@ TaskTimes SumTasks(const std::set<int>& tids) {
     return sum;
 }
 
-// Runs Qt's event loop for d: the hand-offs, the kick timer and the auto-tune tick.
-void RunLoopFor(std::chrono::milliseconds d) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(d.count()), &loop, [&loop] { loop.quit(); });
-    loop.exec();
-}
-
 std::string SmallJpeg() {
-    QImage image(320, 240, QImage::Format_BGR888);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
-    const auto bytes = vdl::platform::EncodeJpeg(image, 80);
+    const auto bytes = vdl::platform::EncodeJpeg(vdl::bench::GradientPicture(320, 240), 80);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -215,18 +207,14 @@ FakeServer::Script OnePicturePushScript(std::string jpeg) {
 class Station {
   public:
     Station() {
-        std::string tmpl = (fs::temp_directory_path() / "vdl-idle-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir_ = tmpl;
-        setenv("VARDOLIN_HOME", (dir_ / "home").c_str(), 1);
-        setenv("VARDOLIN_REGISTRY_USER", (dir_ / "reg").c_str(), 1);
-        fs::create_directories(dir_ / "cams");
+        vdl::bench::StationHomeIn(dir_.path());
+        fs::create_directories(dir_.path() / "cams");
         // The window must not end a connection for its silence: the watchdog of the threads
         // made from here on waits longer than any window.
         saved_watchdog_ = vdl::engine::tstreamthread::WatchdogIntervalMs.exchange(120000);
         context.AutoTuneOff = true;
         manager =
-            std::make_unique<twebcammanager>(context, (dir_ / "cams").string(), context.Extra1,
+            std::make_unique<twebcammanager>(context, (dir_.path() / "cams").string(), context.Extra1,
                                              context.Config, vdl::engine::tstreamthread::Factory());
         manager->ThumbnailsOn = false;
         manager->OnFrame = [this](const CameraFrame&) { ++frames; };
@@ -241,8 +229,6 @@ class Station {
         manager.reset();
         supervision.reset();
         vdl::engine::tstreamthread::WatchdogIntervalMs = saved_watchdog_;
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -275,7 +261,7 @@ class Station {
     std::int64_t kicks = 0;   // main thread: ticks of the kick timer
 
   private:
-    fs::path dir_;
+    vdl::bench::TempFolder dir_{"vdl-idle-bench"};  // removed after the cameras are gone
     int saved_watchdog_ = 0;
 };
 
@@ -445,10 +431,5 @@ BENCHMARK(BM_IdleMainThread)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // the status pictures need fonts
-    vdl::platform::MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }

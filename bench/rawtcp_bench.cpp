@@ -10,27 +10,15 @@
 #include "engine/rawtcp/ctrlprotocol.h"
 #include "engine/rawtcp/imghdrprotocol.h"
 #include "engine/rawtcp/lengthprotocol.h"
-#include "engine/rawtcp/protocolhost.h"
+#include "testing/quietprotocolhost.h"
 
 namespace {
 
 using namespace vdl::engine::rawtcp;
 
-class NullHost final : public ProtocolHost {
+class NullHost final : public vdl::testing::QuietProtocolHost {
   public:
-    bool Terminated() const override { return false; }
-    void MarkAlive() override {}
-    void SetConnectionLost(bool) override {}
-    void SetStatusReceiving() override {}
-    void EnableWatchdog(bool) override {}
-    void Send(std::string_view) override {}
-    void Disconnect() override {}
-    void SetGiveUp() override {}
-    void ErrorPause() override {}
-    std::vector<std::uint8_t>& FrameStream() override { return frame; }
-    void PaceFrame() override {}
     void AnalyseJpegFrame() override { ++pictures; }
-    std::vector<std::uint8_t> frame;
     std::int64_t pictures = 0;
 };
 

@@ -33,6 +33,7 @@ extern "C" {
 }
 
 #include "bench/measure.h"
+#include "bench/tempfolder.h"
 #include "platform/datetime.h"
 #include "recordings/format/link/readerlink.h"
 #include "recordings/format/link/readerports.h"
@@ -60,25 +61,8 @@ fs::path ReaderProgram() {
     return self.parent_path().parent_path() / "bin" / "vdlmread";
 }
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "vdl-readerlink-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-TempFolder& Temp() {
-    static TempFolder t;
+vdl::bench::TempFolder& Temp() {
+    static vdl::bench::TempFolder t("vdl-readerlink-bench");
     return t;
 }
 

@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include "bench/tempfolder.h"
 #include "platform/datetime.h"
 #include "platform/jpeg.h"
 #include "recordings/format/mjpgfilereader.h"
@@ -30,9 +31,7 @@ namespace fs = std::filesystem;
 using vdl::rec::MjpgFileReader;
 
 fs::path MakeTempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vdl-recfiles-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
+    return vdl::bench::MakeTempFolder("vdl-recfiles-bench");
 }
 
 // A busy 640x480 scene that compresses to about target bytes.

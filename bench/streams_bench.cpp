@@ -52,7 +52,9 @@ using vdl::engine::streams::VideoStream;
 constexpr int kFps = 15;
 constexpr int kFrames = 120;  // 8 s of stream per side
 constexpr int kPort = 18654;
-const std::string kUrl = "rtsp://127.0.0.1:" + std::to_string(kPort) + "/cam";
+// The mount point of the server script.
+constexpr char kPath[] = "test";
+const std::string kUrl = "rtsp://127.0.0.1:" + std::to_string(kPort) + "/" + kPath;
 
 double CpuSeconds(const rusage& u) {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
@@ -111,8 +113,10 @@ fs::path Clip() {
 class Server {
   public:
     Server() {
-        const fs::path script = fs::path(VDL_SOURCE_DIR) / "bench" / "streams_rtsp_server.py";
-        pid_ = Spawn({"/usr/bin/python3", script.string(), std::to_string(kPort), Clip().string()});
+        const fs::path script =
+            fs::path(VDL_SOURCE_DIR) / "engine" / "tests" / "peers" / "rtsp_server.py";
+        pid_ = Spawn({"/usr/bin/python3", script.string(), std::to_string(kPort), "--clip",
+                      Clip().string()});
         // Ready once ffmpeg can read a frame from it.
         for (int i = 0; i < 50; ++i) {
             std::this_thread::sleep_for(200ms);
@@ -180,7 +184,7 @@ double RunGetter() {
     std::atomic<int> frames{0};
     const double before = SelfCpu();
     {
-        Getter getter("127.0.0.1:" + std::to_string(kPort), "cam", "rtsp://", "", "", 1);
+        Getter getter("127.0.0.1:" + std::to_string(kPort), kPath, "rtsp://", "", "", 1);
         getter.OnFrame = [&](int, const QImage& bgr) {
             benchmark::DoNotOptimize(bgr.constBits());
             ++frames;
@@ -200,7 +204,7 @@ double RunRecordingOnly() {
     std::atomic<int> packets{0};
     const double before = SelfCpu();
     {
-        vdl::engine::trtspgetter addresses("127.0.0.1:" + std::to_string(kPort), "cam", "rtsp://",
+        vdl::engine::trtspgetter addresses("127.0.0.1:" + std::to_string(kPort), kPath, "rtsp://",
                                            "", "", 1);
         StreamDecoder::Input input = addresses.DecoderInput();
         input.decode = false;

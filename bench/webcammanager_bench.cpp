@@ -18,34 +18,20 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench/benchmain.h"
+#include "bench/gradientpicture.h"
+#include "bench/tempfolder.h"
 #include "engine/tmaincontext.h"
 #include "engine/twebcammanager.h"
 #include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
 #include "testing/fakeclock.h"
+#include "testing/idlethread.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vdl::engine;
-
-class NoThread : public AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override {}
-    bool Finished() const override { return true; }
-    bool Suspended() const override { return false; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-};
-
-QImage TestPicture(int w, int h) {
-    QImage image(w, h, QImage::Format_BGR888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
-    return image;
-}
 
 void BM_FrameHandler(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -53,24 +39,18 @@ void BM_FrameHandler(benchmark::State& state) {
     const int cameras = static_cast<int>(state.range(2));
     const bool given = state.range(3) != 0;
 
-    std::string tmpl = (fs::temp_directory_path() / "vdlbench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const fs::path base = tmpl;
+    const vdl::bench::TempFolder base("vdlbench");
     {
         tmaincontext context;
         vdl::testing::FakeClock clock;
-        twebcammanager manager(
-            context, base.string(), context.Extra1, context.Config,
-            [](twebcam&, AcquisitionRole) { return std::make_unique<NoThread>(); }, clock);
+        twebcammanager manager(context, base.path().string(), context.Extra1, context.Config,
+                               vdl::testing::IdleThreads(), clock);
         for (int i = 0; i < cameras; ++i) manager.AddCamera(manager.DefaultSettings());
         long windowed = 0;
         manager.OnFrame = [&](const CameraFrame&) { ++windowed; };
 
         const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
-            vdl::platform::EncodeJpeg(TestPicture(width, height), 80));
+            vdl::platform::EncodeJpeg(vdl::bench::GradientPicture(width, height), 80));
         // The frame road hands over the picture it decoded at a quarter of the size.
         const QImage quarter = given ? vdl::platform::DecodeJpeg(*bytes, 4) : QImage();
         const auto step = std::chrono::microseconds(100000 / cameras);
@@ -86,8 +66,6 @@ void BM_FrameHandler(benchmark::State& state) {
         state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                         benchmark::Counter::kIsRate);
     }
-    std::error_code ec;
-    fs::remove_all(base, ec);
 }
 
 BENCHMARK(BM_FrameHandler)
@@ -101,10 +79,5 @@ BENCHMARK(BM_FrameHandler)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // the status pictures need fonts
-    vdl::platform::MainThread::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vdl::bench::RunBenchmarks(argc, argv);
 }

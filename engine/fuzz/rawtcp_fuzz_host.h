@@ -9,23 +9,15 @@
 #include <vector>
 
 #include "engine/http/pushframecutter.h"
-#include "engine/rawtcp/protocolhost.h"
+#include "testing/quietprotocolhost.h"
 
 namespace vdl::engine::rawtcp::fuzz {
 
-class FuzzHost final : public ProtocolHost {
+class FuzzHost final : public vdl::testing::QuietProtocolHost {
   public:
-    bool Terminated() const override { return false; }
-    void MarkAlive() override {}
-    void SetConnectionLost(bool) override {}
-    void SetStatusReceiving() override {}
-    void EnableWatchdog(bool) override {}
     void Send(std::string_view bytes) override { sent += bytes; }
     void Disconnect() override { closed = true; }
     void SetGiveUp() override { give_up = true; }
-    void ErrorPause() override {}
-    std::vector<std::uint8_t>& FrameStream() override { return frame; }
-    void PaceFrame() override {}
     void AnalyseJpegFrame() override {
         // A picture may carry at most one chunk of extra bytes after its announced end.
         if (frame.size() > 2 * vdl::engine::http::kMaxFrameBytes + (1 << 16)) std::abort();
@@ -35,7 +27,6 @@ class FuzzHost final : public ProtocolHost {
     bool closed = false;
     bool give_up = false;
     std::string sent;
-    std::vector<std::uint8_t> frame;
     std::vector<std::string> frames;
 };
 

@@ -13,8 +13,11 @@
 #include "engine/textra1rec.h"
 #include "engine/textrarec.h"
 #include "engine/tregconfig.h"
+#include "testing/fuzzcheck.h"
 
 namespace {
+
+using vdl::testing::Check;
 
 using vdl::engine::tconfigrec;
 using vdl::engine::tdiskmanrec;
@@ -28,10 +31,6 @@ struct TextField {
     std::string (Rec::*get)() const;
     void (Rec::*set)(std::string_view);
 };
-
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 template <typename Rec, std::size_t K>
 void Exercise(Rec base, std::span<const std::uint8_t> data, const TextField<Rec> (&fields)[K]) {

@@ -30,6 +30,7 @@
 #include "platform/jpeg.h"
 #include "recordings/format/mjpgfilereader.h"
 #include "testing/fakeclock.h"
+#include "testing/idlethread.h"
 #include "testing/temphome.h"
 
 namespace {
@@ -37,8 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace pics = vdl::alarms::testpics;
 using namespace std::chrono_literals;
-using vdl::engine::AcquisitionRole;
-using vdl::engine::AcquisitionThread;
 using vdl::engine::CameraFrame;
 using vdl::engine::FramePipeline;
 using vdl::engine::twebcam;
@@ -134,18 +133,6 @@ class FakeHost : public vdl::engine::CameraHost {
     }
 };
 
-// The camera's own thread is not under test here: the frame road gets a thread of its own.
-class IdleAcquisitionThread : public AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override {}
-    bool Finished() const override { return true; }
-    bool Suspended() const override { return false; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-};
-
 // The acquisition thread as the road sees it; the hand-off runs on the test's (main) thread.
 class FakeThread : public vdl::engine::PipelineThread {
   public:
@@ -192,12 +179,10 @@ class FramePipelineTest : public vdl::testing::TempHome {
         rec.SetPostAlarmSeconds(10);
         rec.SetPreAlarmSeconds(5);
         if (configure) configure(rec);
-        camera = twebcam::CreateFromRecord(
-            host,
-            [](twebcam&, AcquisitionRole) -> std::unique_ptr<AcquisitionThread> {
-                return std::make_unique<IdleAcquisitionThread>();
-            },
-            rec, 0, 0, base.string(), clock);
+        // The camera's own thread is not under test here: the frame road gets a thread of its
+        // own.
+        camera = twebcam::CreateFromRecord(host, vdl::testing::IdleThreads(), rec, 0, 0,
+                                           base.string(), clock);
         host.camera = camera.get();
         camera->Start(mode);
         if (rec.TripwireAsMotion() || rec.CountTripwire()) {

@@ -6,15 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "engine/tests/ffmpegdecode.h"
 
 namespace vdl::engine::streams {
 namespace {
@@ -38,43 +37,13 @@ QImage Picture(int width, int height, int n) {
     return img;
 }
 
-struct Decoded {
-    int frames = 0;
-    int refused = 0;
-    int width = 0;
-    int height = 0;
-};
+using Decoded = testkit::DecodeCount;
 
-// The packets through FFmpeg's H.264 decoder, a fresh one that starts at the first packet.
+// The packets from `from` on through FFmpeg's H.264 decoder, a fresh one that starts there.
 Decoded Decode(const std::vector<Packet>& packets, std::size_t from = 0) {
-    Decoded out;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            ++out.frames;
-            out.width = frame->width;
-            out.height = frame->height;
-            av_frame_unref(frame);
-        }
-    };
-    for (std::size_t i = from; i < packets.size(); ++i) {
-        av_new_packet(pkt, static_cast<int>(packets[i].bytes.size()));
-        std::copy(packets[i].bytes.begin(), packets[i].bytes.end(), pkt->data);
-        if (avcodec_send_packet(ctx, pkt) < 0) ++out.refused;
-        av_packet_unref(pkt);
-        drain();
-    }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-    return out;
+    std::vector<std::span<const std::uint8_t>> bytes;
+    for (std::size_t i = from; i < packets.size(); ++i) bytes.emplace_back(packets[i].bytes);
+    return testkit::DecodePackets(AV_CODEC_ID_H264, bytes);
 }
 
 // The type of the first unit after the first start code, or -1.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,14 +21,10 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "engine/tests/ffmpegdecode.h"
 #include "recordings/format/fmpgrecordparser.h"
-
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 namespace vdl::engine::testkit {
 
@@ -149,42 +146,15 @@ inline FmpgFiles ReadFmpgFolder(const std::filesystem::path& folder) {
     return out;
 }
 
-struct DecodeCount {
-    int frames = 0;
-    int refused = 0;
-};
-
 // The records from the first key frame on through FFmpeg's decoder, as the reader would.
 inline DecodeCount DecodeRecords(const std::vector<vdl::rec::FmpgRecord>& records, AVCodecID id) {
-    DecodeCount count;
-    const AVCodec* codec = avcodec_find_decoder(id);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            ++count.frames;
-            av_frame_unref(frame);
-        }
-    };
+    std::vector<std::span<const std::uint8_t>> packets;
     bool started = false;
     for (const auto& r : records) {
         started = started || r.key;
-        if (!started) continue;
-        av_new_packet(pkt, static_cast<int>(r.packet.size()));
-        std::copy(r.packet.begin(), r.packet.end(), pkt->data);
-        if (avcodec_send_packet(ctx, pkt) < 0) ++count.refused;
-        av_packet_unref(pkt);
-        drain();
+        if (started) packets.emplace_back(r.packet);
     }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-    return count;
+    return DecodePackets(id, packets);
 }
 
 }  // namespace vdl::engine::testkit

@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "recordings/format/fmpgrecordparser.h"
+#include "testing/fuzzcheck.h"
 
-namespace {
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-}  // namespace
+using vdl::testing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -11,8 +11,11 @@
 
 #include "reader/tmread.h"
 #include "recordings/format/link/readerlink.h"
+#include "testing/fuzzcheck.h"
 
 namespace {
+
+using vdl::testing::Check;
 
 char g_dir[64] = "/tmp/vdl-readercmd-fuzz-XXXXXX";
 
@@ -27,10 +30,6 @@ std::string Dir() {
         return ok;
     }();
     return made ? g_dir : "";
-}
-
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #!/usr/bin/python3
 """A GStreamer RTSP server on 127.0.0.1 for the stream-getter tests.
 
-usage: rtsp_server.py PORT [USER PASSWORD]
+usage: rtsp_server.py PORT [USER PASSWORD] [--clip CLIP.mkv]
 
 Serves /test: H.264 from videotestsrc (a moving ball, 320x240, 15 fps) through x264enc, with
 the parameter sets only in the session description (never in front of a key frame). Every client gets its own pipeline from
 the first frame, so two clients receive the same packets. With USER and PASSWORD the server
 asks for Basic authentication. Prints "ready" once it listens.
+
+With --clip it serves a recorded H.264 clip instead: the clip's packets as they are (no
+decoding or encoding on the server, so the server costs little beside what it serves), paced
+by the clip's timestamps, with the parameter sets in front of every key frame.
 """
+import argparse
 import sys
 
 import gi
@@ -25,21 +30,33 @@ PIPELINE = (
 )
 
 
+def clip_pipeline(clip):
+    return (
+        f'( filesrc location="{clip}" ! matroskademux ! h264parse ! identity sync=true ! '
+        "rtph264pay name=pay0 pt=96 config-interval=-1 )"
+    )
+
+
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("port")
+    parser.add_argument("user", nargs="?")
+    parser.add_argument("password", nargs="?")
+    parser.add_argument("--clip")
+    args = parser.parse_args()
     Gst.init(None)
-    port = sys.argv[1]
     server = GstRtspServer.RTSPServer()
     server.set_address("127.0.0.1")
-    server.set_service(port)
+    server.set_service(args.port)
     factory = GstRtspServer.RTSPMediaFactory()
-    factory.set_launch(PIPELINE)
+    factory.set_launch(clip_pipeline(args.clip) if args.clip else PIPELINE)
     factory.set_shared(False)
     factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
-    if len(sys.argv) >= 4:
+    if args.password is not None:
         auth = GstRtspServer.RTSPAuth()
         token = GstRtspServer.RTSPToken()
         token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, "user")
-        auth.add_basic(GstRtspServer.RTSPAuth.make_basic(sys.argv[2], sys.argv[3]), token)
+        auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
         server.set_auth(auth)
         permissions = GstRtspServer.RTSPPermissions()
         permissions.add_role_from_structure(

@@ -7,8 +7,11 @@
 #include <cstdlib>
 
 #include "recordings/format/mjpgfilereader.h"
+#include "testing/fuzzcheck.h"
 
 namespace {
+
+using vdl::testing::Check;
 
 // A plain buffer, so the file can still be removed at exit after static objects are gone.
 char g_path[64] = "/tmp/vdl-mjpgreader-fuzz-XXXXXX";
@@ -21,10 +24,6 @@ const char* TempPath() {
         return fd >= 0;
     }();
     return made ? g_path : nullptr;
-}
-
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
 }
 
 }  // namespace
