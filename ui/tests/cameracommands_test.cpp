@@ -139,8 +139,22 @@ TEST_F(FilesTest, RegistryRootChoiceAndPathCase) {
     EXPECT_EQ(ReadRegistryRootChoice(ini), vdl::platform::RegistryRoot::User);
     std::ofstream(ini) << "[regkey]\nregkeyroot=Machine\n";
     EXPECT_EQ(ReadRegistryRootChoice(ini), vdl::platform::RegistryRoot::User);
+    // Rewritten at once with the same size: read again, not taken from a cache.
     std::ofstream(ini) << "[regkey]\nregkeyroot=machine\n";
     EXPECT_EQ(ReadRegistryRootChoice(ini), vdl::platform::RegistryRoot::Machine);
+    const struct {
+        const char* text;
+        vdl::platform::RegistryRoot want;
+    } cases[] = {
+        {"[RegKey]\r\nRegKeyRoot = machine \r\n", vdl::platform::RegistryRoot::Machine},
+        {"[other]\nregkeyroot=machine\n", vdl::platform::RegistryRoot::User},
+        {"[regkey]\nregkeyroot=user\n[x]\nregkeyroot=machine\n", vdl::platform::RegistryRoot::User},
+        {"[regkey]\nregkeyroot\n", vdl::platform::RegistryRoot::User},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(ini) << c.text;
+        EXPECT_EQ(ReadRegistryRootChoice(ini), c.want) << c.text;
+    }
 
     fs::create_directories(Home() / "Kamerat" / "Piha");
     const std::string base = fs::canonical(Home()).string();
