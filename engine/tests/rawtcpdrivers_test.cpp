@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "engine/rawtcp/rawmessages.h"
@@ -24,6 +25,19 @@ using vdl::testing::FakeConnection;
 using vdl::testing::FakeServer;
 using vdl::testing::RawCameraOptions;
 using vdl::testing::TestJpeg;
+
+// The most a loopback connection can hold in flight: the largest receive and send buffers the
+// kernel allows (the third number of tcp_rmem and tcp_wmem), with a floor for machines where
+// they cannot be read.
+std::size_t LoopbackBufferBytes() {
+    std::size_t total = 0;
+    for (const char* file : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        std::ifstream in(file);
+        std::size_t low = 0, initial = 0, max = 0;
+        if (in >> low >> initial >> max) total += max;
+    }
+    return std::max<std::size_t>(total, 36u << 20);
+}
 
 class RawTcpDriversTest : public testkit::StreamThreadTest {
   protected:
@@ -173,15 +187,16 @@ TEST_F(RawTcpDriversTest, UnknownControlCodeEndsTheConnection) {
 
 // More than 900,000 bytes without a picture start: the station closes the connection.
 TEST_F(RawTcpDriversTest, FloodWithoutPictureStartIsCut) {
-    // A station that read on would take all 128 MB; one that cuts makes the sends fail. The
-    // flood is far larger than what loopback socket buffers may absorb (tcp_rmem allows 32 MB).
+    // A station that read on would take the whole flood; one that cuts makes the sends fail.
+    // The flood is several times what the loopback socket buffers may absorb.
+    const std::size_t blocks = std::max<std::size_t>(128, 4 * LoopbackBufferBytes() >> 20);
     std::atomic<bool> sent_all{true};
-    FakeServer server([&sent_all](FakeConnection& c) {
+    FakeServer server([&sent_all, blocks](FakeConnection& c) {
         if (c.Index() > 0) return;
         c.ReadExactly(27);
         c.Send(vdl::testing::CtrlStart());
         const std::string block(1024 * 1024, 'z');
-        for (int i = 0; i < 128; ++i) {
+        for (std::size_t i = 0; i < blocks; ++i) {
             if (!c.Send(block)) {
                 sent_all = false;
                 break;
