@@ -79,7 +79,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- Measuring ----------------------------------------------------------------------------
 
-
 // The application times what the main thread spends serving hand-offs: the queue posts its
 // wake-up to the application object as a queued call, and nothing else in this program does.
 class TimingApp : public QCoreApplication {

@@ -24,8 +24,6 @@
 namespace {
 
 using vdl::bench::Percentile;
-using vdl::bench::ProcessCpuSeconds;
-using vdl::bench::ThreadCpuSeconds;
 
 using vdl::platform::MainThread;
 using SteadyClock = std::chrono::steady_clock;

@@ -67,7 +67,6 @@
 
 namespace {
 
-using vdl::bench::Percentile;
 using vdl::bench::ProcessCpuSeconds;
 using vdl::bench::RunLoopFor;
 using vdl::bench::ThreadCpuSeconds;

@@ -45,8 +45,6 @@ extern "C" {
 namespace {
 
 using vdl::bench::Percentile;
-using vdl::bench::ProcessCpuSeconds;
-using vdl::bench::ThreadCpuSeconds;
 
 namespace fs = std::filesystem;
 using namespace vdl::rec;
