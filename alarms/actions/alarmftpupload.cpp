@@ -9,12 +9,12 @@
 
 #include "alarms/actions/alarmtokens.h"
 #include "alarms/actions/clearonexit.h"
-#include "alarms/actions/curlslist.h"
 #include "alarms/actions/curltransfer.h"
 #include "alarms/actions/temppicture.h"
 #include "engine/twebcam.h"
 #include "platform/cp1252.h"
 #include "platform/finnish.h"
+#include "platform/net/curl.h"
 
 namespace vdl::alarms {
 namespace {
@@ -148,17 +148,18 @@ void AlarmFtpUpload(AlarmRun& run) {
     Trail trail{&log};
     // With a fixed name the old picture is deleted and the new one renamed over it only after
     // the upload; a missing old picture or a failed rename does not count as a failure.
-    curl_slist* post = nullptr;
+    vdl::platform::CurlSlist post;
     if (cam->FixedAlarmFtpName()) {
         const std::string name = vdl::platform::Utf8ToCp1252(fixed);
-        for (const std::string& cmd :
-             {"*DELE " + name, "*RNFR " + name + ".new", "*RNTO " + name}) {
-            curl_slist* next = curl_slist_append(post, cmd.c_str());
-            if (!next) break;
-            post = next;
+        try {
+            post = vdl::platform::MakeCurlSlist(
+                {"*DELE " + name, "*RNFR " + name + ".new", "*RNTO " + name});
+        } catch (const std::exception& e) {
+            // Half the commands would leave the picture under its ".new" name.
+            AlarmFtpLogError(log, std::string("FTP exception ") + e.what());
+            return;
         }
     }
-    CurlSlist post_quote(post);
 
     CurlTransfer transfer(host.Timeouts(), [&run] { return run.Stopping(); });
     CURL* c = transfer.Handle();
@@ -175,7 +176,7 @@ void AlarmFtpUpload(AlarmRun& run) {
     curl_easy_setopt(c, CURLOPT_READDATA, file.get());
     if (!ec) curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
 
-    if (post) curl_easy_setopt(c, CURLOPT_POSTQUOTE, post);
+    if (post) curl_easy_setopt(c, CURLOPT_POSTQUOTE, post.get());
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &DebugTrail);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &trail);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);

@@ -4,10 +4,10 @@
 
 #include "alarms/actions/alarmtokens.h"
 #include "alarms/actions/clearonexit.h"
-#include "alarms/actions/curlslist.h"
 #include "alarms/actions/curltransfer.h"
 #include "engine/pathtext.h"
 #include "engine/twebcam.h"
+#include "platform/net/curl.h"
 
 namespace vdl::alarms {
 namespace {
@@ -39,7 +39,7 @@ void CallAlarmUrl(AlarmRun& run) {
 
     const auto& config = job.records->config;
     const auto& extra1 = job.records->extra1;
-    CurlSlist proxy_headers;
+    vdl::platform::CurlSlist proxy_headers;
     const std::string proxy = config.ProxyServer();
     if (config.UseProxy() && !proxy.empty()) {
         curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());

@@ -3,22 +3,25 @@
 #include <mutex>
 
 #include "platform/error.h"
+#include "platform/net/curl.h"
 
 namespace vdl::alarms {
 namespace {
 
-// libcurl's global set-up is not thread-safe; the first action to need it does it once.
-bool GlobalInitOnce() {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return result == CURLE_OK;
+// A fresh handle, or none when libcurl cannot be set up.
+CURL* NewHandle() {
+    try {
+        vdl::platform::CurlGlobalInit();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return curl_easy_init();
 }
 
 }  // namespace
 
 CurlTransfer::CurlTransfer(const ActionTimeouts& timeouts, std::function<bool()> stop)
-    : curl_(GlobalInitOnce() ? curl_easy_init() : nullptr), stop_(std::move(stop)) {
+    : curl_(NewHandle()), stop_(std::move(stop)) {
     if (!curl_) throw vdl::platform::VdlError("Yhteyttä ei voitu luoda");
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "alarms/actions/alarmtokens.h"
-#include "alarms/actions/curlslist.h"
 #include "alarms/actions/curltransfer.h"
 #include "platform/cp1252.h"
+#include "platform/net/curl.h"
 
 namespace vdl::alarms {
 namespace {
@@ -48,17 +48,15 @@ SmtpSendResult Attempt(const SmtpAccount& account, const ServerAddress& server,
     const std::string from = "<" + account.from + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
 
-    curl_slist* list = nullptr;
-    for (const auto& r : recipients) {
-        curl_slist* next = curl_slist_append(list, ("<" + r + ">").c_str());
-        if (!next) {
-            curl_slist_free_all(list);
-            result.error = "out of memory";
-            return result;
-        }
-        list = next;
+    std::vector<std::string> bracketed;
+    for (const auto& r : recipients) bracketed.push_back("<" + r + ">");
+    vdl::platform::CurlSlist rcpt;
+    try {
+        rcpt = vdl::platform::MakeCurlSlist(bracketed);
+    } catch (const std::exception&) {
+        result.error = "out of memory";
+        return result;
     }
-    CurlSlist rcpt(list);
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
     // The station's log-ons are Windows-1252 bytes, as servers have always received them.

@@ -8,22 +8,14 @@
 #include <mutex>
 
 #include "platform/error.h"
+#include "platform/net/curl.h"
 #include "platform/thread/workerloop.h"
 
 namespace vdl::platform {
-namespace {
-
-void GlobalInitOnce() {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (result != CURLE_OK) throw VdlError("HTTP-kirjastoa ei voitu alustaa");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CurlPollBackend::CurlPollBackend() {
-    GlobalInitOnce();
+    CurlGlobalInit();
     multi_ = curl_multi_init();
     if (multi_ == nullptr) throw VdlError("HTTP-kirjastoa ei voitu alustaa");
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/net/curl.h"
 #include "platform/thread/workerloop.h"
 
 namespace vdl::platform {
@@ -188,15 +189,7 @@ void HttpClient::Prepare(bool post) {
     if (!HasHeader(extra, "Expect")) lines.emplace_back("Expect:");
     if (!HasHeader(extra, "Proxy-Connection")) lines.emplace_back("Proxy-Connection:");
     if (post && !HasHeader(extra, "Content-Type")) lines.emplace_back("Content-Type:");
-    curl_slist* list = nullptr;
-    for (const std::string& l : lines) {
-        curl_slist* grown = curl_slist_append(list, l.c_str());
-        if (grown == nullptr) {
-            curl_slist_free_all(list);
-            throw VdlError("Muisti loppui");
-        }
-        list = grown;
-    }
+    curl_slist* list = MakeCurlSlist(lines).release();
     header_list_ = list;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
