@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/recordingwindow.h"
 #include "engine/tmaincontext.h"
 #include "engine/twebcammanager.h"
 #include "ui/busystate.h"
@@ -32,11 +33,12 @@ inline constexpr const char* kNoSuitableLink =
     "Sopivaa linkkiä ei määritelty -- Käytä \"Muokkaa kameraa\" -välilehteä linkin "
     "määrittämiseen.";
 
-// Recording modes of the mode buttons (the camera's Start modes).
-inline constexpr int kModeRecordAll = 0;   // recbtn
-inline constexpr int kModeNoMotion = 253;  // no_motionbtn
-inline constexpr int kModeMotion = 254;    // motionbtn
-inline constexpr int kModeMonitor = 255;   // monbtn
+// Recording modes of the mode buttons (the camera's Start modes): recbtn, no_motionbtn,
+// motionbtn, monbtn.
+using vdl::engine::kModeMonitor;
+using vdl::engine::kModeMotion;
+using vdl::engine::kModeNoMotion;
+using vdl::engine::kModeRecordAll;
 
 // Start all raises the pacing delay to at least this; single starts add kPacingStep.
 inline constexpr int kStartAllPacingFloor = 200;

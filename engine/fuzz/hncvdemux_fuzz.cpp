@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t before = input.size() + es.size();
     vdl::engine::streams::DemuxHncv(input, es, kMaxRecord);
     // Payload bytes come out of the input: never more than went in.
-    if (input.size() + es.size() > before + size) std::abort();
+    if (input.size() + es.size() > before) std::abort();
     // Whatever is left is either too short to decide or waits for a record that fits.
     if (input.size() > kMaxRecord + vdl::engine::streams::kHncvMinInput) std::abort();
     return 0;

@@ -219,7 +219,7 @@ class FrameSlot {
     bool Offer(const QImage& frame) {
         std::lock_guard lock(mu_);
         if (ready_) return false;  // a frame is already waiting: this one is dropped
-        frame_ = frame.copy();
+        frame_ = frame;  // the decoder makes a fresh picture for every frame: sharing is enough
         ready_ = true;
         return true;
     }
