@@ -12,6 +12,10 @@ namespace vdl::engine {
 inline constexpr int kConnectionTypeCount = 28;
 inline constexpr int kClickStyleCount = 6;
 
+// The maker library's own driver paces itself and waits inside the library: its thread does
+// not park for the kick timer, and neither the resume sweep nor a stop wakes it.
+inline constexpr std::int32_t kSelfPacedConnectionType = 3;
+
 // Item texts 0..27 of the connection-type list. An unknown value gives an empty text.
 std::string_view ConnectionTypeText(int type);
 // Item texts 0..5 of the click-to-centre list ("Ei valittuna" for 0). Unknown: empty.

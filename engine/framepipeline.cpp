@@ -12,6 +12,7 @@
 #include "alarms/motion/cameramotionsettings.h"
 #include "alarms/motion/motiondetection.h"
 #include "engine/camerahost.h"
+#include "engine/connectiontypes.h"
 #include "engine/pacing.h"
 #include "engine/tmaincontext.h"
 #include "engine/twebcam.h"
@@ -60,9 +61,9 @@ double FramePipeline::Now() const {
 void FramePipeline::PaceFrame() {
     camera_.Alive = true;
     const auto settings = camera_.Settings();
-    // Picture-per-request connections are paced by their interval; every other thread parks
-    // after each frame until the kick timer lets it go on.
-    if (settings->ConnectionType() != 3) thread_.SuspendSelf();
+    // Every thread but the self-paced one parks after each frame until the kick timer lets it
+    // go on.
+    if (settings->ConnectionType() != kSelfPacedConnectionType) thread_.SuspendSelf();
     if (thread_.GiveUp() || thread_.Terminated()) return;
     const tmaincontext& context = camera_.Host().Context();
     const bool auto_tune_off = context.AutoTuneOff.load();

@@ -10,6 +10,7 @@
 #include "alarms/motion/motionbitmaps.h"
 #include "engine/cameraaddresses.h"
 #include "engine/camerafolders.h"
+#include "engine/connectiontypes.h"
 #include "engine/findlastpicture.h"
 #include "engine/httptime.h"
 #include "engine/makerfamily.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr std::string_view kFolderProblem =
     "Nauhoituskansioon pääsyssä oli ongelma, tarkista tilanne. Kansio oli";
-// The driver kind whose thread must not be woken on stop (it parks inside the maker library).
-constexpr std::int32_t kNoResumeConnectionType = 3;
 
 // A frame is a BMP file for bitmap sources and JPEG bytes for everything else.
 QImage DecodeFrame(const std::vector<std::uint8_t>& bytes, int scale_denom) {
@@ -328,7 +327,7 @@ void twebcam::Stop() {
     Running = false;
     Guarded([this] { no_connection_timer_.stop(); });
     Guarded(
-        [&] { StopThread(acquisition_thread_, s->ConnectionType() != kNoResumeConnectionType); });
+        [&] { StopThread(acquisition_thread_, s->ConnectionType() != kSelfPacedConnectionType); });
     // The threads that fed the buffer and the writers have ended.
     Guarded([this] { prebuffer_.reset(); });
     Guarded([this] { writer_->Close(); });
@@ -347,7 +346,7 @@ void twebcam::StopThread(std::unique_ptr<AcquisitionThread>& thread, bool resume
 
 void twebcam::ReplaceThread(std::unique_ptr<AcquisitionThread>& slot, AcquisitionRole role) {
     // At most one thread per slot is ever alive: the old one ends before the new one starts.
-    StopThread(slot, Settings()->ConnectionType() != kNoResumeConnectionType);
+    StopThread(slot, Settings()->ConnectionType() != kSelfPacedConnectionType);
     std::unique_ptr<AcquisitionThread> thread = factory_(*this, role);
     if (!thread) throw VdlError("Kameran säiettä ei voitu luoda");
     thread->Start();

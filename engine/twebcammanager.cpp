@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/camerafolders.h"
+#include "engine/connectiontypes.h"
 #include "engine/findlastpicture.h"
 #include "engine/managerfiles.h"
 #include "engine/pictures.h"
@@ -27,8 +28,6 @@ using vdl::platform::VdlError;
 namespace {
 
 constexpr std::string_view kHeaderFileName = "header.txt";
-// The maker-library driver parks inside the library; its thread must not be woken.
-constexpr std::int32_t kSelfPacedConnectionType = 3;
 // Start mode of the group commands: the record's mode unless the camera already runs.
 constexpr int kStartModeKeep = 2;
 

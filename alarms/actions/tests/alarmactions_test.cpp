@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "alarms/actions/alarmftpupload.h"
 #include "alarms/actions/alarmtokens.h"
+#include "alarms/actions/detachedprocess.h"
 #include "alarms/manager/tests/alarmtestkit.h"
 #include "testing/pythonpeer.h"
 
@@ -21,6 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using vdl::alarms::ActionTimeouts;
+using vdl::alarms::ProcessStart;
+using vdl::alarms::StartDetachedProcess;
 using vdl::alarms::talarmsettingsrec;
 using vdl::alarms::testkit::AlarmKit;
 using vdl::alarms::testkit::ReadLines;
@@ -334,8 +338,12 @@ TEST_F(AlarmActionsTest, ProgramGetsNameAndNumberAsArguments) {
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(args); }));
     EXPECT_EQ(ReadLines(args), (std::vector<std::string>{"-Piha 2; echo x", "-2"}));
 
-    // A program that does not exist ends the action quietly.
-    s.SetProgramName((Temp() / "missing-program").string());
+    // A program that does not exist ends the action quietly; the start itself says why.
+    const std::string missing = (Temp() / "missing-program").string();
+    const ProcessStart start = StartDetachedProcess(missing, {});
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(start.error, ENOENT);
+    s.SetProgramName(missing);
     CamWith("C", s);
     Manager().MotionAlarm(2);
     ASSERT_TRUE(Idle());
