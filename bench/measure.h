@@ -15,11 +15,16 @@ inline double Seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
+// User and system CPU time of a resource usage report (this process's, or a child's).
+inline double CpuSeconds(const rusage& u) {
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+
 // User and system CPU time of the whole process.
 inline double ProcessCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+    return CpuSeconds(u);
 }
 
 // CPU time of the calling thread.

@@ -34,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/measure.h"
 #include "engine/streams/streamdecoder.h"
 #include "engine/streams/trtspgetter.h"
 #include "engine/streams/trtspgetterlibx.h"
@@ -43,6 +44,9 @@
 extern char** environ;
 
 namespace {
+
+using vdl::bench::CpuSeconds;
+using vdl::bench::ProcessCpuSeconds;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -55,17 +59,6 @@ constexpr int kPort = 18654;
 // The mount point of the server script.
 constexpr char kPath[] = "test";
 const std::string kUrl = "rtsp://127.0.0.1:" + std::to_string(kPort) + "/" + kPath;
-
-double CpuSeconds(const rusage& u) {
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double SelfCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return CpuSeconds(u);
-}
 
 // A child program with its output thrown away (its errors too unless keep_errors).
 pid_t Spawn(const std::vector<std::string>& args, bool keep_errors = false) {
@@ -182,7 +175,7 @@ template <typename Getter>
 double RunGetter() {
     Recorder recorder;
     std::atomic<int> frames{0};
-    const double before = SelfCpu();
+    const double before = ProcessCpuSeconds();
     {
         Getter getter("127.0.0.1:" + std::to_string(kPort), kPath, "rtsp://", "", "", 1);
         getter.OnFrame = [&](int, const QImage& bgr) {
@@ -195,14 +188,14 @@ double RunGetter() {
         WaitFor(frames);
         getter.Stop();
     }
-    return SelfCpu() - before;
+    return ProcessCpuSeconds() - before;
 }
 
 // The recording alone: packets read and written, nothing decoded.
 double RunRecordingOnly() {
     Recorder recorder;
     std::atomic<int> packets{0};
-    const double before = SelfCpu();
+    const double before = ProcessCpuSeconds();
     {
         vdl::engine::trtspgetter addresses("127.0.0.1:" + std::to_string(kPort), kPath, "rtsp://",
                                            "", "", 1);
@@ -217,7 +210,7 @@ double RunRecordingOnly() {
         WaitFor(packets);
         reader.Stop();
     }
-    return SelfCpu() - before;
+    return ProcessCpuSeconds() - before;
 }
 
 double Percent(double cpu) {
