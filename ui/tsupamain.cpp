@@ -18,6 +18,7 @@
 #include "platform/guard.h"
 #include "platform/thread/mainthread.h"
 #include "ui/cameracommands.h"
+#include "ui/liveview/ledgauge.h"
 
 namespace vdl::ui {
 
@@ -106,6 +107,12 @@ void Tsupamain::BuildMenus() {
         AddCommand(view, "LogOffAdministrator1", QStringLiteral("Kirjaudu ulos"),
                    [this] { station_.Gates().LogOffAdministrator1Click(); });
     LogOffAdministrator1_->setVisible(false);
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Asetukset"));
+    AddCommand(settings, "MotionDetectionSettings1",
+               QStringLiteral("Liiketunnistuksen asetukset..."), [this] {
+                   if (motion_command_) motion_command_->MotionDetectionSettings1Click();
+               });
 }
 
 void Tsupamain::BuildToolBars() {
@@ -444,6 +451,22 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     connect(&resizetimer_, &QTimer::timeout, this, [this] {
         if (DrawGrid11_) DrawGrid11_->FitColumns();
     });
+
+    motion_cameras_ = std::make_unique<ManagerMotionCameras>(manager);
+    motion_settings_ = std::make_unique<vdl::alarms::Tmotionsettings>(
+        *motion_cameras_, [&context] { return context.RegistryRoot; });
+    delete motion_window_;
+    motion_window_ = new MotionSettingsWindow(*motion_settings_, this);
+    motion_window_->ShowMessage = [this](const std::string& m) {
+        station_.RunCommand([m] { throw vdl::platform::VdlError(m); });
+    };
+    motion_command_ = std::make_unique<MotionSettingsCommand>(
+        context, station_.Gates(),
+        [this](int camera, bool basic) { return motion_window_->Edit(camera, basic); },
+        [this](int mark) {
+            live_view_->Gauge().SetMarks(mark, mark);
+            live_view_->Gauge().update();
+        });
 }
 
 void Tsupamain::CameraStateChanged(int, int) {

@@ -16,6 +16,9 @@
 #include "ui/liveview/liveview.h"
 #include "ui/liveview/statuspanel.h"
 #include "ui/mainalarmwindow.h"
+#include "ui/motion/managermotioncameras.h"
+#include "ui/motion/motionsettingscommand.h"
+#include "ui/motion/motionsettingswindow.h"
 #include "ui/prompter.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
@@ -105,6 +108,11 @@ class Tsupamain final : public QMainWindow, public StationView {
     CameraGrid* DrawGrid11_ = nullptr;
     StatusPanel* Panel9_ = nullptr;
     std::unique_ptr<LiveFrameRouter> router_;
+    // The motion settings window and its menu command, made with the views.
+    std::unique_ptr<ManagerMotionCameras> motion_cameras_;
+    std::unique_ptr<vdl::alarms::Tmotionsettings> motion_settings_;
+    MotionSettingsWindow* motion_window_ = nullptr;
+    std::unique_ptr<MotionSettingsCommand> motion_command_;
     std::pair<int, int> cell_size_{160, 120};
 };
 

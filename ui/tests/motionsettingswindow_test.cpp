@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
+#include "engine/tregconfig.h"
+#include "platform/error.h"
+#include "testing/scriptedprompter.h"
 #include "ui/motion/managermotioncameras.h"
+#include "ui/motion/motionsettingscommand.h"
 #include "ui/tests/uicamerafixture.h"
 
 namespace {
@@ -67,6 +75,49 @@ TEST_F(MotionWindowTest, SwitchingToBasicReloadsTheSliders) {
     Radio("RadioButton2").click();
     EXPECT_TRUE(settings_->BasicChecked());
     EXPECT_EQ(Track("TrackBar1").value(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using vdl::engine::tregconfig;
+
+// "Liiketunnistuksen asetukset...": the edited basic settings become the program's, the gauge
+// marks follow; a refused gate opens nothing.
+TEST(MotionSettingsCommandTest, EditedBasicSettingsBecomeTheProgramsBehindBothGates) {
+    for (const bool admin_refused : {false, true}) {
+        vdl::engine::tmaincontext context;
+        context.CurrentCamera = 3;
+        context.Extra1.SetUseAdminPassword(true);
+        context.Extra1.SetAdminPassword(tregconfig::ScrambleText("pää"));
+        vdl::testing::ScriptedPrompter prompter;
+        prompter.TypeNext(admin_refused ? std::string("väärä") : std::string("pää"));
+        PasswordGates gates(context, prompter, {});
+        std::vector<std::pair<int, bool>> opened;
+        int marks = -1;
+        MotionSettingsCommand command(
+            context, gates,
+            [&opened](int camera, bool basic) {
+                opened.emplace_back(camera, basic);
+                auto r = vdl::alarms::tmotionsettingsrec::Defaults();
+                r.SetThreshold(9);
+                return r;
+            },
+            [&marks](int m) { marks = m; });
+        if (admin_refused) {
+            EXPECT_THROW(command.MotionDetectionSettings1Click(), vdl::platform::VdlError);
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(context.MotionSettings.Get()->Threshold(),
+                      vdl::alarms::tmotionsettingsrec::Defaults().Threshold());
+            EXPECT_EQ(marks, -1);
+        } else {
+            command.MotionDetectionSettings1Click();
+            EXPECT_EQ(opened, (std::vector<std::pair<int, bool>>{{3, true}}));
+            EXPECT_EQ(context.MotionSettings.Get()->Threshold(), 9);
+            EXPECT_EQ(marks, 36);
+        }
+    }
 }
 
 }  // namespace

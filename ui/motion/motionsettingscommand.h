@@ -1,0 +1,31 @@
+#pragma once
+// "Liiketunnistuksen asetukset..." of the main window: behind the operator and administrator
+// gates, the motion settings window edits the basic settings (opened on the current camera),
+// and what it returns becomes the program's basic motion settings; the motion gauge's marks
+// move to the score at which motion now counts (four times the threshold).
+#include <functional>
+
+#include "alarms/motion/tmotionsettingsrec.h"
+#include "engine/tmaincontext.h"
+#include "ui/passwordgates.h"
+
+namespace vdl::ui {
+
+class MotionSettingsCommand {
+  public:
+    // edit: the window's Edit (camera number, basic flag); set_marks: both gauge marks.
+    MotionSettingsCommand(vdl::engine::tmaincontext& context, PasswordGates& gates,
+                          std::function<vdl::alarms::tmotionsettingsrec(int, bool)> edit,
+                          std::function<void(int)> set_marks);
+
+    // Raises VdlError when a gate refuses; nothing is opened or changed then.
+    void MotionDetectionSettings1Click();
+
+  private:
+    vdl::engine::tmaincontext& context_;
+    PasswordGates& gates_;
+    std::function<vdl::alarms::tmotionsettingsrec(int, bool)> edit_;
+    std::function<void(int)> set_marks_;
+};
+
+}  // namespace vdl::ui
