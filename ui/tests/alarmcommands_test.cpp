@@ -1,4 +1,5 @@
 #include "ui/alarmcommands.h"
+#include "ui/liveview/ledgauge.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include "alarms/manager/talarmsettingsrec.h"
@@ -273,6 +278,34 @@ TEST_F(AlarmCommandsTest, MainWindowControls) {
         EXPECT_GE(b->width(), b->sizeHint().width()) << name;
     }
     window.hide();
+}
+
+// "Liiketunnistuksen asetukset..." opens the motion settings window on the basic settings;
+// "Ok" makes the sliders the program's basic motion settings and moves the gauge marks.
+TEST_F(AlarmCommandsTest, MotionSettingsMenuEditsTheBasicSettings) {
+    vdl::ui::StationOptions o;
+    o.program_folder = Home();
+    o.factory = vdl::ui::testkit::IdleFactory();
+    o.alarm_sound = &sound_;
+    vdl::ui::Tsupamain window(std::move(o), prompter_);
+    ASSERT_TRUE(window.InitSystem());
+    auto& station = window.station();
+    UsePasswords(station.Context(), true);
+    auto* action = window.findChild<QAction*>("MotionDetectionSettings1");
+    ASSERT_NE(action, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->objectName() != "motionsettings") return;
+        shown = true;
+        dialog->findChild<QSlider*>("TrackBar2")->setValue(9);
+        dialog->findChild<QPushButton*>("Button2")->click();
+    });
+    prompter_.TypeNext("hauki");  // the administrator's password opens both gates
+    action->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(station.Context().MotionSettings.Get()->Threshold(), 9);
+    EXPECT_EQ(window.findChild<vdl::ui::LedGauge*>()->Mark1(), 36);
 }
 
 }  // namespace
