@@ -49,6 +49,14 @@ class AlarmCommandsTest : public vdl::ui::testkit::AlarmStationTest {
         auto* m = station_->AlarmManager();
         return {m->AlarmsOn.load(), m->LocalAlarmsOn.load(), m->RemoteAlarmsOn.load()};
     }
+    // The options of a whole main window over this fixture's home and idle cameras.
+    vdl::ui::StationOptions WindowOptions() {
+        vdl::ui::StationOptions o;
+        o.program_folder = Home();
+        o.factory = vdl::ui::testkit::IdleFactory();
+        o.alarm_sound = &sound_;
+        return o;
+    }
     std::vector<AlarmSwitchState> shown_;
 };
 
@@ -224,11 +232,7 @@ TEST_F(AlarmCommandsTest, TestAlarmForTheCurrentCamera) {
 // The main window's controls: the alarm button with its popup, the menu entries by name, a
 // refused click that puts the button back, and the status panel's buttons shown whole.
 TEST_F(AlarmCommandsTest, MainWindowControls) {
-    vdl::ui::StationOptions o;
-    o.program_folder = Home();
-    o.factory = vdl::ui::testkit::IdleFactory();
-    o.alarm_sound = &sound_;
-    vdl::ui::Tsupamain window(std::move(o), prompter_);
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
     ASSERT_TRUE(window.InitSystem());
     auto* button = window.findChild<QToolButton*>("alarmbtn");
     ASSERT_NE(button, nullptr);
@@ -283,11 +287,7 @@ TEST_F(AlarmCommandsTest, MainWindowControls) {
 // "Liiketunnistuksen asetukset..." opens the motion settings window on the basic settings;
 // "Ok" makes the sliders the program's basic motion settings and moves the gauge marks.
 TEST_F(AlarmCommandsTest, MotionSettingsMenuEditsTheBasicSettings) {
-    vdl::ui::StationOptions o;
-    o.program_folder = Home();
-    o.factory = vdl::ui::testkit::IdleFactory();
-    o.alarm_sound = &sound_;
-    vdl::ui::Tsupamain window(std::move(o), prompter_);
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
     ASSERT_TRUE(window.InitSystem());
     auto& station = window.station();
     UsePasswords(station.Context(), true);
