@@ -1,6 +1,6 @@
 #include "alarms/motionsettingsstore.h"
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 
 namespace vdl::alarms {

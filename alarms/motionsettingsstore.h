@@ -2,10 +2,12 @@
 // The basic motion settings, kept as the registry value MOTIONSETTINGS under the settings key.
 // They serve the settings dialog and the start-up value of the main window's motion gauge;
 // detection itself always uses each camera's own values.
-#include "alarms/motion/tmotionsettingsrec.h"
+#include "analysis/tmotionsettingsrec.h"
 #include "platform/registry.h"
 
 namespace vdl::alarms {
+
+using vdl::analysis::tmotionsettingsrec;
 
 inline constexpr const char* kMotionSaveFailed = "Virhe tallettaessa asetuksia";
 

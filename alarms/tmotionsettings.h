@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 
-#include "alarms/motion/tmotionsettingsrec.h"
+#include "analysis/tmotionsettingsrec.h"
 #include "platform/registry.h"
 
 namespace vdl::alarms {
+
+using vdl::analysis::tmotionsettingsrec;
 
 // A camera's three motion values as its settings record holds them (twebcamsettings +5396,
 // +5400, +5404), 0 meaning the default.

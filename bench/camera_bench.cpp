@@ -54,12 +54,12 @@
 #include "bench/measure.h"
 #include "bench/qtloop.h"
 #include "bench/tempfolder.h"
-#include "engine/camerahost.h"
-#include "engine/camerasupervision.h"
-#include "engine/tmaincontext.h"
-#include "engine/tstreamthread.h"
-#include "engine/twebcam.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/camerahost.h"
+#include "engine/supervision/camerasupervision.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/thread/mainthread.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <QPainter>
 
 #include "bench/benchmain.h"
-#include "engine/twebcammanager.h"
-#include "engine/webcamsdef.h"
+#include "engine/manager/twebcammanager.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
 #include "testing/idlethread.h"

@@ -16,11 +16,11 @@
 #include <QImage>
 
 #include "bench/tempfolder.h"
-#include "engine/camerahost.h"
-#include "engine/framepipeline.h"
-#include "engine/tmaincontext.h"
-#include "engine/twebcam.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/camerahost.h"
+#include "engine/camera/framepipeline.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/jpeg.h"
 #include "testing/fakeclock.h"
 #include "testing/idlethread.h"

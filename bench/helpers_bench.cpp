@@ -10,8 +10,8 @@
 
 #include <QImage>
 
-#include "engine/pictures.h"
-#include "engine/terrorlog.h"
+#include "engine/helpers/pictures.h"
+#include "engine/helpers/terrorlog.h"
 
 namespace {
 

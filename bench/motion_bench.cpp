@@ -9,12 +9,12 @@
 
 #include <QImage>
 
-#include "alarms/motion/motiondetection.h"
+#include "analysis/motiondetection.h"
 #include "platform/jpeg.h"
 
 namespace {
 
-using namespace vdl::alarms;
+using namespace vdl::analysis;
 
 // A textured scene (so the JPEG is realistic) with a bright box at box_x.
 QImage Scene(int w, int h, int box_x) {

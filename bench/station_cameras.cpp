@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/twebcamsettings.h"
-#include "engine/webcamsdef.h"
+#include "engine/camera/twebcamsettings.h"
+#include "engine/manager/webcamsdef.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -3,7 +3,7 @@
 // the test or benchmark hands in itself.
 #include <memory>
 
-#include "engine/acquisitionthread.h"
+#include "engine/camera/acquisitionthread.h"
 
 namespace vdl::testing {
 

@@ -6,7 +6,7 @@
 // Main thread.
 #include <functional>
 
-#include "engine/tmaincontext.h"
+#include "engine/settings/tmaincontext.h"
 #include "ui/passwordgates.h"
 #include "ui/prompter.h"
 

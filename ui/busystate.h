@@ -4,7 +4,7 @@
 // request. ToolButton9 shows its busy picture while a camera operation runs.
 #include <functional>
 
-#include "engine/tmaincontext.h"
+#include "engine/settings/tmaincontext.h"
 
 namespace vdl::ui {
 

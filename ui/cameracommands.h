@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/recordingwindow.h"
-#include "engine/tmaincontext.h"
-#include "engine/twebcammanager.h"
+#include "engine/camera/recordingwindow.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/manager/twebcammanager.h"
 #include "ui/busystate.h"
 #include "ui/passwordgates.h"
 #include "ui/prompter.h"

@@ -1,6 +1,6 @@
 #include "ui/passwordgates.h"
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 
 namespace vdl::ui {

@@ -6,7 +6,7 @@
 // asks again. A refusal raises VdlError("Väärä salasana").
 #include <functional>
 
-#include "engine/tmaincontext.h"
+#include "engine/settings/tmaincontext.h"
 #include "ui/prompter.h"
 
 namespace vdl::ui {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/tdiskmanrec.h"
-#include "engine/textra1rec.h"
-#include "engine/tregconfig.h"
+#include "engine/settings/tdiskmanrec.h"
+#include "engine/settings/textra1rec.h"
+#include "engine/settings/tregconfig.h"
 
 namespace vdl::ui {
 

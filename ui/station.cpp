@@ -5,7 +5,7 @@
 
 #include "alarms/manager/qtalarmsound.h"
 #include "alarms/motionsettingsstore.h"
-#include "engine/pathtext.h"
+#include "engine/helpers/pathtext.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/error.h"

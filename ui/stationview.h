@@ -3,7 +3,7 @@
 // recording fake, so start-up, commands and close run without widgets.
 #include <string>
 
-#include "engine/camerahost.h"
+#include "engine/camera/camerahost.h"
 
 namespace vdl::engine {
 class twebcammanager;

@@ -9,7 +9,7 @@
 #include "alarms/actions/actiontimeouts.h"
 #include "alarms/actions/alarmjob.h"
 #include "alarms/actions/ftplogfile.h"
-#include "engine/terrorlog.h"
+#include "engine/helpers/terrorlog.h"
 #include "platform/clock.h"
 
 namespace vdl::alarms {

@@ -11,7 +11,7 @@
 #include "alarms/actions/clearonexit.h"
 #include "alarms/actions/curltransfer.h"
 #include "alarms/actions/temppicture.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 #include "platform/cp1252.h"
 #include "platform/finnish.h"
 #include "platform/net/curl.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "alarms/actions/alarmactionhost.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/datetime.h"
 
 namespace vdl::alarms {

@@ -5,8 +5,8 @@
 #include "alarms/actions/alarmtokens.h"
 #include "alarms/actions/clearonexit.h"
 #include "alarms/actions/curltransfer.h"
-#include "engine/pathtext.h"
-#include "engine/twebcam.h"
+#include "engine/helpers/pathtext.h"
+#include "engine/camera/twebcam.h"
 #include "platform/net/curl.h"
 
 namespace vdl::alarms {

@@ -6,8 +6,8 @@
 
 #include "alarms/actions/ftpsettingsrecord.h"
 #include "alarms/manager/talarmsettingsrec.h"
-#include "engine/tconfigrec.h"
-#include "engine/textra1rec.h"
+#include "engine/settings/tconfigrec.h"
+#include "engine/settings/textra1rec.h"
 
 namespace vdl::engine {
 class twebcam;

@@ -1,7 +1,7 @@
 #include "alarms/actions/alarmprogram.h"
 
 #include "alarms/actions/detachedprocess.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 
 namespace vdl::alarms {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/record.h"
 
 namespace vdl::alarms {

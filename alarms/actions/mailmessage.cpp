@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/pathtext.h"
+#include "engine/helpers/pathtext.h"
 
 namespace vdl::alarms {
 namespace {

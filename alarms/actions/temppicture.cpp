@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "engine/httptime.h"
+#include "engine/helpers/httptime.h"
 
 namespace vdl::alarms {
 

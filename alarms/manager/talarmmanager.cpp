@@ -8,7 +8,7 @@
 #include "alarms/actions/alarmhttpcall.h"
 #include "alarms/actions/alarmmail.h"
 #include "alarms/actions/alarmprogram.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 #include "platform/datetime.h"
 #include "platform/finnish.h"
 #include "platform/home.h"

@@ -24,9 +24,9 @@
 #include "alarms/manager/alarmwindow.h"
 #include "alarms/manager/monostamp.h"
 #include "alarms/manager/talarmsettingsrec.h"
-#include "engine/cameraalarms.h"
-#include "engine/tmaincontext.h"
-#include "engine/tregconfig.h"
+#include "engine/camera/cameraalarms.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/clock.h"
 
 namespace vdl::engine {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "alarms/motionsettingsstore.h"
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "testing/golden.h"

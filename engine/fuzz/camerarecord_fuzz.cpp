@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/cameraaddresses.h"
-#include "engine/camerafolders.h"
-#include "engine/makerfamily.h"
-#include "engine/recordingwindow.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/cameraaddresses.h"
+#include "engine/camera/camerafolders.h"
+#include "engine/camera/makerfamily.h"
+#include "engine/camera/recordingwindow.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

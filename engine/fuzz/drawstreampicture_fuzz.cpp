@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "engine/pictures.h"
+#include "engine/helpers/pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes =

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <span>
 
-#include "engine/modelcopy.h"
-#include "engine/modelfile.h"
-#include "engine/tcameradefinition.h"
-#include "engine/twebcamsettings.h"
+#include "engine/models/modelcopy.h"
+#include "engine/models/modelfile.h"
+#include "engine/models/tcameradefinition.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/tconfigrec.h"
-#include "engine/tdiskmanrec.h"
-#include "engine/textra1rec.h"
-#include "engine/textrarec.h"
-#include "engine/tregconfig.h"
+#include "engine/settings/tconfigrec.h"
+#include "engine/settings/tdiskmanrec.h"
+#include "engine/settings/textra1rec.h"
+#include "engine/settings/textrarec.h"
+#include "engine/settings/tregconfig.h"
 #include "testing/fuzzcheck.h"
 
 namespace {

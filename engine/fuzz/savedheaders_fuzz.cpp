@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/httptime.h"
+#include "engine/helpers/httptime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text = size ? std::string(reinterpret_cast<const char*>(data), size) : "";

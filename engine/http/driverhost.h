@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/camerahost.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/camerahost.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/net/httpclient.h"
 
 namespace vdl::engine {

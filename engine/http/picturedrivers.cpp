@@ -8,7 +8,7 @@
 #include "engine/http/pushframecutter.h"
 #include "engine/http/requestfailure.h"
 #include "engine/http/requestsetup.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 
 namespace vdl::engine::http {
 

@@ -4,7 +4,7 @@
 
 #include "engine/http/requestfailure.h"
 #include "engine/http/requestsetup.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 
 namespace vdl::engine::http {
 

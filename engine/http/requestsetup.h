@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/http/driverhost.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/net/httpclient.h"
 
 namespace vdl::engine::http {

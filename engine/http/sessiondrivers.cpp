@@ -14,8 +14,8 @@
 #include "engine/http/requestsetup.h"
 #include "engine/http/sessionloop.h"
 #include "engine/http/sessionparsers.h"
-#include "engine/httptime.h"
-#include "engine/twebcam.h"
+#include "engine/helpers/httptime.h"
+#include "engine/camera/twebcam.h"
 #include "platform/cp1252.h"
 #include "platform/net/httpclient.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/http/requestsetup.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 
 namespace vdl::engine::http {
 

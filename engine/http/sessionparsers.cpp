@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "engine/httptime.h"
+#include "engine/helpers/httptime.h"
 
 namespace vdl::engine::http {
 

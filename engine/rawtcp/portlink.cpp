@@ -1,6 +1,6 @@
 #include "engine/rawtcp/portlink.h"
 
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 #include "platform/net/tcpclient.h"
 
 namespace vdl::engine::rawtcp {

@@ -6,7 +6,7 @@
 #include "engine/rawtcp/imghdrprotocol.h"
 #include "engine/rawtcp/lengthprotocol.h"
 #include "engine/rawtcp/portlink.h"
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 #include "platform/cp1252.h"
 #include "platform/net/tcpclient.h"
 #include "platform/thread/workerloop.h"

@@ -13,7 +13,7 @@
 
 #include <QImage>
 
-#include "engine/recordingwindow.h"
+#include "engine/camera/recordingwindow.h"
 #include "engine/streams/parametersets.h"
 #include "engine/streams/streamdecoder.h"
 #include "engine/streams/streamurl.h"
@@ -21,9 +21,9 @@
 #include "engine/streams/trtspgetter.h"
 #include "engine/streams/trtspgetterlibx.h"
 #include "engine/streams/tsanyoh264getter.h"
-#include "engine/tstreamthread.h"
-#include "engine/twebcam.h"
-#include "engine/twebcamsettings.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/datetime.h"
 
 namespace vdl::engine {

@@ -1,4 +1,4 @@
-#include "engine/cameraaddresses.h"
+#include "engine/camera/cameraaddresses.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "engine/camerafolders.h"
+#include "engine/camera/camerafolders.h"
 
 #include <filesystem>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/error.h"
 #include "testing/temphome.h"
 

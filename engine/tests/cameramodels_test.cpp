@@ -1,4 +1,4 @@
-#include "engine/cameramodels.h"
+#include "engine/models/cameramodels.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "engine/camerasupervision.h"
+#include "engine/supervision/camerasupervision.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/captions.h"
+#include "engine/helpers/captions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/helpermessages.h"
+#include "engine/settings/helpermessages.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
 #include "platform/finnish.h"

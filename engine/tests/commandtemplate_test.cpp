@@ -1,4 +1,4 @@
-#include "engine/commandtemplate.h"
+#include "engine/helpers/commandtemplate.h"
 
 #include <string>
 #include <vector>

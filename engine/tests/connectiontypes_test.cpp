@@ -1,4 +1,4 @@
-#include "engine/connectiontypes.h"
+#include "engine/camera/connectiontypes.h"
 
 #include <map>
 #include <string>

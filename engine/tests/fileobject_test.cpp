@@ -1,4 +1,4 @@
-#include "engine/fileobject.h"
+#include "engine/helpers/fileobject.h"
 
 #include <gtest/gtest.h>
 

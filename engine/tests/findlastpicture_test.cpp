@@ -1,4 +1,4 @@
-#include "engine/findlastpicture.h"
+#include "engine/camera/findlastpicture.h"
 
 #include <filesystem>
 #include <fstream>

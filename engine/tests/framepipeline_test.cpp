@@ -1,4 +1,4 @@
-#include "engine/framepipeline.h"
+#include "engine/camera/framepipeline.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,11 +19,11 @@
 
 #include <QImage>
 
-#include "alarms/motion/tests/motiontestpictures.h"
-#include "engine/camerahost.h"
-#include "engine/tmaincontext.h"
-#include "engine/twebcam.h"
-#include "engine/twebcamsettings.h"
+#include "analysis/tests/motiontestpictures.h"
+#include "engine/camera/camerahost.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
 #include "platform/bmpcodec.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
@@ -36,7 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace pics = vdl::alarms::testpics;
+namespace pics = vdl::analysis::testpics;
 using namespace std::chrono_literals;
 using vdl::engine::CameraFrame;
 using vdl::engine::FramePipeline;
@@ -595,7 +595,7 @@ TEST_F(FramePipelineTest, ComparisonUsesTheCamerasOwnMotionSettings) {
     const Case cases[] = {{0, true, true}, {25, true, false}, {25, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.threshold);
-        vdl::alarms::tmotionsettingsrec shared = vdl::alarms::tmotionsettingsrec::Defaults();
+        vdl::analysis::tmotionsettingsrec shared = vdl::analysis::tmotionsettingsrec::Defaults();
         shared.SetThreshold(c.threshold == 0 ? 25 : 1);  // the opposite of the camera's
         host.context.MotionSettings.Set(shared);
         host.context.CurrentCamera = c.selected ? 1 : 2;

@@ -1,4 +1,4 @@
-#include "engine/httptime.h"
+#include "engine/helpers/httptime.h"
 
 #include <chrono>
 #include <cstdlib>

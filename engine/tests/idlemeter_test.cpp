@@ -1,4 +1,4 @@
-#include "engine/idlemeter.h"
+#include "engine/supervision/idlemeter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/makerfamily.h"
+#include "engine/camera/makerfamily.h"
 
 #include <cstdint>
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 
 namespace {
 

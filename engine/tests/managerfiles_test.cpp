@@ -1,4 +1,4 @@
-#include "engine/managerfiles.h"
+#include "engine/manager/managerfiles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "engine/modelcopy.h"
+#include "engine/models/modelcopy.h"
 
 #include <cstdint>
 #include <string>

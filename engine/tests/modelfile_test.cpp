@@ -1,4 +1,4 @@
-#include "engine/modelfile.h"
+#include "engine/models/modelfile.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "engine/pacing.h"
+#include "engine/supervision/pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/pathtext.h"
+#include "engine/helpers/pathtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/pictures.h"
+#include "engine/helpers/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tfastbm.h"
+#include "engine/helpers/tfastbm.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"
 

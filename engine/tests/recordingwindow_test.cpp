@@ -1,4 +1,4 @@
-#include "engine/recordingwindow.h"
+#include "engine/camera/recordingwindow.h"
 
 #include <chrono>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 #include "testing/fakeclock.h"
 
 namespace {

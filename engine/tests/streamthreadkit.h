@@ -20,9 +20,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "engine/tmaincontext.h"
-#include "engine/tstreamthread.h"
-#include "engine/twebcam.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/camera/twebcam.h"
 #include "platform/files.h"
 #include "platform/thread/mainthread.h"
 #include "recordings/format/mjpgfilereader.h"

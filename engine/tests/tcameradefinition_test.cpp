@@ -1,4 +1,4 @@
-#include "engine/tcameradefinition.h"
+#include "engine/models/tcameradefinition.h"
 
 #include <cstdint>
 #include <functional>

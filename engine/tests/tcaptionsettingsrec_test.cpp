@@ -1,4 +1,4 @@
-#include "engine/tcaptionsettingsrec.h"
+#include "engine/settings/tcaptionsettingsrec.h"
 
 #include <gtest/gtest.h>
 

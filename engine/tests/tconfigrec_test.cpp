@@ -1,4 +1,4 @@
-#include "engine/tconfigrec.h"
+#include "engine/settings/tconfigrec.h"
 
 #include <gtest/gtest.h>
 

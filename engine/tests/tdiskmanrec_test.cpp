@@ -1,4 +1,4 @@
-#include "engine/tdiskmanrec.h"
+#include "engine/settings/tdiskmanrec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/terrorlog.h"
+#include "engine/helpers/terrorlog.h"
 
 #include <gtest/gtest.h>
 

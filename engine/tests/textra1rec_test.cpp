@@ -1,4 +1,4 @@
-#include "engine/textra1rec.h"
+#include "engine/settings/textra1rec.h"
 
 #include <gtest/gtest.h>
 

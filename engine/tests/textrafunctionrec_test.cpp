@@ -1,4 +1,4 @@
-#include "engine/textrafunctionrec.h"
+#include "engine/camera/textrafunctionrec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/textrarec.h"
+#include "engine/settings/textrarec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/tfastbm.h"
+#include "engine/helpers/tfastbm.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/helpermessages.h"
+#include "engine/settings/helpermessages.h"
 #include "platform/error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/thumbnails.h"
+#include "engine/manager/thumbnails.h"
 
 #include <filesystem>
 #include <fstream>

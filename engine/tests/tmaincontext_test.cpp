@@ -1,4 +1,4 @@
-#include "engine/tmaincontext.h"
+#include "engine/settings/tmaincontext.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using vdl::alarms::tmotionsettingsrec;
+using vdl::analysis::tmotionsettingsrec;
 using vdl::engine::tmaincontext;
 
 // Camera threads read the motion settings while the main window replaces them: each reader

@@ -1,4 +1,4 @@
-#include "engine/tprebuffer.h"
+#include "engine/camera/tprebuffer.h"
 
 #include <gtest/gtest.h>
 

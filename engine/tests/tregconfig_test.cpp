@@ -1,4 +1,4 @@
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 
 #include <gtest/gtest.h>
 

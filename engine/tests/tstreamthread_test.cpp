@@ -1,4 +1,4 @@
-#include "engine/tstreamthread.h"
+#include "engine/camera/tstreamthread.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "engine/twebcam.h"
+#include "engine/camera/twebcam.h"
 
 #include <array>
 #include <atomic>
@@ -17,9 +17,9 @@
 #include <QCoreApplication>
 #include <QImage>
 
-#include "engine/camerafolders.h"
-#include "engine/tmaincontext.h"
-#include "engine/webcamsdef.h"
+#include "engine/camera/camerafolders.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/bmpcodec.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"
@@ -632,7 +632,7 @@ TEST_F(TwebcamTest, MotionSettingsTakeTheCameraValuesOverTheDefaults) {
     auto cam = Loaded(rec);
     auto m = cam->MotionSettings();
     EXPECT_EQ(m->CellSize(), 4);
-    EXPECT_EQ(m->Threshold(), vdl::alarms::tmotionsettingsrec::kDefaultThreshold);
+    EXPECT_EQ(m->Threshold(), vdl::analysis::tmotionsettingsrec::kDefaultThreshold);
     EXPECT_EQ(m->Sensitivity(), 20);
     EXPECT_EQ(m->MinBrightness(), 9);
     EXPECT_EQ(m->Mask(), nullptr);  // bitmaps are loaded at start

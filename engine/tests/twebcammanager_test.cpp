@@ -1,4 +1,4 @@
-#include "engine/twebcammanager.h"
+#include "engine/manager/twebcammanager.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,9 +28,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "engine/tcameradefinition.h"
-#include "engine/tstreamthread.h"
-#include "engine/webcamsdef.h"
+#include "engine/models/tcameradefinition.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"

@@ -1,4 +1,4 @@
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/webcamsdef.h"
+#include "engine/manager/webcamsdef.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "engine/webcamsrewrite.h"
+#include "engine/manager/webcamsrewrite.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/webcamsdef.h"
+#include "engine/manager/webcamsdef.h"
 #include "testing/temphome.h"
 
 namespace {

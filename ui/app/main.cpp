@@ -13,7 +13,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
-#include "engine/tstreamthread.h"
+#include "engine/camera/tstreamthread.h"
 #include "platform/home.h"
 #include "platform/thread/mainthread.h"
 #include "ui/instancelock.h"

@@ -11,8 +11,8 @@
 #include <QToolTip>
 
 #include "alarms/tmotionsettings.h"
-#include "engine/tmaincontext.h"
-#include "engine/twebcammanager.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/manager/twebcammanager.h"
 #include "ui/grid/tdraggedwebcam.h"
 #include "ui/grid/thumbnailcell.h"
 #include "ui/liveview/liveview.h"

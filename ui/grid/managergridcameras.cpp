@@ -1,6 +1,6 @@
 #include "ui/grid/managergridcameras.h"
 
-#include "engine/twebcammanager.h"
+#include "engine/manager/twebcammanager.h"
 
 namespace vdl::ui {
 

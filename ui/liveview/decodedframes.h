@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "engine/camerahost.h"
+#include "engine/camera/camerahost.h"
 
 namespace vdl::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/liveview/liveframerouter.h"
 
-#include "engine/tmaincontext.h"
-#include "engine/twebcammanager.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/manager/twebcammanager.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveview.h"
 

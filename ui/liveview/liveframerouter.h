@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/camerahost.h"
+#include "engine/camera/camerahost.h"
 #include "platform/clock.h"
 #include "ui/liveview/framerules.h"
 

@@ -15,12 +15,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "alarms/motion/motiondetection.h"
-#include "engine/captions.h"
-#include "engine/pictures.h"
-#include "engine/tmaincontext.h"
-#include "engine/twebcam.h"
-#include "engine/twebcammanager.h"
+#include "analysis/motiondetection.h"
+#include "engine/helpers/captions.h"
+#include "engine/helpers/pictures.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
+#include "engine/manager/twebcammanager.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"
 #include "ui/liveview/ledgauge.h"
@@ -144,7 +144,7 @@ void LiveView::SetZoom(int mode) {
 }
 
 void LiveView::ShowFrame(const vdl::engine::CameraFrame& frame, const vdl::engine::twebcam& camera,
-                         const vdl::alarms::BlockMap* map, int block_size) {
+                         const vdl::analysis::BlockMap* map, int block_size) {
     const auto full = DecodedFrames::FullSize(frame);
     if (!full) return;
     const auto target = ZoomTargetSize(*full, zoom_, BoxSize());
@@ -162,7 +162,7 @@ void LiveView::ShowPicture(const FramePicture& picture, int kind, bool turned, b
 }
 
 void LiveView::ShowPictureMotion(const FramePicture& picture, int kind, int block_size,
-                                 const vdl::alarms::BlockMap& map, bool turned,
+                                 const vdl::analysis::BlockMap& map, bool turned,
                                  bool connection_lost, bool force) {
     Paint(picture, kind, turned, connection_lost, force, &map, block_size);
 }
@@ -192,7 +192,7 @@ QImage LiveView::PrepareCaption(QImage image, bool& turned) const {
 }
 
 void LiveView::Paint(const FramePicture& picture, int kind, bool turned, bool connection_lost,
-                     bool force, const vdl::alarms::BlockMap* map, int block_size) {
+                     bool force, const vdl::analysis::BlockMap* map, int block_size) {
     if (picture.image.isNull()) {
         ClearPicture();
         return;
@@ -291,10 +291,10 @@ bool LiveView::LoadPictureFile(const std::string& file_name, bool) {
         throw VdlError(kPictureFileError);
     }
     if (!current_file_.empty() && current_file_ != file_name) {
-        std::shared_ptr<const vdl::alarms::CameraMotionSettings> settings;
+        std::shared_ptr<const vdl::analysis::CameraMotionSettings> settings;
         if (const auto* camera = CurrentCamera()) settings = camera->MotionSettings();
-        if (!settings) settings = std::make_shared<const vdl::alarms::CameraMotionSettings>();
-        const auto result = vdl::alarms::DetectMotionInFiles(current_file_, file_name, *settings);
+        if (!settings) settings = std::make_shared<const vdl::analysis::CameraMotionSettings>();
+        const auto result = vdl::analysis::DetectMotionInFiles(current_file_, file_name, *settings);
         gauge_->SetMarks(4 * settings->Threshold(), 4 * settings->Threshold());
         gauge_->SetValue(result.score);
     }
@@ -304,7 +304,7 @@ bool LiveView::LoadPictureFile(const std::string& file_name, bool) {
 }
 
 void LiveView::SetGaugeMarksFromCamera() {
-    int threshold = vdl::alarms::tmotionsettingsrec::kDefaultThreshold;
+    int threshold = vdl::analysis::tmotionsettingsrec::kDefaultThreshold;
     if (const auto* camera = CurrentCamera()) {
         if (const auto settings = camera->MotionSettings()) threshold = settings->Threshold();
     }

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "alarms/motion/blockmap.h"
-#include "engine/camerahost.h"
+#include "analysis/blockmap.h"
+#include "engine/camera/camerahost.h"
 #include "ui/liveview/decodedframes.h"
 #include "ui/liveview/livepicture.h"
 
@@ -61,12 +61,12 @@ class LiveView : public QWidget {
     // A live frame of the current camera. map (with its block size) frames the changed cells;
     // it is read during this call only, while the camera thread waits in the hand-off.
     void ShowFrame(const vdl::engine::CameraFrame& frame, const vdl::engine::twebcam& camera,
-                   const vdl::alarms::BlockMap* map, int block_size);
+                   const vdl::analysis::BlockMap* map, int block_size);
 
     void ShowPicture(const FramePicture& picture, int kind, bool turned, bool connection_lost,
                      bool force);
     void ShowPictureMotion(const FramePicture& picture, int kind, int block_size,
-                           const vdl::alarms::BlockMap& map, bool turned, bool connection_lost,
+                           const vdl::analysis::BlockMap& map, bool turned, bool connection_lost,
                            bool force);
     void Redisplay();
     void ClearPicture();
@@ -102,7 +102,7 @@ class LiveView : public QWidget {
 
   private:
     void Paint(const FramePicture& picture, int kind, bool turned, bool connection_lost, bool force,
-               const vdl::alarms::BlockMap* map, int block_size);
+               const vdl::analysis::BlockMap* map, int block_size);
     bool Gate() const { return !gate_ || gate_(); }
     void ZoomButton(int mode);
     QSize BoxSize() const;

@@ -5,7 +5,7 @@
 
 namespace vdl::ui {
 
-std::vector<QRect> MotionRectangles(const vdl::alarms::BlockMap& map, int block_size, QSize picture,
+std::vector<QRect> MotionRectangles(const vdl::analysis::BlockMap& map, int block_size, QSize picture,
                                     QSize shown, bool turned) {
     std::vector<QRect> rects;
     if (block_size < 1 || picture.width() <= 0 || picture.height() <= 0) return rects;

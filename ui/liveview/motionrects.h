@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "alarms/motion/blockmap.h"
+#include "analysis/blockmap.h"
 
 namespace vdl::ui {
 
@@ -14,7 +14,7 @@ namespace vdl::ui {
 // shown the size it is painted at. For a turned picture the map (made from the camera's
 // unturned frame) is read mirrored in both directions. Cells the map does not hold are
 // never framed; a block size below 1 frames nothing.
-std::vector<QRect> MotionRectangles(const vdl::alarms::BlockMap& map, int block_size, QSize picture,
+std::vector<QRect> MotionRectangles(const vdl::analysis::BlockMap& map, int block_size, QSize picture,
                                     QSize shown, bool turned);
 
 }  // namespace vdl::ui

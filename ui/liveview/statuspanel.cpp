@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "engine/cameramodels.h"
-#include "engine/twebcam.h"
+#include "engine/models/cameramodels.h"
+#include "engine/camera/twebcam.h"
 #include "ui/liveview/statuspaneltext.h"
 
 namespace vdl::ui {

@@ -1,6 +1,6 @@
 #include "ui/motion/managermotioncameras.h"
 
-#include "engine/twebcammanager.h"
+#include "engine/manager/twebcammanager.h"
 
 namespace vdl::ui {
 

@@ -6,14 +6,14 @@ namespace vdl::ui {
 
 MotionSettingsCommand::MotionSettingsCommand(
     vdl::engine::tmaincontext& context, PasswordGates& gates,
-    std::function<vdl::alarms::tmotionsettingsrec(int, bool)> edit,
+    std::function<vdl::analysis::tmotionsettingsrec(int, bool)> edit,
     std::function<void(int)> set_marks)
     : context_(context), gates_(gates), edit_(std::move(edit)), set_marks_(std::move(set_marks)) {}
 
 void MotionSettingsCommand::MotionDetectionSettings1Click() {
     gates_.CheckOperatorPassword();
     gates_.CheckAdminPassword();
-    const vdl::alarms::tmotionsettingsrec record = edit_(context_.CurrentCamera.load(), true);
+    const vdl::analysis::tmotionsettingsrec record = edit_(context_.CurrentCamera.load(), true);
     context_.MotionSettings.Set(record);
     if (set_marks_) set_marks_(4 * record.Threshold());
 }

@@ -5,8 +5,8 @@
 // move to the score at which motion now counts (four times the threshold).
 #include <functional>
 
-#include "alarms/motion/tmotionsettingsrec.h"
-#include "engine/tmaincontext.h"
+#include "analysis/tmotionsettingsrec.h"
+#include "engine/settings/tmaincontext.h"
 #include "ui/passwordgates.h"
 
 namespace vdl::ui {
@@ -15,7 +15,7 @@ class MotionSettingsCommand {
   public:
     // edit: the window's Edit (camera number, basic flag); set_marks: both gauge marks.
     MotionSettingsCommand(vdl::engine::tmaincontext& context, PasswordGates& gates,
-                          std::function<vdl::alarms::tmotionsettingsrec(int, bool)> edit,
+                          std::function<vdl::analysis::tmotionsettingsrec(int, bool)> edit,
                           std::function<void(int)> set_marks);
 
     // Raises VdlError when a gate refuses; nothing is opened or changed then.
@@ -24,7 +24,7 @@ class MotionSettingsCommand {
   private:
     vdl::engine::tmaincontext& context_;
     PasswordGates& gates_;
-    std::function<vdl::alarms::tmotionsettingsrec(int, bool)> edit_;
+    std::function<vdl::analysis::tmotionsettingsrec(int, bool)> edit_;
     std::function<void(int)> set_marks_;
 };
 

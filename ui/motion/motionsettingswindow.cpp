@@ -112,7 +112,7 @@ bool MotionSettingsWindow::Button2Click() {
     return !vdl::platform::GuardCommand([this] { settings_.Button2Click(); }, ShowMessage);
 }
 
-vdl::alarms::tmotionsettingsrec MotionSettingsWindow::Edit(int camera, bool basic) {
+vdl::analysis::tmotionsettingsrec MotionSettingsWindow::Edit(int camera, bool basic) {
     Open(camera, basic);
     exec();
     return settings_.Record();

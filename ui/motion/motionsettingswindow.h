@@ -25,7 +25,7 @@ class MotionSettingsWindow : public QDialog {
     std::function<void(const std::string&)> ShowMessage;
 
     // Tmotionsettings.Edit: shows the window modally and returns the record as it stands.
-    vdl::alarms::tmotionsettingsrec Edit(int camera, bool basic);
+    vdl::analysis::tmotionsettingsrec Edit(int camera, bool basic);
     // Fills the window for an opening without running it (Edit and tests).
     void Open(int camera, bool basic);
 

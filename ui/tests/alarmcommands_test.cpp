@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 #include "alarms/manager/talarmsettingsrec.h"
-#include "engine/webcamsdef.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/error.h"
 #include "ui/liveview/statuspanel.h"
 #include "ui/tests/alarmstationfixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "testing/scriptedprompter.h"
 #include "testing/temphome.h"
 #include "ui/station.h"

@@ -162,7 +162,7 @@ TEST_F(LiveViewTest, CaptionIsDrawnOnACopyNeverOnTheSharedFrame) {
 TEST_F(LiveViewTest, TurnedMotionFramesAndBannerAreDrawn) {
     Make({"A"});
     live_->SetZoom(4);
-    vdl::alarms::BlockMap map;
+    vdl::analysis::BlockMap map;
     map.Set(0, 0);  // top left of the camera's own frame
     Camera(1).ConnectionLost = true;
     live_->ShowPictureMotion({Solid(320, 240, Qt::black), {}}, kPictureLive, 40, map, true, true,

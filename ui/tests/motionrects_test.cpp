@@ -4,7 +4,7 @@
 
 namespace {
 
-using vdl::alarms::BlockMap;
+using vdl::analysis::BlockMap;
 using vdl::ui::MotionRectangles;
 
 TEST(MotionRectangles, ChangedCellsAreFramedAtTheShownScale) {

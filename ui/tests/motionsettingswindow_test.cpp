@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 #include "testing/scriptedprompter.h"
 #include "ui/motion/managermotioncameras.h"
@@ -100,7 +100,7 @@ TEST(MotionSettingsCommandTest, EditedBasicSettingsBecomeTheProgramsBehindBothGa
             context, gates,
             [&opened](int camera, bool basic) {
                 opened.emplace_back(camera, basic);
-                auto r = vdl::alarms::tmotionsettingsrec::Defaults();
+                auto r = vdl::analysis::tmotionsettingsrec::Defaults();
                 r.SetThreshold(9);
                 return r;
             },
@@ -109,7 +109,7 @@ TEST(MotionSettingsCommandTest, EditedBasicSettingsBecomeTheProgramsBehindBothGa
             EXPECT_THROW(command.MotionDetectionSettings1Click(), vdl::platform::VdlError);
             EXPECT_TRUE(opened.empty());
             EXPECT_EQ(context.MotionSettings.Get()->Threshold(),
-                      vdl::alarms::tmotionsettingsrec::Defaults().Threshold());
+                      vdl::analysis::tmotionsettingsrec::Defaults().Threshold());
             EXPECT_EQ(marks, -1);
         } else {
             command.MotionDetectionSettings1Click();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 #include "testing/scriptedprompter.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/tregconfig.h"
+#include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 #include "reader/tests/readerfixtures.h"
 #include "recordings/format/openrecordingreader.h"

@@ -20,9 +20,9 @@
 #include <QStandardPaths>
 
 #include "alarms/manager/talarmsettingsrec.h"
-#include "engine/tregconfig.h"
-#include "engine/tstreamthread.h"
-#include "engine/webcamsdef.h"
+#include "engine/settings/tregconfig.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/files.h"
 #include "testing/localpeers.h"
 #include "testing/pythonpeer.h"

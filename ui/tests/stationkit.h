@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 
-#include "engine/acquisitionthread.h"
-#include "engine/twebcamsettings.h"
-#include "engine/webcamsdef.h"
+#include "engine/camera/acquisitionthread.h"
+#include "engine/camera/twebcamsettings.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/thread/mainthread.h"
 
 namespace vdl::ui::testkit {

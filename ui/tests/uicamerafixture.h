@@ -9,8 +9,8 @@
 #include <QColor>
 #include <QImage>
 
-#include "engine/twebcammanager.h"
-#include "engine/webcamsdef.h"
+#include "engine/manager/twebcammanager.h"
+#include "engine/manager/webcamsdef.h"
 #include "platform/jpeg.h"
 #include "testing/fakeclock.h"
 #include "testing/temphome.h"

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "alarms/manager/talarmmanager.h"
-#include "engine/camerahost.h"
-#include "engine/tmaincontext.h"
-#include "engine/twebcam.h"
+#include "engine/camera/camerahost.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/finnish.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/twebcamsettings.h"
+#include "engine/camera/twebcamsettings.h"
 #include "testing/golden.h"
 
 namespace {

@@ -1,0 +1,330 @@
+#include "engine/camera/framepipeline.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include <QImage>
+
+#include "analysis/cameramotionsettings.h"
+#include "analysis/motiondetection.h"
+#include "engine/camera/camerahost.h"
+#include "engine/camera/connectiontypes.h"
+#include "engine/supervision/pacing.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "platform/datetime.h"
+#include "platform/jpeg.h"
+
+namespace vdl::engine {
+
+namespace {
+
+constexpr std::string_view kMjpgTag = "MJPG";
+constexpr std::size_t kMjpgBlock = 48;
+
+bool ContainsNoCase(std::string_view text, std::string_view lower_word) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(lower_word) != std::string::npos;
+}
+
+}  // namespace
+
+void StripMjpgHeaders(std::vector<std::uint8_t>& frame) {
+    std::size_t from = 0;
+    for (;;) {
+        const auto it = std::search(frame.begin() + static_cast<std::ptrdiff_t>(from), frame.end(),
+                                    kMjpgTag.begin(), kMjpgTag.end());
+        if (it == frame.end()) return;
+        const auto pos = static_cast<std::size_t>(it - frame.begin());
+        const std::size_t end = std::min(frame.size(), pos + kMjpgBlock);
+        frame.erase(it, frame.begin() + static_cast<std::ptrdiff_t>(end));
+        // The bytes on either side of the cut may spell a new tag; nothing further back can.
+        from = pos >= kMjpgTag.size() - 1 ? pos - (kMjpgTag.size() - 1) : 0;
+    }
+}
+
+FramePipeline::FramePipeline(twebcam& camera, PipelineThread& thread, bool alarm_recording_thread)
+    : camera_(camera), thread_(thread), alarm_recording_thread_(alarm_recording_thread) {}
+
+FramePipeline::~FramePipeline() = default;
+
+double FramePipeline::Now() const {
+    return vdl::platform::ToDateTime(camera_.Clock().Now());
+}
+
+void FramePipeline::PaceFrame() {
+    camera_.Alive = true;
+    const auto settings = camera_.Settings();
+    // Every thread but the self-paced one parks after each frame until the kick timer lets it
+    // go on.
+    if (settings->ConnectionType() != kSelfPacedConnectionType) thread_.SuspendSelf();
+    if (thread_.GiveUp() || thread_.Terminated()) return;
+    const tmaincontext& context = camera_.Host().Context();
+    const bool auto_tune_off = context.AutoTuneOff.load();
+    const auto wait = PacingWait(auto_tune_off, context.PacingDelay.load(), settings->FramePause(),
+                                 context.GlobalFramePause.load());
+    // With auto-tune on the thread always passes through its loop once, even with no delay.
+    if (!auto_tune_off || wait.count() > 0) thread_.WaitPumping(wait);
+}
+
+bool FramePipeline::MotionDetectionRuns(const twebcamsettings& settings) const {
+    if (settings.TripwireAsMotion()) return false;
+    return frame_mode_ == kModeMotion || frame_mode_ == kModeNoMotion ||
+           settings.PatrolPauseOnMotion() > 0;
+}
+
+std::shared_ptr<const vdl::analysis::CameraMotionSettings> FramePipeline::FetchMotionSettings() {
+    auto settings = camera_.MotionSettings();
+    if (!settings) settings = std::make_shared<const vdl::analysis::CameraMotionSettings>();
+    // The live view shows the values of the selected camera; other cameras' threads must not
+    // overwrite them with their own.
+    tmaincontext& context = camera_.Host().Context();
+    if (context.CurrentCamera.load() == camera_.Index() + 1) {
+        context.MotionSettings.Set(settings->Values());
+    }
+    return settings;
+}
+
+void FramePipeline::ComparePictures(const QImage& previous, const QImage& current, bool bitmaps,
+                                    const twebcamsettings& settings,
+                                    const vdl::analysis::CameraMotionSettings& motion_settings) {
+    CameraMotionState& state = camera_.Motion();
+    state.HighlightBlockSize = 4 * motion_settings.CellSize();
+    // The live view highlights the blocks of the frame before; the bitmap sources keep their
+    // map as it is.
+    if (!bitmaps) state.PreviousBlocks = state.Blocks;
+    motion_level_ = 0;
+    std::int32_t tripwire_score = 0;
+
+    if (MotionDetectionRuns(settings)) {
+        const auto result =
+            bitmaps ? vdl::analysis::DetectMotionInBitmaps(previous, current, motion_settings,
+                                                         state.Blocks)
+                    : vdl::analysis::DetectMotion(previous, current, motion_settings, state.Blocks);
+        motion_ = result.Detected();
+        motion_level_ = result.score;
+    }
+    if (settings.TripwireAsMotion() || settings.CountTripwire()) {
+        const bool was_active = camera_.TripwireActive.load();
+        const auto result =
+            bitmaps ? vdl::analysis::DetectTripwireInBitmaps(previous, current, motion_settings)
+                    : vdl::analysis::DetectTripwire(previous, current, motion_settings);
+        camera_.TripwireActive = result.Detected();
+        tripwire_score = result.score;
+        // A tripwire crossed for several frames in a row counts once.
+        if (settings.CountTripwire() && !was_active && result.Detected() && crossing_sink_) {
+            crossing_sink_();
+        }
+    }
+    motion_level_ = std::max(motion_level_, tripwire_score);
+    if (settings.TripwireAsMotion()) motion_ = camera_.TripwireActive.load();
+
+    if (motion_) {
+        quiet_frames_ = 0;
+    } else if (quiet_frames_ < std::numeric_limits<std::int32_t>::max()) {
+        ++quiet_frames_;
+    }
+    const std::uint8_t stored = camera_.Host().Context().QuietFrameCount.load();
+    quiet_ = quiet_frames_ >= (stored == 0 ? 3 : stored);
+}
+
+void FramePipeline::FeedPrebuffer(std::span<const std::uint8_t> bytes,
+                                  const twebcamsettings& settings) {
+    if (settings.PreAlarmSeconds() == 0 || camera_.ShouldRecordFrame()) return;
+    tprebuffer* buffer = camera_.Prebuffer();
+    if (buffer == nullptr) return;
+    // Keep what may precede the frame that opens a recording: quiet frames before motion,
+    // frames with motion before the quiet that the no-motion mode records.
+    const std::uint8_t mode = camera_.EffectiveMode();
+    if ((mode == kModeMotion && !motion_) || (mode == kModeNoMotion && motion_)) {
+        buffer->Add(bytes);
+    }
+}
+
+void FramePipeline::BeginFrame() {
+    frame_mode_ = camera_.EffectiveMode();
+    no_motion_flag_ = true;
+    motion_level_ = 0;
+}
+
+void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
+    // The bytes go on with the frame event; the driver gets its buffer back empty in any case.
+    std::vector<std::uint8_t> received = std::move(frame);
+    frame.clear();
+    if (thread_.Terminated()) return;
+    motion_ = false;
+    if (received.empty()) return;
+    const auto settings = camera_.Settings();
+    if (ContainsNoCase(settings->ModelName(), "sony")) {
+        StripMjpgHeaders(received);
+        if (received.empty()) return;
+    }
+    BeginFrame();
+
+    QImage current;
+    try {
+        current = vdl::analysis::DecodeQuarter(received, false);
+    } catch (const std::exception&) {
+        // A frame that does not decode is neither shown, recorded nor compared; the next
+        // frame is compared with the last good one.
+        return;
+    }
+    const Bytes last = camera_.LastFrame();
+    QImage previous;
+    std::shared_ptr<const vdl::analysis::CameraMotionSettings> motion_settings;
+    if (last) {
+        motion_settings = FetchMotionSettings();
+        if (last == decoded_bytes_) {
+            previous = decoded_picture_;
+        } else {
+            // Another road (a preview or alarm-recording thread of the camera) or the host
+            // set the last frame: decode it here.
+            try {
+                previous = vdl::analysis::DecodeQuarter(*last, false);
+            } catch (const std::exception&) {
+                // Compared with nothing: no motion for this frame.
+            }
+        }
+    }
+
+    if (camera_.AlarmRecording.load()) motion_ = true;
+    if (!alarm_recording_thread_ && last) {
+        try {
+            ComparePictures(previous, current, false, *settings, *motion_settings);
+            FeedPrebuffer(received, *settings);
+        } catch (const std::exception&) {
+        }
+    }
+
+    const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
+    decoded_bytes_ = bytes;
+    decoded_picture_ = current;
+    thread_.Synchronize([&] { DeliverJpegFrame(current, bytes); });
+}
+
+void FramePipeline::PassJpegFrame(std::vector<std::uint8_t>& frame) {
+    std::vector<std::uint8_t> received = std::move(frame);
+    frame.clear();
+    // Nothing is shown while an alarm recording runs: its own thread delivers the frames.
+    if (thread_.Terminated() || camera_.AlarmRecording.load()) return;
+    motion_ = false;
+    if (received.empty()) return;
+    BeginFrame();
+    QImage current;
+    try {
+        current = vdl::analysis::DecodeQuarter(received, false);
+        tprebuffer* buffer = camera_.Prebuffer();
+        if (buffer != nullptr && camera_.Settings()->PreAlarmSeconds() != 0 &&
+            !camera_.AlarmRecording.load()) {
+            buffer->Add(received);
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
+    thread_.Synchronize([&] { DeliverJpegFrame(current, bytes); });
+}
+
+void FramePipeline::OpenWindowAndNote() {
+    camera_.Alive = true;
+    if (!camera_.AlarmRecording.load()) {
+        if ((frame_mode_ == kModeMotion && motion_) || (frame_mode_ == kModeNoMotion && quiet_)) {
+            camera_.StartPostAlarmTimer();
+        }
+    }
+    camera_.LastFrameTime = Now();
+    if (motion_) camera_.RestartPatrolTimer();
+    no_motion_flag_ = !motion_;
+}
+
+CameraFrame FramePipeline::FrameEvent(const QImage& picture, const Bytes& bytes) const {
+    CameraFrame event;
+    event.index = camera_.Index();
+    event.last_picture_path = last_picture_path_;
+    event.motion_level = motion_level_;
+    event.no_motion = no_motion_flag_;
+    event.picture = picture;
+    event.bytes = bytes;
+    return event;
+}
+
+QImage FramePipeline::QuarterOf(const QImage& bitmap) {
+    return bitmap.scaled(std::max(1, bitmap.width() / 4), std::max(1, bitmap.height() / 4),
+                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) {
+    try {
+        const auto settings = camera_.Settings();
+        OpenWindowAndNote();
+        if (motion_ && frame_mode_ == kModeMotion) camera_.MotionMarker = true;
+
+        camera_.Host().JpegFrameArrived(FrameEvent(picture, bytes));
+
+        // Recorded as received: no re-encode on the recording road.
+        RecordFrame([this] { FlushPrebuffer(); }, [&](bool) { WriteFrame(*bytes, Now()); });
+        WriteLastPicture(*bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); });
+        RaiseAlarms(*settings);
+    } catch (const std::exception&) {
+    }
+}
+
+void FramePipeline::RecordFrame(const std::function<void()>& flush,
+                                const std::function<void(bool)>& write) {
+    bool flush_first = true;
+    bool record = false;
+    const bool alarm_recording = camera_.AlarmRecording.load();
+    if (alarm_recording) {
+        record = true;
+    } else if (frame_mode_ == kModeMotion) {
+        record = motion_ || camera_.ShouldRecordFrame();
+    } else if (frame_mode_ == kModeNoMotion) {
+        record = quiet_ || camera_.ShouldRecordFrame();
+    } else if (frame_mode_ == kModeRecordAll) {
+        record = true;
+        flush_first = false;
+    }
+    if (!record) return;
+    // A write that fails (the hour file cannot be made) loses this frame only.
+    try {
+        if (flush_first) flush();
+        write(alarm_recording);
+    } catch (const std::exception&) {
+    }
+}
+
+void FramePipeline::WriteFrame(std::span<const std::uint8_t> jpeg, double date_time) {
+    auto& writer = camera_.Writer();
+    writer.WriteJpeg(jpeg);
+    writer.WriteTimestamp(date_time);
+    writer.WriteBoundary();
+}
+
+void FramePipeline::FlushPrebuffer() {
+    tprebuffer* buffer = camera_.Prebuffer();
+    if (buffer == nullptr || buffer->Count() == 0) return;
+    std::vector<std::uint8_t> work;
+    double capture_time = 0;
+    while (buffer->Pop(work, capture_time)) {
+        WriteFrame(work, capture_time);
+        work.clear();
+    }
+}
+
+void FramePipeline::RaiseAlarms(const twebcamsettings& settings) {
+    CameraAlarms* alarms = camera_.Host().Context().AlarmManager;
+    // The patrol's own moves would look like motion.
+    if (alarms == nullptr || camera_.PatrolMoving.load()) return;
+    if (motion_ && (frame_mode_ == kModeMotion || settings.TripwireAsMotion())) {
+        alarms->MotionAlarm(camera_.Index());
+    }
+    if (quiet_ && frame_mode_ == kModeNoMotion) alarms->MotionAlarm(camera_.Index());
+}
+
+}  // namespace vdl::engine

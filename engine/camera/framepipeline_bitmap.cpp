@@ -1,0 +1,125 @@
+// The bitmap road: frames that arrive as BMP files (capture devices, the Windows Media
+// player). They are compared at full size, shown and recorded as JPEG pictures compressed
+// from the bitmap, and write lastpic.jpg only on every 30th frame.
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <QImage>
+
+#include "analysis/cameramotionsettings.h"
+#include "engine/camera/camerahost.h"
+#include "engine/camera/framepipeline.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "platform/bmpcodec.h"
+#include "platform/error.h"
+#include "platform/jpeg.h"
+
+namespace vdl::engine {
+
+namespace {
+
+constexpr int kDefaultQuality = 90;
+constexpr int kAlarmRecordingQuality = 50;
+
+// The camera's last frame as a bitmap: the BMP file of a bitmap source, or the JPEG picture
+// the frame event handed on. A null image when it is neither.
+QImage LoadPreviousBitmap(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return vdl::platform::ReadBmp(bytes);
+    }
+    try {
+        return vdl::platform::DecodeJpeg(bytes);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
+    std::vector<std::uint8_t> received = std::move(bmp);
+    bmp.clear();
+    if (thread_.Terminated()) return;
+    motion_ = false;
+    if (received.empty()) return;
+    BeginFrame();
+    QImage current;
+    QImage picture;
+    Bytes jpeg;
+    try {
+        const auto settings = camera_.Settings();
+        current = vdl::platform::ReadBmp(received);
+        if (current.isNull()) return;  // not a bitmap: dropped like an undecodable JPEG
+
+        // The tripwire follows the JPEG road's rule here: compared whenever the camera uses
+        // it, so a tripwire counts as motion on a capture device as on a network camera.
+        const bool compare = MotionDetectionRuns(*settings) || settings->TripwireAsMotion() ||
+                             settings->CountTripwire();
+        if (compare) {
+            if (const Bytes last = camera_.LastFrame()) {
+                const auto motion_settings = FetchMotionSettings();
+                const QImage previous = LoadPreviousBitmap(*last);
+                if (!previous.isNull()) {
+                    ComparePictures(previous, current, true, *settings, *motion_settings);
+                }
+            }
+        }
+        FeedPrebuffer(received, *settings);
+
+        // The work that needs no main-thread state is done here, not in the delivery.
+        picture = QuarterOf(current);
+        jpeg = std::make_shared<const std::vector<std::uint8_t>>(
+            vdl::platform::EncodeJpeg(current, kDefaultQuality));
+    } catch (const std::exception&) {
+        // A bitmap that cannot be compared or compressed is dropped; the next frame goes on.
+        return;
+    }
+    thread_.Synchronize([&] { DeliverBitmapFrame(current, picture, jpeg); });
+}
+
+void FramePipeline::DeliverBitmapFrame(const QImage& bitmap, const QImage& picture,
+                                       const Bytes& jpeg) {
+    try {
+        const auto settings = camera_.Settings();
+        OpenWindowAndNote();
+        if (motion_) camera_.MotionMarker = true;
+
+        camera_.Host().BitmapFrameArrived(FrameEvent(picture, jpeg));
+
+        RecordFrame([this] { FlushBitmapPrebuffer(); },
+                    [&](bool alarm_recording) {
+                        if (alarm_recording) {
+                            WriteFrame(vdl::platform::EncodeJpeg(bitmap, kAlarmRecordingQuality),
+                                       Now());
+                        } else {
+                            WriteFrame(*jpeg, Now());
+                        }
+                    });
+
+        if (++bitmap_frame_counter_ >= kBitmapLastPictureEvery) {
+            bitmap_frame_counter_ = 0;
+            WriteLastPicture(*jpeg, [&] { return bitmap; });
+        }
+        RaiseAlarms(*settings);
+    } catch (const std::exception&) {
+    }
+}
+
+void FramePipeline::FlushBitmapPrebuffer() {
+    tprebuffer* buffer = camera_.Prebuffer();
+    if (buffer == nullptr || buffer->Count() == 0) return;
+    std::vector<std::uint8_t> work;
+    double capture_time = 0;
+    while (buffer->Pop(work, capture_time)) {
+        const QImage bitmap = vdl::platform::ReadBmp(work);
+        if (!bitmap.isNull()) {
+            WriteFrame(vdl::platform::EncodeJpeg(bitmap, kDefaultQuality), capture_time);
+        }
+        work.clear();
+    }
+}
+
+}  // namespace vdl::engine

@@ -1,0 +1,77 @@
+// The camera's last picture, lastpic.jpg in its folder: the FTP upload and the alarm manager
+// read it under the camera lock, so it is only written while holding that lock.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include <QImage>
+
+#include "engine/helpers/captions.h"
+#include "engine/camera/framepipeline.h"
+#include "engine/settings/tmaincontext.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "platform/error.h"
+#include "platform/jpeg.h"
+
+namespace vdl::engine {
+
+namespace {
+
+constexpr int kCaptionQuality = 90;
+
+// Through a temporary file and a rename, so a reader that does not take the lock (a browser
+// on the camera folder) never sees half a picture. No fsync: the file is rewritten with
+// every frame, and the next frame mends a picture lost in a crash.
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
+        }
+    }
+    std::filesystem::rename(temp, path);
+}
+
+}  // namespace
+
+void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> jpeg,
+                                     const std::function<QImage()>& full_picture) {
+    last_picture_path_ = camera_.CameraFolder() + "lastpic.jpg";
+    const auto caption = camera_.Host().Context().CaptionSettings.Get();
+
+    // Without a caption the picture is the frame exactly as received.
+    std::vector<std::uint8_t> captioned;
+    std::span<const std::uint8_t> out = jpeg;
+    if (caption->CaptionOn() && caption->WriteToLastPic()) {
+        try {
+            const auto settings = camera_.Settings();
+            const std::string text =
+                expandcaption(caption->Template(), settings->Name(), settings->Address(), Now());
+            // Drawn on the full-size picture: lastpic.jpg keeps the size of the frame.
+            QImage picture = full_picture();
+            drawcaption(picture, text, *caption);
+            captioned = vdl::platform::EncodeJpeg(picture, kCaptionQuality);
+            out = captioned;
+        } catch (const std::exception&) {
+            // A caption that cannot be made (a broken template) leaves the plain picture.
+        }
+    }
+    try {
+        std::lock_guard guard(camera_.Lock());
+        ReplaceFile(last_picture_path_, out);
+    } catch (const std::exception&) {
+        // A full disk or a missing folder: the next frame tries again.
+    }
+}
+
+}  // namespace vdl::engine

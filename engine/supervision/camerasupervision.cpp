@@ -1,0 +1,107 @@
+#include "engine/supervision/camerasupervision.h"
+
+#include <chrono>
+
+#include "engine/supervision/pacing.h"
+#include "platform/datetime.h"
+
+namespace vdl::engine {
+
+namespace {
+
+// Stops a timer for the length of a tick and starts it again however the tick ends.
+class PausedTimer {
+  public:
+    explicit PausedTimer(QTimer& timer) : timer_(timer) { timer_.stop(); }
+    ~PausedTimer() { timer_.start(); }
+    PausedTimer(const PausedTimer&) = delete;
+    PausedTimer& operator=(const PausedTimer&) = delete;
+
+  private:
+    QTimer& timer_;
+};
+
+}  // namespace
+
+CameraSupervision::CameraSupervision(tmaincontext& context, CameraThreadsControl& cameras,
+                                     vdl::platform::Clock& clock)
+    : context_(context), cameras_(cameras), clock_(clock) {
+    ofps_checked_ = context_.Config.ShowOfps();
+
+    // The kick timer drives every camera's next frame: a coarse timer could stretch its 1 ms
+    // to several.
+    kick_timer_.setTimerType(Qt::PreciseTimer);
+    kick_timer_.setInterval(kKickIntervalMs);
+    QObject::connect(&kick_timer_, &QTimer::timeout, &kick_timer_,
+                     [this] { kickthreadstimerTimer(); });
+
+    autotune_timer_.setInterval(kAutoTuneIntervalMs);
+    QObject::connect(&autotune_timer_, &QTimer::timeout, &autotune_timer_,
+                     [this] { autotunetimerTimer(); });
+    autotune_timer_.start();
+}
+
+CameraSupervision::~CameraSupervision() {
+    kick_timer_.stop();
+    autotune_timer_.stop();
+    StopIdleMeter();
+}
+
+void CameraSupervision::kickthreadstimerTimer() {
+    PausedTimer paused(kick_timer_);
+    vdl::platform::GuardTimer([this] { cameras_.ResumeSuspendedThreads(); }, OnTickError);
+}
+
+void CameraSupervision::autotunetimerTimer() {
+    PausedTimer paused(autotune_timer_);
+    vdl::platform::GuardTimer([this] { AutoTune(); }, OnTickError);
+}
+
+void CameraSupervision::AutoTune() {
+    const auto now = clock_.Monotonic();
+    AutoTuneInput in;
+    in.first_tick = context_.LastTuneTime == 0 || !last_tick_;
+    if (!in.first_tick) {
+        in.elapsed_seconds = std::chrono::duration<double>(now - *last_tick_).count();
+        in.frame_count = context_.FrameCount.load();
+        in.show_ofps = ofps_checked_;
+        in.auto_tune_off = context_.Config.NoAutoTune() != 0;
+        in.idle_count = context_.IdleCount.load(std::memory_order_relaxed);
+        in.idle_max = context_.IdleMax.load(std::memory_order_relaxed);
+        in.idle_target = context_.Config.StoredCpuTarget();
+        // Asked only when the answer can matter, as the tick has always done.
+        if (!in.auto_tune_off && in.idle_max > 0) in.running_count = cameras_.RunningCount();
+    }
+    in.pacing_delay = context_.PacingDelay.load();
+
+    const AutoTuneResult out = AutoTuneStep(in);
+    // Frames that arrived while the tick ran belong to the next one: take away only those
+    // measured.
+    if (out.measured) context_.FrameCount.fetch_sub(in.frame_count);
+    if (out.label && OnOfpsText) OnOfpsText(*out.label);
+    if (out.stamp) {
+        last_tick_ = now;
+        context_.LastTuneTime = vdl::platform::ToDateTime(clock_.Now());
+    }
+    if (out.store_target) context_.Config.SetCpuTarget(*out.store_target);
+    if (out.pacing_delay != in.pacing_delay) context_.PacingDelay.store(out.pacing_delay);
+}
+
+void CameraSupervision::OverallFramesPerSecOFPS1Click() {
+    ofps_checked_ = !ofps_checked_;
+    context_.Config.SetShowOfps(ofps_checked_);
+}
+
+void CameraSupervision::StartIdleMeter() {
+    if (idle_meter_) return;
+    auto meter =
+        vdl::platform::MakeOwnedThread<IdleMeterThread>(context_.IdleCount, context_.IdleMax);
+    meter->Resume();
+    idle_meter_ = std::move(meter);
+}
+
+void CameraSupervision::StopIdleMeter() {
+    idle_meter_.reset();
+}
+
+}  // namespace vdl::engine
