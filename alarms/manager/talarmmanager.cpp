@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "alarms/actions/alarmftpupload.h"
@@ -115,13 +116,23 @@ void talarmmanager::RaiseAlarm(int index, const talarmsettingsrec& settings) {
     twebcam* camera = Camera(index);
     if (!camera) return;
     try {
-        // The alarm picture; a missing last picture leaves the previous alarm picture.
+        // The alarm picture: the frame that raised the alarm when its delivery raises it (its
+        // lastpic.jpg is written only after the delivery), else the last picture; a missing
+        // last picture leaves the previous alarm picture.
         const fs::path from = fs::path(camera->CameraFolder()) / "lastpic.jpg";
         const fs::path to = fs::path(camera->RecordFolder()) / "lastalm.jpg";
+        const auto frame_picture = camera->AlarmFramePicture;
         std::lock_guard lk(camera->Lock());
         std::error_code ec;
-        if (fs::is_regular_file(from, ec))
+        if (frame_picture) {
+            // Readers take the camera lock, held here: no temporary file needed, and no
+            // fsync on the main thread.
+            std::ofstream out(to, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(frame_picture->data()),
+                      static_cast<std::streamsize>(frame_picture->size()));
+        } else if (fs::is_regular_file(from, ec)) {
             fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        }
     } catch (...) {
     }
     if (LocalAlarmsOn) LocalAlarm(index, settings, false);

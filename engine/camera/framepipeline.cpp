@@ -61,7 +61,7 @@ double FramePipeline::Now() const {
 void FramePipeline::PaceFrame() {
     camera_.Alive = true;
     const auto settings = camera_.Settings();
-    // Every thread but the self-paced one parks after each frame until the kick timer lets it
+    // Every thread but the self-paced one parks after each frame until the kick lets it
     // go on.
     if (settings->ConnectionType() != kSelfPacedConnectionType) thread_.SuspendSelf();
     if (thread_.GiveUp() || thread_.Terminated()) return;
@@ -157,6 +157,7 @@ void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
     // The bytes go on with the frame event; the driver gets its buffer back empty in any case.
     std::vector<std::uint8_t> received = std::move(frame);
     frame.clear();
+    ++frames_taken_;
     if (thread_.Terminated()) return;
     motion_ = false;
     if (received.empty()) return;
@@ -205,12 +206,14 @@ void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
     const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
     decoded_bytes_ = bytes;
     decoded_picture_ = current;
-    thread_.Synchronize([&] { DeliverJpegFrame(current, bytes); });
+    HandOff([&] { DeliverJpegFrame(current, bytes); },
+            LastPictureOf(bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); }));
 }
 
 void FramePipeline::PassJpegFrame(std::vector<std::uint8_t>& frame) {
     std::vector<std::uint8_t> received = std::move(frame);
     frame.clear();
+    ++frames_taken_;
     // Nothing is shown while an alarm recording runs: its own thread delivers the frames.
     if (thread_.Terminated() || camera_.AlarmRecording.load()) return;
     motion_ = false;
@@ -228,7 +231,8 @@ void FramePipeline::PassJpegFrame(std::vector<std::uint8_t>& frame) {
         return;
     }
     const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
-    thread_.Synchronize([&] { DeliverJpegFrame(current, bytes); });
+    HandOff([&] { DeliverJpegFrame(current, bytes); },
+            LastPictureOf(bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); }));
 }
 
 void FramePipeline::OpenWindowAndNote() {
@@ -268,15 +272,15 @@ void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) 
         camera_.Host().JpegFrameArrived(FrameEvent(picture, bytes));
 
         // Recorded as received: no re-encode on the recording road.
-        RecordFrame([this] { FlushPrebuffer(); }, [&](bool) { WriteFrame(*bytes, Now()); });
-        WriteLastPicture(*bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); });
+        RecordFrame([this] { FlushPrebuffer(); },
+                    [this, bytes, time = Now()](bool) { WriteFrame(*bytes, time); });
+        NoteLastPicture();
         RaiseAlarms(*settings);
     } catch (const std::exception&) {
     }
 }
 
-void FramePipeline::RecordFrame(const std::function<void()>& flush,
-                                const std::function<void(bool)>& write) {
+void FramePipeline::RecordFrame(std::function<void()> flush, std::function<void(bool)> write) {
     bool flush_first = true;
     bool record = false;
     const bool alarm_recording = camera_.AlarmRecording.load();
@@ -291,12 +295,37 @@ void FramePipeline::RecordFrame(const std::function<void()>& flush,
         flush_first = false;
     }
     if (!record) return;
-    // A write that fails (the hour file cannot be made) loses this frame only.
+    if (flush_first) work_.flush = std::move(flush);
+    work_.write = [write = std::move(write), alarm_recording] { write(alarm_recording); };
+}
+
+void FramePipeline::HandOff(const std::function<void()>& deliver, Bytes last_picture) {
+    work_ = {};
+    next_last_picture_ = std::move(last_picture);
+    thread_.Synchronize(deliver);
+    next_last_picture_.reset();
+    DoFileWork();
+}
+
+void FramePipeline::NoteLastPicture() {
+    if (!next_last_picture_) return;
+    last_picture_path_ = camera_.CameraFolder() + "lastpic.jpg";
+    work_.last_picture = next_last_picture_;
+}
+
+void FramePipeline::DoFileWork() {
+    FileWork work = std::move(work_);
+    work_ = {};
+    if (!work.flush && !work.write && !work.last_picture) return;
+    std::lock_guard guard(camera_.Lock());
+    // A write that fails (the hour file cannot be made) loses this frame only; the last
+    // picture is still written.
     try {
-        if (flush_first) flush();
-        write(alarm_recording);
+        if (work.flush) work.flush();
+        if (work.write) work.write();
     } catch (const std::exception&) {
     }
+    if (work.last_picture) WriteLastPicture(*work.last_picture);
 }
 
 void FramePipeline::WriteFrame(std::span<const std::uint8_t> jpeg, double date_time) {
@@ -321,6 +350,17 @@ void FramePipeline::RaiseAlarms(const twebcamsettings& settings) {
     CameraAlarms* alarms = camera_.Host().Context().AlarmManager;
     // The patrol's own moves would look like motion.
     if (alarms == nullptr || camera_.PatrolMoving.load()) return;
+    // The alarm picture is this frame's, though lastpic.jpg is written only after the
+    // delivery.
+    struct AlarmPicture {
+        twebcam& camera;
+        AlarmPicture(twebcam& c, Bytes picture) : camera(c) {
+            camera.AlarmFramePicture = std::move(picture);
+        }
+        ~AlarmPicture() { camera.AlarmFramePicture.reset(); }
+        AlarmPicture(const AlarmPicture&) = delete;
+        AlarmPicture& operator=(const AlarmPicture&) = delete;
+    } alarm_picture(camera_, work_.last_picture);
     if (motion_ && (frame_mode_ == kModeMotion || settings.TripwireAsMotion())) {
         alarms->MotionAlarm(camera_.Index());
     }

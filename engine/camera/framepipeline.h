@@ -1,21 +1,23 @@
 #pragma once
 // The frame road of one acquisition thread: a driver that has completed a frame hands it
-// here. The road paces the thread (it parks until the kick timer resumes it, then waits the
+// here. The road paces the thread (it parks until the kick resumes it, then waits the
 // pacing delay), analyses the frame on the thread (quarter-size decodes of this and the
 // previous frame, the motion and tripwire comparisons, the count of quiet frames, the
 // pre-alarm feed) and delivers it on the main thread through the thread's hand-off: the
-// recording window, the frame event, the recording (pre-alarm frames first), lastpic.jpg
-// under the camera lock and the motion alarm.
+// recording window, the frame event and the decisions (what to record, the motion alarm).
+// Right after the hand-off returns, the thread itself does the file work the delivery
+// decided, under the camera lock and in this order: the pre-alarm frames, the frame's record
+// in the hour file, lastpic.jpg. The alarm picture is taken from the frame's own bytes.
 //
 // One FramePipeline per acquisition thread; it keeps the per-thread state (quiet frames,
 // the last picture path, the bitmap frame counter). Every method runs on that thread except
-// the Deliver and Flush steps, which run on the main thread inside the hand-off while the
-// thread waits, so the two never overlap.
+// the Deliver steps, which run on the main thread inside the hand-off while the thread
+// waits, so the two never overlap.
 //
 // The comparisons use the camera's own motion settings snapshot (twebcam::MotionSettings),
 // never a record that other camera threads write. The pre-alarm buffer takes its own lock,
-// so a port-mode preview thread may feed it while the alarm-recording thread's delivery
-// empties it.
+// so a port-mode preview thread may feed it while the alarm-recording thread empties it.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -44,7 +46,7 @@ class PipelineThread {
     virtual bool Terminated() const = 0;
     // The current connection is being abandoned (the watchdog fired).
     virtual bool GiveUp() const = 0;
-    // Parks the thread until the kick timer (or a stop) resumes it.
+    // Parks the thread until the kick (or a stop) resumes it.
     virtual void SuspendSelf() = 0;
     // Pumps the thread's loop for ms; returns early on terminate or give-up.
     virtual void WaitPumping(std::chrono::milliseconds ms) = 0;
@@ -100,6 +102,8 @@ class FramePipeline {
     bool Quiet() const { return quiet_; }
     std::int32_t MotionLevel() const { return motion_level_; }
     const std::string& LastPicturePath() const { return last_picture_path_; }
+    // Frames the drivers have handed to the JPEG roads so far (any thread may read it).
+    std::uint64_t FramesTaken() const { return frames_taken_.load(); }
 
   private:
     using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -120,7 +124,28 @@ class FramePipeline {
     // Main-thread steps of a delivery.
     void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);
     void DeliverBitmapFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
-    void DeliverGetterFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
+    void DeliverGetterFrame(const QImage& picture, const Bytes& jpeg);
+    // What a delivery's main-thread step leaves for this thread: done by DoFileWork right
+    // after the hand-off, under the camera lock.
+    struct FileWork {
+        std::function<void()> flush;  // the pre-alarm frames first; empty: none
+        std::function<void()> write;  // the frame's record; empty: not recorded
+        Bytes last_picture;           // what lastpic.jpg becomes; null: it stays
+    };
+    // Hands the frame to the main thread (deliver runs there, inside the hand-off) and then
+    // does the file work the delivery decided. last_picture: the bytes this frame writes as
+    // lastpic.jpg, made on this thread beforehand (null when the frame writes none). A hand-off
+    // dropped at a stop leaves no work.
+    void HandOff(const std::function<void()>& deliver, Bytes last_picture);
+    void DoFileWork();
+    // The bytes lastpic.jpg gets from a frame: the frame as received, or with the caption
+    // drawn on the full-size picture (full_picture is only asked for then).
+    Bytes LastPictureOf(const Bytes& jpeg, const std::function<QImage()>& full_picture) const;
+    // The bitmap roads write lastpic.jpg on every 30th frame only; null for the others.
+    Bytes EveryThirtiethLastPicture(const Bytes& jpeg, const QImage& bitmap);
+    // Main thread: the frame's last picture is noted for the next frame event and becomes
+    // the file work's.
+    void NoteLastPicture();
     // Compares a decoded frame with the previous one of its road when the camera asks for it.
     void CompareDecoded(const QImage& current, const twebcamsettings& settings);
     void OpenWindowAndNote();
@@ -128,14 +153,15 @@ class FramePipeline {
     CameraFrame FrameEvent(const QImage& picture, const Bytes& bytes) const;
     // A bitmap at a quarter of its width and height, the size the comparisons and views take.
     static QImage QuarterOf(const QImage& bitmap);
-    // Records the frame as the recording mode and window say; write(alarm_recording).
-    void RecordFrame(const std::function<void()>& flush, const std::function<void(bool)>& write);
+    // Decides, as the recording mode and window say, whether the frame is recorded and
+    // whether the pre-alarm frames go first; the file work then runs flush and
+    // write(alarm_recording) on the camera's thread.
+    void RecordFrame(std::function<void()> flush, std::function<void(bool)> write);
     void WriteFrame(std::span<const std::uint8_t> jpeg, double date_time);
     void FlushPrebuffer();
     void FlushBitmapPrebuffer();
-    // full_picture gives the full-size picture to draw a caption on (only asked for then).
-    void WriteLastPicture(std::span<const std::uint8_t> jpeg,
-                          const std::function<QImage()>& full_picture);
+    // Replaces lastpic.jpg, under the camera lock the caller holds.
+    void WriteLastPicture(std::span<const std::uint8_t> picture);
     void RaiseAlarms(const twebcamsettings& settings);
     double Now() const;
 
@@ -152,6 +178,11 @@ class FramePipeline {
     std::uint8_t frame_mode_ = 255;
     int bitmap_frame_counter_ = 0;
     std::string last_picture_path_;
+    // The last picture HandOff was given, and the work the delivery left (main thread inside
+    // the hand-off, this thread around it).
+    Bytes next_last_picture_;
+    FileWork work_;
+    std::atomic<std::uint64_t> frames_taken_{0};
     // The quarter-size picture of the last frame this road delivered, and the bytes it came
     // from. The next frame's comparison needs the camera's last frame at that size; when the
     // camera still holds these very bytes (the same shared buffer, which the key keeps alive,

@@ -77,7 +77,8 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
         // A bitmap that cannot be compared or compressed is dropped; the next frame goes on.
         return;
     }
-    thread_.Synchronize([&] { DeliverBitmapFrame(current, picture, jpeg); });
+    HandOff([&] { DeliverBitmapFrame(current, picture, jpeg); },
+            EveryThirtiethLastPicture(jpeg, current));
 }
 
 void FramePipeline::DeliverBitmapFrame(const QImage& bitmap, const QImage& picture,
@@ -90,19 +91,15 @@ void FramePipeline::DeliverBitmapFrame(const QImage& bitmap, const QImage& pictu
         camera_.Host().BitmapFrameArrived(FrameEvent(picture, jpeg));
 
         RecordFrame([this] { FlushBitmapPrebuffer(); },
-                    [&](bool alarm_recording) {
+                    [this, bitmap, jpeg, time = Now()](bool alarm_recording) {
                         if (alarm_recording) {
                             WriteFrame(vdl::platform::EncodeJpeg(bitmap, kAlarmRecordingQuality),
-                                       Now());
+                                       time);
                         } else {
-                            WriteFrame(*jpeg, Now());
+                            WriteFrame(*jpeg, time);
                         }
                     });
-
-        if (++bitmap_frame_counter_ >= kBitmapLastPictureEvery) {
-            bitmap_frame_counter_ = 0;
-            WriteLastPicture(*jpeg, [&] { return bitmap; });
-        }
+        NoteLastPicture();
         RaiseAlarms(*settings);
     } catch (const std::exception&) {
     }

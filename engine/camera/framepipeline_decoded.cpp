@@ -53,7 +53,8 @@ void FramePipeline::AnalyseDecodedFrame(const QImage& bitmap) {
     } catch (const std::exception&) {
         return;
     }
-    thread_.Synchronize([&] { DeliverBitmapFrame(current, picture, jpeg); });
+    HandOff([&] { DeliverBitmapFrame(current, picture, jpeg); },
+            EveryThirtiethLastPicture(jpeg, current));
 }
 
 void FramePipeline::AnalyseGetterFrame(const QImage& bitmap) {
@@ -72,22 +73,18 @@ void FramePipeline::AnalyseGetterFrame(const QImage& bitmap) {
     } catch (const std::exception&) {
         return;
     }
-    thread_.Synchronize([&] { DeliverGetterFrame(bitmap, picture, jpeg); });
+    HandOff([&] { DeliverGetterFrame(picture, jpeg); },
+            EveryThirtiethLastPicture(jpeg, bitmap));
 }
 
-void FramePipeline::DeliverGetterFrame(const QImage& bitmap, const QImage& picture,
-                                       const Bytes& jpeg) {
+void FramePipeline::DeliverGetterFrame(const QImage& picture, const Bytes& jpeg) {
     try {
         const auto settings = camera_.Settings();
         OpenWindowAndNote();
         if (motion_) camera_.MotionMarker = true;
 
         camera_.Host().JpegFrameArrived(FrameEvent(picture, jpeg));
-
-        if (++bitmap_frame_counter_ >= kBitmapLastPictureEvery) {
-            bitmap_frame_counter_ = 0;
-            WriteLastPicture(*jpeg, [&] { return bitmap; });
-        }
+        NoteLastPicture();
         RaiseAlarms(*settings);
     } catch (const std::exception&) {
     }

@@ -1,10 +1,11 @@
 // The camera's last picture, lastpic.jpg in its folder: the FTP upload and the alarm manager
-// read it under the camera lock, so it is only written while holding that lock.
+// read it under the camera lock, so it is only written while holding that lock. Its bytes
+// (with the caption, when the caption goes on it) are made on the camera's thread before
+// the frame's hand-off, so the alarm the delivery raises can take them.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 
 #include <QImage>
@@ -44,31 +45,36 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> jpeg,
-                                     const std::function<QImage()>& full_picture) {
-    last_picture_path_ = camera_.CameraFolder() + "lastpic.jpg";
+FramePipeline::Bytes FramePipeline::LastPictureOf(
+    const Bytes& jpeg, const std::function<QImage()>& full_picture) const {
     const auto caption = camera_.Host().Context().CaptionSettings.Get();
-
     // Without a caption the picture is the frame exactly as received.
-    std::vector<std::uint8_t> captioned;
-    std::span<const std::uint8_t> out = jpeg;
-    if (caption->CaptionOn() && caption->WriteToLastPic()) {
-        try {
-            const auto settings = camera_.Settings();
-            const std::string text =
-                expandcaption(caption->Template(), settings->Name(), settings->Address(), Now());
-            // Drawn on the full-size picture: lastpic.jpg keeps the size of the frame.
-            QImage picture = full_picture();
-            drawcaption(picture, text, *caption);
-            captioned = vdl::platform::EncodeJpeg(picture, kCaptionQuality);
-            out = captioned;
-        } catch (const std::exception&) {
-            // A caption that cannot be made (a broken template) leaves the plain picture.
-        }
-    }
+    if (!caption->CaptionOn() || !caption->WriteToLastPic()) return jpeg;
     try {
-        std::lock_guard guard(camera_.Lock());
-        ReplaceFile(last_picture_path_, out);
+        const auto settings = camera_.Settings();
+        const std::string text =
+            expandcaption(caption->Template(), settings->Name(), settings->Address(), Now());
+        // Drawn on the full-size picture: lastpic.jpg keeps the size of the frame.
+        QImage picture = full_picture();
+        drawcaption(picture, text, *caption);
+        return std::make_shared<const std::vector<std::uint8_t>>(
+            vdl::platform::EncodeJpeg(picture, kCaptionQuality));
+    } catch (const std::exception&) {
+        // A caption that cannot be made (a broken template) leaves the plain picture.
+        return jpeg;
+    }
+}
+
+FramePipeline::Bytes FramePipeline::EveryThirtiethLastPicture(const Bytes& jpeg,
+                                                              const QImage& bitmap) {
+    if (++bitmap_frame_counter_ < kBitmapLastPictureEvery) return nullptr;
+    bitmap_frame_counter_ = 0;
+    return LastPictureOf(jpeg, [&] { return bitmap; });
+}
+
+void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> picture) {
+    try {
+        ReplaceFile(camera_.CameraFolder() + "lastpic.jpg", picture);
     } catch (const std::exception&) {
         // A full disk or a missing folder: the next frame tries again.
     }

@@ -178,8 +178,14 @@ class twebcam {
     vdl::rec::tmjpgwriter_ffmpeg& EncodedWriter() { return *encoded_writer_; }
     // The pre-alarm buffer, or nullptr (modes 0 and 255, 253 without a pre-alarm time).
     tprebuffer* Prebuffer() const { return prebuffer_.get(); }
-    // Held while lastpic.jpg is written or copied and while the alarm manager reads pictures.
+    // Held while lastpic.jpg is written or copied, while the camera's thread appends its
+    // frames to the hour file, and while the alarm manager reads pictures.
     std::mutex& Lock() { return lock_; }
+    // Main thread, only while a frame's delivery raises its alarms: that frame's picture as
+    // lastpic.jpg gets it (the camera's thread writes the file after the delivery), so the
+    // alarm picture is the frame that raised the alarm. Null at any other time, and for a
+    // frame that writes no lastpic.jpg (the file on disk is then the latest picture).
+    std::shared_ptr<const std::vector<std::uint8_t>> AlarmFramePicture;
 
     // The patrol waits while there is motion; does nothing until the patrol exists.
     void RestartPatrolTimer();
@@ -196,7 +202,7 @@ class twebcam {
     // The thread that currently fetches pictures (the acquisition thread, else the preview
     // thread), or nullptr. Main thread.
     AcquisitionThread* CurrentAcquisitionThread() const;
-    // The kick timer's sweep: resumes the parked acquisition threads of the camera.
+    // The kick's sweep: resumes the parked acquisition threads of the camera.
     void ResumeSuspendedThreads();
 
     std::uint8_t MakerFamily();
