@@ -1,5 +1,5 @@
 // Whole cameras at work: type-0 cameras (motion-JPEG push over HTTP) on the real acquisition
-// thread and frame road, a main thread running Qt's event loop with the real kick timer
+// thread and frame road, a main thread running Qt's event loop with the real kick
 // (CameraSupervision), and local servers on 127.0.0.1.
 //
 // BM_OneCameraFlatOut: one camera fed as fast as a local push server can loop twenty testsrc2
@@ -9,13 +9,13 @@
 // BM_Cameras: N cameras, each on its own `ffmpeg -re ... -f mpjpeg -listen 1` server at 10
 // frames per second, for a fixed window. Reported: frames per second over all cameras, CPU
 // per camera (process CPU over the window; the ffmpeg servers are other processes), the
-// main thread's CPU per delivered frame (everything it did: hand-offs, the 1 ms kick timer,
-// the event loop) and the wall time it spent serving hand-offs per delivered frame, and the
+// main thread's CPU per delivered frame (everything it did: hand-offs, the kicks, the
+// event loop) and the wall time it spent serving hand-offs per delivered frame, and the
 // round trip of a probe hand-off sent every 5 ms by a worker of the bench while the cameras
 // run (worker -> main -> worker, through the very queue the camera threads use).
 //
 // Auto-tune is off (the operator's setting), so the pacing delay does not slow the cameras:
-// their pace is the stream's and the kick timer's. The argument mode is the recording mode:
+// their pace is the stream's and the kick's. The argument mode is the recording mode:
 // 254 compares every frame and records on motion, 0 records every frame, 255 only monitors.
 //
 // Every loop is bounded: the window is fixed, servers stop with it or on their own deadline,
@@ -99,6 +99,13 @@ class TimingApp : public QCoreApplication {
 
 TimingApp* App() {
     return static_cast<TimingApp*>(QCoreApplication::instance());
+}
+
+// Context switches of the whole process so far, voluntary and involuntary.
+long ContextSwitches() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
 }
 
 int FreePort() {
@@ -282,7 +289,7 @@ class Station {
         supervision = std::make_unique<vdl::engine::CameraSupervision>(host.context, host);
     }
     ~Station() {
-        supervision->kickthreadstimer().stop();
+        supervision->SetKickEnabled(false);
         for (auto& c : host.cameras) c->Stop();
         host.cameras.clear();
         supervision.reset();
@@ -300,7 +307,7 @@ class Station {
         host.frames.push_back(0);
         host.cameras.back()->Start(mode);
     }
-    void StartKicking() { supervision->kickthreadstimer().start(); }
+    void StartKicking() { supervision->SetKickEnabled(true); }
     std::uintmax_t RecordedBytes() const {
         std::uintmax_t n = 0;
         std::error_code ec;
@@ -411,6 +418,7 @@ void BM_Cameras(benchmark::State& state) {
         });
 
         const std::int64_t f0 = st.host.TotalFrames();
+        const long switches0 = ContextSwitches();
         const double cpu0 = ProcessCpuSeconds();
         const double main0 = ThreadCpuSeconds();
         const std::int64_t serve0 = App()->serve_ns;
@@ -419,6 +427,7 @@ void BM_Cameras(benchmark::State& state) {
         const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double main_cpu = ThreadCpuSeconds() - main0;
+        const long switches = ContextSwitches() - switches0;
         const double serve = static_cast<double>(App()->serve_ns - serve0) / 1e3;
         const auto frames = static_cast<double>(st.host.TotalFrames() - f0);
         probing = false;
@@ -436,6 +445,8 @@ void BM_Cameras(benchmark::State& state) {
         state.counters["probe_p50_us"] = Percentile(round_trips, 0.5);
         state.counters["probe_p99_us"] = Percentile(round_trips, 0.99);
         state.counters["servers_ok"] = all_running ? 1 : 0;
+        // Every thread of the process, voluntary and involuntary (the probe's few included).
+        state.counters["switches_per_frame"] = frames > 0 ? static_cast<double>(switches) / frames : 0;
     }
 }
 
@@ -448,7 +459,7 @@ BENCHMARK(BM_OneCameraFlatOut)
     ->Unit(benchmark::kMillisecond);
 // cameras, mode, window in ms
 BENCHMARK(BM_Cameras)
-    ->ArgsProduct({{16, 64}, {254}, {20000}})
+    ->ArgsProduct({{16, 64}, {254, 0}, {20000}})
     ->ArgNames({"cams", "mode", "ms"})
     ->Iterations(1)
     ->UseRealTime()

@@ -58,7 +58,7 @@ cpu_of() {
 
 # One run of the station: prints cpu_pct_per_cam fps_total.
 run_ours() {
-    "$bench" --benchmark_filter="BM_Cameras/cams:$cams/mode:254/ms:20000" \
+    "$bench" --benchmark_filter="BM_Cameras/cams:$cams/mode:${MODE:-254}/ms:20000" \
         --benchmark_format=json 2>/dev/null >"$work/ours.json"
     $py - "$work/ours.json" <<'EOF'
 import json, sys
@@ -66,7 +66,8 @@ b = json.load(open(sys.argv[1]))["benchmarks"][0]
 if b.get("error_occurred"):
     print("error", b.get("error_message")); sys.exit(1)
 print(f'{b["cpu_pct_per_cam"]:.2f} {b["fps_total"]:.1f} {b["main_cpu_us_per_frame"]:.1f} '
-      f'{b["serve_us_per_frame"]:.1f} {b["probe_p50_us"]:.0f} {b["probe_p99_us"]:.0f}')
+      f'{b["serve_us_per_frame"]:.1f} {b["probe_p50_us"]:.0f} {b["probe_p99_us"]:.0f} '
+      f'{b.get("switches_per_frame", 0):.1f}')
 EOF
 }
 
@@ -136,7 +137,7 @@ echo "machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg) (shared)"
 ours=(); theirs=()
 for r in $(seq 1 "$rounds"); do
     o=$(run_ours); ours+=("$(echo "$o" | cut -d' ' -f1)")
-    echo "round $r ours:   cpu%/cam fps_total main_us/frame serve_us/frame probe_p50_us probe_p99_us = $o"
+    echo "round $r ours:   cpu%/cam fps_total main_us/frame serve_us/frame probe_p50_us probe_p99_us switches/frame = $o"
     if [ $have_motion = 1 ]; then
         m=$(run_motion); theirs+=("$(echo "$m" | cut -d' ' -f1)")
         echo "round $r motion: cpu%/cam connections = $m"

@@ -1,6 +1,6 @@
 // What cameras cost while nothing happens: connected cameras whose cameras send nothing.
 // The real camera manager (tstreamthread::Factory()), its threads and the main thread's
-// supervision (the 1 ms kick timer) run against fake cameras on 127.0.0.1, under Qt's event
+// supervision (the kick that parked threads ask for) run against fake cameras on 127.0.0.1, under Qt's event
 // loop, for a fixed window after every camera has delivered its one picture.
 //
 // BM_IdleRawTcp: raw TCP cameras (type 2 Lumivex, 4 Didiv, 8 Hawking). Each fake camera
@@ -9,8 +9,7 @@
 //
 // BM_IdleMainThread: type-0 cameras (motion-JPEG push over HTTP) against fake push servers
 // that send the header and one picture and then stay connected and silent. What counts here
-// is the main thread: the kick timer sweeping every camera every millisecond and the
-// auto-tune tick.
+// is the main thread: the kicks (none while no camera delivers) and the auto-tune tick.
 //
 // Reported per window, as CPU percent of one core (100 = a whole core):
 //   proc_pct     the whole process (getrusage)
@@ -20,7 +19,7 @@
 //   wakeups_s    voluntary context switches per second of the station's other threads
 // and the checks that the window was really idle: frames in the window (0 expected) and
 // reconnects (connections beyond the first per camera; 0 expected). BM_IdleMainThread also
-// gives the kick timer's ticks per second and the main thread's CPU per tick (everything the
+// gives the kick requests per second and the main thread's CPU per request (everything the
 // main thread did in the window, divided by the ticks).
 //
 // Every loop is bounded: the window is fixed, the warm-up has a deadline, and the fake
@@ -218,12 +217,10 @@ class Station {
         manager->ThumbnailsOn = false;
         manager->OnFrame = [this](const CameraFrame&) { ++frames; };
         supervision = std::make_unique<vdl::engine::CameraSupervision>(context, *manager);
-        QObject::connect(&supervision->kickthreadstimer(), &QTimer::timeout,
-                         &supervision->kickthreadstimer(), [this] { ++kicks; });
-        supervision->kickthreadstimer().start();
+        supervision->SetKickEnabled(true);
     }
     ~Station() {
-        supervision->kickthreadstimer().stop();
+        supervision->SetKickEnabled(false);
         manager->StopAll();
         manager.reset();
         supervision.reset();
@@ -257,7 +254,8 @@ class Station {
     std::unique_ptr<twebcammanager> manager;
     std::unique_ptr<vdl::engine::CameraSupervision> supervision;
     std::int64_t frames = 0;  // main thread
-    std::int64_t kicks = 0;   // main thread: ticks of the kick timer
+    // Kick requests the parked camera threads posted.
+    std::int64_t Kicks() const { return static_cast<std::int64_t>(context.Kick.Posted()); }
 
   private:
     vdl::bench::TempFolder dir_{"vdl-idle-bench"};  // removed after the cameras are gone
@@ -397,10 +395,10 @@ void BM_IdleMainThread(benchmark::State& state) {
         }
         RunLoopFor(500ms);
         const std::int64_t f0 = st.frames;
-        const std::int64_t k0 = st.kicks;
+        const std::int64_t k0 = st.Kicks();
         const Window w = Measure(window, before, fake);
         Report(state, w, st.frames - f0, Reconnects(servers), cameras);
-        const auto kicks = static_cast<double>(st.kicks - k0);
+        const auto kicks = static_cast<double>(st.Kicks() - k0);
         state.counters["kicks_s"] = kicks / w.wall;
         state.counters["main_us_per_kick"] = kicks > 0 ? w.main / kicks * 1e6 : 0;
     }

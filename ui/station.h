@@ -1,7 +1,7 @@
 #pragma once
 // The station's spine without widgets: the program-wide context and what the main window
 // creates, in the order the rest of the system relies on (settings records before any
-// manager; the camera list only in stage two, after the window is visible; the kick timer
+// manager; the camera list only in stage two, after the window is visible; the kick
 // last), and the orderly close that saves the settings. The main window (Tsupamain) is its
 // StationView and forwards its events here.
 //

@@ -62,7 +62,7 @@ void Station::WriteRecords() {
 
 void Station::FreeAtClose() {
     trace_.push_back("free");
-    if (supervision_) supervision_->kickthreadstimer().stop();
+    if (supervision_) supervision_->SetKickEnabled(false);
     try {
         supervision_.reset();
         commands_.SetManager(nullptr);

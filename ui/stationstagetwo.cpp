@@ -1,5 +1,5 @@
 // The station's first showing and its second start-up stage: the camera list is loaded only
-// now, after the window is visible, and the kick timer that resumes the camera threads is
+// now, after the window is visible, and the kick that resumes the camera threads is
 // started last, whatever happens on the way, so no camera thread runs before the list exists.
 #include "platform/guard.h"
 #include "ui/startuprules.h"
@@ -58,8 +58,8 @@ void Station::Timer3Timer() {
         });
     }
     if (supervision_) {
-        trace_.push_back("kick-timer");
-        supervision_->kickthreadstimer().start(vdl::engine::CameraSupervision::kKickIntervalMs);
+        trace_.push_back("kick");
+        supervision_->SetKickEnabled(true);
     }
     if (error) {
         LogIgnored(*error);

@@ -24,7 +24,7 @@ class AcquisitionThread {
     virtual void Join() = 0;
     virtual bool Finished() const = 0;
 
-    // The kick timer's sweep: resumes the thread when it is parked after a frame.
+    // The kick's sweep: resumes the thread when it is parked after a frame.
     virtual bool Suspended() const = 0;
     virtual void Resume() = 0;
 

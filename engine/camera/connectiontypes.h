@@ -13,7 +13,7 @@ inline constexpr int kConnectionTypeCount = 28;
 inline constexpr int kClickStyleCount = 6;
 
 // The maker library's own driver paces itself and waits inside the library: its thread does
-// not park for the kick timer, and neither the resume sweep nor a stop wakes it.
+// not park for the kick, and neither the resume sweep nor a stop wakes it.
 inline constexpr std::int32_t kSelfPacedConnectionType = 3;
 
 // Item texts 0..27 of the connection-type list. An unknown value gives an empty text.

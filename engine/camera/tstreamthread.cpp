@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -72,7 +73,27 @@ bool DispatchedBeforeSourceKind(std::int32_t type) {
 
 constexpr std::uint8_t kSourceStillPictures = 1;
 
+// "cam001 acq": the camera's number and the thread's role, for top -H, perf and gdb.
+std::string ThreadName(int camera_index, AcquisitionRole role) {
+    char name[16];
+    const char* what = role.preview ? "prev" : (role.alarm_recording ? "arec" : "acq");
+    std::snprintf(name, sizeof name, "cam%03d %s", (camera_index + 1) % 1000, what);
+    return name;
+}
+
 }  // namespace
+
+int tstreamthread::PriorityFor(const twebcamsettings& settings, AcquisitionRole role) {
+    // The stream getters decode on this thread's watch and run at normal priority; every
+    // other driver one below. Chosen before the thread starts: a thread at nice 5 may not
+    // come back to 0 without a privilege the station lacks.
+    if (role.preview) return ThreadPriority::kLower;
+    const std::int32_t type = settings.ConnectionType();
+    if (!DispatchedBeforeSourceKind(type) && settings.SourceKind() == kSourceStillPictures) {
+        return ThreadPriority::kLower;
+    }
+    return StreamDriverOf(type) != nullptr ? ThreadPriority::kNormal : ThreadPriority::kLower;
+}
 
 tstreamthread::tstreamthread(twebcam& camera, AcquisitionRole role)
     : camera_(camera),
@@ -82,7 +103,15 @@ tstreamthread::tstreamthread(twebcam& camera, AcquisitionRole role)
       watchdog_ms_(std::max(1, WatchdogIntervalMs.load())),
       reconnect_step_ms_(std::max(0, ReconnectStepMs.load())),
       pipeline_(std::make_unique<FramePipeline>(camera, *this, role.alarm_recording)) {
-    SetPriority(ThreadPriority::kLower);
+    SetPriority(PriorityFor(*camera.Settings(), role));
+    SetName(ThreadName(camera.Index(), role));
+}
+
+void tstreamthread::SuspendSelf() {
+    // Once parked, the thread asks the main loop for a kick; one request pending at a time
+    // serves every thread parked by then.
+    KickRequest& kick = context_->Kick;
+    Td5Thread::Suspend([&kick] { kick.Post(); });
 }
 
 tstreamthread::~tstreamthread() {

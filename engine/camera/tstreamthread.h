@@ -51,8 +51,12 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     static std::atomic<int> WatchdogIntervalMs;
     static std::atomic<int> ReconnectStepMs;
 
-    // Main thread. Created suspended, at the priority one below normal.
+    // Main thread. Created suspended, at its final priority (PriorityFor) and named after the
+    // camera and its role ("cam001 acq").
     tstreamthread(twebcam& camera, AcquisitionRole role);
+
+    // Normal for the stream getters, one below normal for every other driver and role.
+    static int PriorityFor(const twebcamsettings& settings, AcquisitionRole role);
     ~tstreamthread() override;
 
     // The factory the camera manager gives its cameras.
@@ -70,7 +74,7 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     // ---- PipelineThread and DriverHost ----
     bool Terminated() const override { return Td5Thread::Terminated(); }
     bool GiveUp() const override { return give_up_.load(); }
-    void SuspendSelf() override { Td5Thread::Suspend(); }
+    void SuspendSelf() override;
     void WaitPumping(std::chrono::milliseconds ms) override;
     void Synchronize(const std::function<void()>& fn) override { Td5Thread::Synchronize(fn); }
 

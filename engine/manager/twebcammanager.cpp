@@ -60,16 +60,24 @@ double FileTime(const fs::path& path) {
     return vdl::platform::ToDateTime(t);
 }
 
-// Resets a flag on every way out.
+// Holds the resumes back while a start-all or stop-all runs, and on every way out lets them
+// go on again with a kick of their own: threads that parked meanwhile (their request served
+// while resumes were held back) would otherwise wait for a kick that nobody posts.
 class FlagDown {
   public:
-    explicit FlagDown(std::atomic<bool>& flag) : flag_(flag) { flag_ = false; }
-    ~FlagDown() { flag_ = true; }
+    FlagDown(std::atomic<bool>& flag, KickRequest& kick) : flag_(flag), kick_(kick) {
+        flag_ = false;
+    }
+    ~FlagDown() {
+        flag_ = true;
+        kick_.Post();
+    }
     FlagDown(const FlagDown&) = delete;
     FlagDown& operator=(const FlagDown&) = delete;
 
   private:
     std::atomic<bool>& flag_;
+    KickRequest& kick_;
 };
 
 }  // namespace
@@ -137,12 +145,12 @@ void twebcammanager::StopCamera(int number) {
 }
 
 void twebcammanager::StartAll() {
-    FlagDown no_resume(resume_allowed_);
+    FlagDown no_resume(resume_allowed_, context_.Kick);
     for (int n = 1; n <= Count(); ++n) Swallow([&] { StartCamera(n, kStartModeKeep); });
 }
 
 void twebcammanager::StopAll() {
-    FlagDown no_resume(resume_allowed_);
+    FlagDown no_resume(resume_allowed_, context_.Kick);
     for (int n = 1; n <= Count(); ++n) Swallow([&] { StopCamera(n); });
 }
 

@@ -88,7 +88,7 @@ class twebcammanager final : public CameraHost, public CameraThreadsControl {
     void MarkCamera(int number);
     void UnmarkAll();
 
-    // The sweeps (CameraThreadsControl for the kick timer's).
+    // The sweeps (CameraThreadsControl for the kick's).
     void RestartStaleCameras();
     void RestartSilentCameras();
     void ResumeSuspendedThreads() override;

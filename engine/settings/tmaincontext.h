@@ -23,6 +23,7 @@
 #include "engine/settings/textra1rec.h"
 #include "engine/settings/textrarec.h"
 #include "engine/settings/tregconfig.h"
+#include "engine/supervision/kickrequest.h"
 #include "platform/registry.h"
 
 namespace vdl::engine {
@@ -80,6 +81,8 @@ class tmaincontext {
     double LastTuneTime = 0;  // main thread only; 0 = no tick yet
     std::atomic<std::int32_t> IdleCount{0};
     std::atomic<std::int32_t> IdleMax{0};
+    // Parked camera threads ask the main loop for their kick here.
+    KickRequest Kick;
 
     // CONFIG's pacing values as the camera threads read them after every frame: Config is a
     // main-thread record, so the main thread publishes these whenever it changes Config.

@@ -28,12 +28,12 @@ CameraSupervision::CameraSupervision(tmaincontext& context, CameraThreadsControl
     : context_(context), cameras_(cameras), clock_(clock) {
     ofps_checked_ = context_.Config.ShowOfps();
 
-    // The kick timer drives every camera's next frame: a coarse timer could stretch its 1 ms
-    // to several.
-    kick_timer_.setTimerType(Qt::PreciseTimer);
-    kick_timer_.setInterval(kKickIntervalMs);
-    QObject::connect(&kick_timer_, &QTimer::timeout, &kick_timer_,
-                     [this] { kickthreadstimerTimer(); });
+    // A parked camera thread queues the kick on the main loop; the loop runs it as soon as
+    // it gets to it, without a timer's polling.
+    context_.Kick.Connect([this] {
+        QMetaObject::invokeMethod(&kick_receiver_, [this] { kickthreads(); },
+                                  Qt::QueuedConnection);
+    });
 
     autotune_timer_.setInterval(kAutoTuneIntervalMs);
     QObject::connect(&autotune_timer_, &QTimer::timeout, &autotune_timer_,
@@ -42,13 +42,24 @@ CameraSupervision::CameraSupervision(tmaincontext& context, CameraThreadsControl
 }
 
 CameraSupervision::~CameraSupervision() {
-    kick_timer_.stop();
+    context_.Kick.SetEnabled(false);
+    context_.Kick.Connect({});
     autotune_timer_.stop();
     StopIdleMeter();
 }
 
-void CameraSupervision::kickthreadstimerTimer() {
-    PausedTimer paused(kick_timer_);
+void CameraSupervision::SetKickEnabled(bool on) {
+    context_.Kick.SetEnabled(on);
+}
+
+bool CameraSupervision::KickEnabled() const {
+    return context_.Kick.Enabled();
+}
+
+void CameraSupervision::kickthreads() {
+    // Cleared first: a thread that parks from here on posts a request of its own.
+    context_.Kick.Served();
+    if (!context_.Kick.Enabled()) return;
     vdl::platform::GuardTimer([this] { cameras_.ResumeSuspendedThreads(); }, OnTickError);
 }
 
@@ -101,6 +112,11 @@ void CameraSupervision::StartIdleMeter() {
 }
 
 void CameraSupervision::StopIdleMeter() {
+    if (!idle_meter_) return;
+    idle_meter_->Terminate();
+    const int begun = idle_meter_->PausesBegun();
+    idle_meter_->WaitFor();
+    pauses_after_stop_ = idle_meter_->PausesBegun() - begun;
     idle_meter_.reset();
 }
 

@@ -9,7 +9,7 @@
 
 namespace vdl::engine {
 
-// The wait of a camera thread once the kick timer has resumed it after a frame. The shared
+// The wait of a camera thread once the kick has resumed it after a frame. The shared
 // pacing delay counts only while auto-tune is on: then the greater of it and the camera's own
 // frame pause plus the program-wide extra pause; with auto-tune off only the frame pause plus
 // the extra pause. Never negative (0 means no wait). Computed in 64 bits: a frame pause near

@@ -63,33 +63,35 @@ struct CameraSupervisionTicks : ::testing::Test {
     std::vector<std::string> errors;
 };
 
-TEST_F(CameraSupervisionTicks, TimersStartAsTheWindowExpects) {
-    EXPECT_FALSE(supervision->kickthreadstimer().isActive());
+TEST_F(CameraSupervisionTicks, KickIsOffUntilEnabledAndAutoTuneRuns) {
+    EXPECT_FALSE(supervision->KickEnabled());
     EXPECT_TRUE(supervision->autotunetimer().isActive());
-    EXPECT_EQ(supervision->kickthreadstimer().interval(), 1);
     EXPECT_EQ(supervision->autotunetimer().interval(), 3000);
 }
 
-TEST_F(CameraSupervisionTicks, KickTickResumesAndComesBackEvenWhenTheManagerThrows) {
-    for (const bool fail : {false, true}) {
+// A parked thread's request reaches the main loop as a queued call; a failing resume is
+// swallowed and reported, and the next request is served again.
+TEST_F(CameraSupervisionTicks, RequestFromAParkedThreadResumesEvenWhenTheManagerThrows) {
+    supervision->SetKickEnabled(true);
+    QCoreApplication::processEvents();  // enabling posted a request of its own
+    ASSERT_EQ(cameras.resumes, 1);
+    for (const bool fail : {false, true, false}) {
         cameras.fail = fail;
-        supervision->kickthreadstimer().stop();
-        supervision->kickthreadstimerTimer();
-        EXPECT_TRUE(supervision->kickthreadstimer().isActive()) << fail;
+        const int before = cameras.resumes;
+        std::thread([&] { context.Kick.Post(); }).join();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cameras.resumes, before + 1) << fail;
     }
-    EXPECT_EQ(cameras.resumes, 2);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "kamera kaatui");
+    EXPECT_EQ(errors, std::vector<std::string>{"kamera kaatui"});
 }
 
-TEST_F(CameraSupervisionTicks, KickTimerResumesTheCamerasOverAndOver) {
-    supervision->kickthreadstimer().start();
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (cameras.resumes < 10 && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_GE(cameras.resumes, 10);
-    EXPECT_TRUE(supervision->kickthreadstimer().isActive());
+// Off, the kick resumes nothing, even for a request queued before it went off.
+TEST_F(CameraSupervisionTicks, DisabledKickResumesNothing) {
+    supervision->SetKickEnabled(true);
+    supervision->SetKickEnabled(false);
+    context.Kick.Post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cameras.resumes, 0);
 }
 
 TEST_F(CameraSupervisionTicks, FirstTickSetsTheDelayAndTheTimeOnly) {
@@ -185,9 +187,10 @@ TEST_F(CameraSupervisionTicks, IdleMeterStartsOnceAndStopsPromptly) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_GT(context.IdleMax.load(), 0);
-    const auto start = std::chrono::steady_clock::now();
+    // Prompt in pauses, not seconds: the stop lets the meter begin at most the pause it was
+    // about to begin, however long a loaded machine keeps an idle-class thread waiting.
     supervision->StopIdleMeter();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_LE(supervision->IdleMeterPausesAfterStop(), 1);
     EXPECT_FALSE(supervision->IdleMeterRunning());
     supervision->StartIdleMeter();  // the preferences dialog starts it again afterwards
     EXPECT_TRUE(supervision->IdleMeterRunning());

@@ -81,7 +81,7 @@ TEST_F(Td5ThreadTest, SuspendParksUntilAnotherThreadResumes) {
     t.Resume();
     ASSERT_TRUE(WaitUntil([&] { return stage.load() == 1; }));
 
-    // A resume while the thread runs (the kick timer does this all the time) is harmless and
+    // A resume while the thread runs (a kick does this all the time) is harmless and
     // not remembered: the thread still parks when it suspends itself.
     t.Resume();
     t.Suspend();  // from another thread: does nothing, and must not park the caller

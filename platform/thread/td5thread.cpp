@@ -1,8 +1,12 @@
 #include "platform/thread/td5thread.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "platform/error.h"
@@ -12,6 +16,27 @@ namespace vdl::platform {
 namespace {
 
 thread_local Td5Thread* t_current = nullptr;
+
+// The first refused priority of the process is reported; later ones would only repeat it.
+std::atomic<bool> g_priority_refusal_reported{false};
+std::mutex g_priority_sink_mu;
+std::function<void(const std::string&)> g_priority_sink;
+
+void ReportPriorityRefused(const std::string& thread_name, int nice, int error) {
+    if (g_priority_refusal_reported.exchange(true)) return;
+    const std::string line = "Säikeen " + (thread_name.empty() ? std::string("?") : thread_name) +
+                             " prioriteettia " + std::to_string(nice) +
+                             " ei voitu asettaa: " + std::strerror(error);
+    std::lock_guard lk(g_priority_sink_mu);
+    if (g_priority_sink) {
+        try {
+            g_priority_sink(line);
+        } catch (...) {
+        }
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
 
 }  // namespace
 
@@ -52,11 +77,18 @@ void Td5Thread::Resume() {
     }
 }
 
-void Td5Thread::Suspend() {
+void Td5Thread::Suspend(const std::function<void()>& on_parked) {
     if (Current() != this) return;
     std::unique_lock lk(mu_);
     if (Terminated()) return;
     suspended_.store(true, std::memory_order_release);
+    if (on_parked) {
+        try {
+            on_parked();
+        } catch (...) {
+            // The thread parks all the same; a stop still wakes it.
+        }
+    }
     park_cv_.wait(lk, [this] { return !suspended_.load() || Terminated(); });
     suspended_.store(false, std::memory_order_release);
 }
@@ -85,7 +117,8 @@ void Td5Thread::WaitFor() {
 }
 
 void Td5Thread::SetPriority(int nice) {
-    priority_.store(nice);
+    // Asking again for the value the thread has costs nothing and can never be refused.
+    if (priority_.exchange(nice) == nice) return;
     const pid_t tid = tid_.load();
     // A thread that has not started takes the value at its start; one that has ended may have
     // had its id reused by another thread.
@@ -93,10 +126,22 @@ void Td5Thread::SetPriority(int nice) {
 }
 
 void Td5Thread::ApplyPriority(pid_t tid) const {
-    // Linux keeps a nice value per thread; errors (no privilege to go below the process's
-    // value) leave the thread as it was.
-    [[maybe_unused]] const int rc =
-        setpriority(PRIO_PROCESS, static_cast<id_t>(tid), priority_.load());
+    // Linux keeps a nice value per thread; a refusal (no privilege to go below the process's
+    // value) leaves the thread as it was.
+    const int nice = priority_.load();
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) {
+        ReportPriorityRefused(name_, nice, errno);
+    }
+}
+
+void Td5Thread::SetName(std::string name) {
+    if (name.size() > 15) name.resize(15);
+    name_ = std::move(name);
+}
+
+void Td5Thread::SetPriorityRefusedSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard lk(g_priority_sink_mu);
+    g_priority_sink = std::move(sink);
 }
 
 void Td5Thread::Synchronize(const std::function<void()>& fn) {
@@ -118,6 +163,7 @@ void Td5Thread::Run() {
     t_current = this;
     const pid_t tid = gettid();
     tid_.store(tid);
+    if (!name_.empty()) pthread_setname_np(pthread_self(), name_.c_str());
     // A normal thread keeps what it inherited, so a station started with nice runs as asked.
     if (priority_.load() != ThreadPriority::kNormal) ApplyPriority(tid);
     try {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -47,12 +48,14 @@ class Td5Thread {
 
     // The first call starts the thread. Later calls wake the thread when it is parked in
     // Suspend and do nothing otherwise (a resume is not remembered for a later Suspend), so
-    // the kick timer may call it every millisecond. Throws VdlError when no thread can be had.
+    // a kick may call it at any time. Throws VdlError when no thread can be had.
     void Resume();
     // Parks the calling thread until another thread's Resume or Terminate. Only the thread
     // itself may park itself: a call from any other thread does nothing, as does a call once
-    // terminated.
-    void Suspend();
+    // terminated. on_parked runs on the thread once it counts as suspended and before it
+    // sleeps (under the parking lock, so a Resume that it asks for cannot be missed); it must
+    // not call back into this thread's Resume, Suspend or Terminate.
+    void Suspend(const std::function<void()>& on_parked = {});
     // Any thread: sets the terminate flag, wakes the thread when parked and ends its worker
     // loop's current wait. Execute is expected to notice the flag and return.
     void Terminate();
@@ -70,9 +73,21 @@ class Td5Thread {
     void WaitFor();
 
     // A nice value (see ThreadPriority); applied at once to a running thread, at start
-    // otherwise. Failures to apply are ignored.
+    // otherwise. Give a thread its final priority before Resume: making a running thread more
+    // urgent again needs a privilege (RLIMIT_NICE) that the station usually lacks. A refused
+    // value leaves the thread as it was; the first refusal of the process goes to the
+    // priority sink (SetPriorityRefusedSink).
     void SetPriority(int nice);
     int Priority() const { return priority_.load(); }
+
+    // The thread's name as top -H, perf and gdb show it (at most 15 characters: longer names
+    // are cut). Set before Resume; applied when the thread starts.
+    void SetName(std::string name);
+    const std::string& Name() const { return name_; }
+
+    // Receives the one line about the first refused priority of the process (any thread).
+    // Without a sink the line goes to standard error.
+    static void SetPriorityRefusedSink(std::function<void(const std::string&)> sink);
 
     // Runs on the main thread after Execute has returned, through the hand-off, even though
     // the thread is terminated by then. Set it before Resume. Errors it throws are dropped.
@@ -118,6 +133,7 @@ class Td5Thread {
     std::atomic<bool> finished_{false};
     std::atomic<int> priority_{ThreadPriority::kNormal};
     std::atomic<pid_t> tid_{0};
+    std::string name_;
     std::exception_ptr fatal_;
     WorkerLoop loop_;
     std::mutex join_mu_;

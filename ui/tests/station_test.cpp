@@ -66,7 +66,7 @@ class StationTest : public vdl::testing::TempHome {
 };
 
 // Records are read before any manager exists; the camera list is loaded only in stage two;
-// the kick timer comes last.
+// the kick comes last.
 TEST_F(StationTest, StartUpOrder) {
     vdl::ui::testkit::WriteCameras(Home(), {"Piha", "Katu"});
     Station& s = Make();
@@ -78,7 +78,7 @@ TEST_F(StationTest, StartUpOrder) {
     EXPECT_LT(Position(t, "camera-folder"), Position(t, "camera-manager"));
     EXPECT_EQ(Position(t, "load-camera-list"), -1);
     EXPECT_EQ(s.WebcamManager()->Count(), 0);
-    EXPECT_FALSE(s.Supervision()->kickthreadstimer().isActive());
+    EXPECT_FALSE(s.Supervision()->KickEnabled());
 
     s.FormShow();
     EXPECT_TRUE(s.Timer3().isActive());
@@ -87,14 +87,14 @@ TEST_F(StationTest, StartUpOrder) {
     EXPECT_FALSE(s.Timer3().isActive());
     EXPECT_EQ(s.WebcamManager()->Count(), 2);
     EXPECT_EQ(view_.selected, 1);
-    EXPECT_EQ(t.back(), "kick-timer");
+    EXPECT_EQ(t.back(), "kick");
     EXPECT_LT(Position(t, "stage-two"), Position(t, "load-camera-list"));
-    EXPECT_TRUE(s.Supervision()->kickthreadstimer().isActive());
+    EXPECT_TRUE(s.Supervision()->KickEnabled());
     // Nothing started without the switch.
     EXPECT_EQ(s.WebcamManager()->RunningCount(), 0);
 }
 
-TEST_F(StationTest, KickTimerStartsAndGateReturnsEvenWhenStageTwoThrows) {
+TEST_F(StationTest, KickIsEnabledAndGateReturnsEvenWhenStageTwoThrows) {
     vdl::ui::testkit::WriteCameras(Home(), {"Piha"});
     Station& s = Make({"-AUTOKÄYNNISTYS"});
     ASSERT_TRUE(s.InitSystem());
@@ -103,8 +103,8 @@ TEST_F(StationTest, KickTimerStartsAndGateReturnsEvenWhenStageTwoThrows) {
     s.Context().Extra1.SetAdminPassword(tregconfig::ScrambleText("hauki"));
     view_.on_select = [](int) { throw vdl::platform::VdlError("kamera katosi"); };
     s.Timer3Timer();
-    EXPECT_EQ(s.Trace().back(), "kick-timer");
-    EXPECT_TRUE(s.Supervision()->kickthreadstimer().isActive());
+    EXPECT_EQ(s.Trace().back(), "kick");
+    EXPECT_TRUE(s.Supervision()->KickEnabled());
     EXPECT_EQ(prompter_.Texts("message"), std::vector<std::string>{"kamera katosi"});
     // Start-all never ran, and the operator gate is back.
     EXPECT_EQ(s.WebcamManager()->RunningCount(), 0);
@@ -129,7 +129,7 @@ TEST_F(StationTest, AutostartRunsWithoutOperatorPassword) {
     EXPECT_EQ(prompter_.Count("password"), 0);
     EXPECT_EQ(s.Context().PacingDelay.load(), 200);
     EXPECT_FALSE(s.Context().StartAllRunning);
-    EXPECT_LT(Position(s.Trace(), "autostart"), Position(s.Trace(), "kick-timer"));
+    EXPECT_LT(Position(s.Trace(), "autostart"), Position(s.Trace(), "kick"));
     s.FormClose();
 }
 

@@ -101,7 +101,7 @@ TEST_F(StationAlarmsTest, StageTwoSwitchesAlarmsOn) {
         EXPECT_EQ(s.AlarmManager()->AlarmsOn.load(), row.on);
         EXPECT_EQ(prompter_.Count("password"), 0);
         if (row.on) {
-            EXPECT_LT(Position(s.Trace(), "alarms-on"), Position(s.Trace(), "kick-timer"));
+            EXPECT_LT(Position(s.Trace(), "alarms-on"), Position(s.Trace(), "kick"));
         }
         EXPECT_FALSE(s.Gates().OperatorGateSuspended());
         station_.reset();

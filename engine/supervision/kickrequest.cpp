@@ -1,0 +1,37 @@
+#include "engine/supervision/kickrequest.h"
+
+#include <utility>
+
+namespace vdl::engine {
+
+void KickRequest::Post() {
+    if (!enabled_.load()) return;
+    // The parking thread has marked itself parked before it gets here, so the request that
+    // is pending now (cleared before its threads are resumed) will find it.
+    if (pending_.exchange(true)) return;
+    std::lock_guard lk(mu_);
+    if (!poster_) {
+        pending_.store(false);
+        return;
+    }
+    ++posted_;
+    try {
+        poster_();
+    } catch (...) {
+        // Nothing was queued: let the next parking thread try again.
+        pending_.store(false);
+    }
+}
+
+void KickRequest::Connect(Poster poster) {
+    std::lock_guard lk(mu_);
+    poster_ = std::move(poster);
+    pending_.store(false);
+}
+
+void KickRequest::SetEnabled(bool on) {
+    enabled_.store(on);
+    if (on) Post();
+}
+
+}  // namespace vdl::engine
