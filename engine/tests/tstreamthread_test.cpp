@@ -267,3 +267,38 @@ TEST_F(TstreamthreadTest, PreviewThreadNeverRunsTheFullDriver) {
 
 }  // namespace
 }  // namespace vdl::engine
+
+namespace vdl::engine {
+namespace {
+
+// The camera's thread does the file work after each hand-off: the hour file holds exactly the
+// frames the window was shown, in the order they arrived, and a stop in the middle of the
+// stream (possibly between a hand-off and its file work) leaves only whole records.
+TEST_F(TstreamthreadTest, StopMidStreamLeavesEveryDeliveredFrameWholeAndInOrder) {
+    MjpegStream stream;
+    for (int i = 0; i < 40; ++i) stream.pictures.push_back(vdl::testing::TestJpeg(i, 64, 48));
+    std::atomic<int> served{0};
+    FakeServer server([&](FakeConnection& c) {
+        if (served++ == 0) vdl::testing::MjpegPushScript(stream, PushOptions{.stall = true})(c);
+    });
+    StartCamera([&](twebcamsettings& r) { PushCamera(r, server.Port()); });
+    ASSERT_TRUE(WaitUntil([this] { return host.frames.size() >= 12; }));
+    // Stopped without serving the hand-offs first: a thread may be inside one right now.
+    camera->Stop();
+
+    const std::string file = camera->Writer().HourFileName();
+    const auto recorded = RecordedBytes();
+    ASSERT_GE(recorded.size(), 12u);
+    EXPECT_EQ(recorded, host.frames) << "every shown frame is recorded, nothing else";
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        EXPECT_EQ(recorded[i], ToBytes(stream.pictures[i])) << "frame " << i;
+    }
+    // Whole records and nothing after them: each is the picture and 67 bytes of stamp and
+    // boundary lines.
+    std::uintmax_t whole = 0;
+    for (const Bytes& f : recorded) whole += f.size() + 67;
+    EXPECT_EQ(std::filesystem::file_size(file), whole);
+}
+
+}  // namespace
+}  // namespace vdl::engine
