@@ -230,10 +230,14 @@ void tstreamthread::WaitPumping(std::chrono::milliseconds ms) {
         if (ms.count() > 0) std::this_thread::sleep_for(ms);
         return;
     }
-    Td5Thread::WaitPumping(ms, [this] {
-        MarkAlive();
-        return give_up_.load();
-    });
+    // A give-up and a stop wake the loop (SetGiveUp, Terminate): no short slices needed.
+    Td5Thread::WaitPumping(
+        ms,
+        [this] {
+            MarkAlive();
+            return give_up_.load();
+        },
+        vdl::platform::WorkerLoop::kQuietSlice);
 }
 
 void tstreamthread::Wait(std::chrono::milliseconds ms) {

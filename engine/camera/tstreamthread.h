@@ -81,7 +81,11 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     twebcam& Camera() override { return camera_; }
     const twebcamsettings& Settings() const override { return *settings_; }
     const http::RequestEnvironment& Environment() const override { return environment_; }
-    void SetGiveUp(bool v) override { give_up_ = v; }
+    // A give-up wakes the thread's loop, so a wait sees it at once from any thread.
+    void SetGiveUp(bool v) override {
+        give_up_ = v;
+        if (v) Loop().Wake();
+    }
     void MarkAlive() override;
     vdl::platform::HttpClient& Http() override;
     std::vector<std::uint8_t>& FrameStream() override { return frame_stream_; }

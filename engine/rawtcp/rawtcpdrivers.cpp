@@ -33,9 +33,10 @@ struct EventBinding {
 // The common frame of the three drivers: connect, then pump until the connection is given up.
 // Each pass waits on the socket, the thread's timers and its wake-up, so bytes, time-outs and
 // a stop are handled the moment they happen; the slice only bounds how late a flag set
-// without a wake-up is seen. A 1 ms slice woke every idle camera's thread a thousand times a
-// second for nothing (more than a percent of a core per silent camera), so all three drivers
-// use the loop's own slice.
+// without a wake-up is seen, and every flag that ends the loop comes with one (the give-up
+// from the watchdog of this loop, a stop through the thread's terminate). Short slices woke
+// every idle camera's thread a hundred or a thousand times a second for nothing, so the
+// drivers wait in the loop's quiet slice.
 void RunConnection(http::DriverHost& host, int default_port) {
     auto& port = host.Port();
     const auto& settings = host.Settings();
@@ -46,7 +47,7 @@ void RunConnection(http::DriverHost& host, int default_port) {
     try {
         port.Connect();
         while (!host.GiveUp() && !host.Terminated() && host.Camera().Running) {
-            host.PumpOnce(vdl::platform::WorkerLoop::kMaxSlice);
+            host.PumpOnce(vdl::platform::WorkerLoop::kQuietSlice);
             host.MarkAlive();
         }
     } catch (...) {

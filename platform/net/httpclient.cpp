@@ -13,6 +13,10 @@
 #include "platform/thread/workerloop.h"
 
 namespace vdl::platform {
+
+namespace {
+constexpr long kReceiveBufferBytes = 256 * 1024;
+}  // namespace
 namespace {
 
 CURL* Easy(void* p) {
@@ -207,6 +211,8 @@ void HttpClient::Prepare(bool post) {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::WriteCallback);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    // A camera picture (tens of kilobytes) arrives in one or two reads, not in 16 KB pieces.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &HttpClient::PrereqCallback);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
 }
@@ -248,7 +254,10 @@ void HttpClient::Run(bool post) {
                 backend_.Wait({}, WorkerLoop::kMaxSlice);
                 continue;
             }
-            loop_.PumpMessages(WorkerLoop::kMaxSlice);
+            // Every way out of this loop (data, the end of the transfer, an interrupt from a
+            // timer of this loop, a terminate) wakes the wait: no short slices while the
+            // camera is quiet.
+            loop_.PumpMessages(WorkerLoop::kQuietSlice);
         }
     } catch (...) {
         // An event handler threw: the request ends and the error goes to the caller.

@@ -105,8 +105,9 @@ class Td5Thread {
     void PumpMessages(std::chrono::milliseconds max_wait = WorkerLoop::kMaxSlice) {
         loop_.PumpMessages(max_wait);
     }
-    bool WaitPumping(std::chrono::milliseconds ms, const std::function<bool()>& also_stop = {}) {
-        return loop_.WaitPumping(ms, also_stop);
+    bool WaitPumping(std::chrono::milliseconds ms, const std::function<bool()>& also_stop = {},
+                     std::chrono::milliseconds slice = WorkerLoop::kMaxSlice) {
+        return loop_.WaitPumping(ms, also_stop, slice);
     }
 
     // What escaped Execute, if anything; read it after WaitFor.

@@ -112,13 +112,14 @@ void WorkerLoop::RunDueTimers() {
     }
 }
 
-bool WorkerLoop::WaitPumping(milliseconds ms, const std::function<bool()>& also_stop) {
+bool WorkerLoop::WaitPumping(milliseconds ms, const std::function<bool()>& also_stop,
+                             milliseconds slice) {
     const auto until = Now() + ms;
     for (;;) {
         if (Stopped() || (also_stop && also_stop())) return false;
         const auto now = Now();
         if (now >= until) return true;
-        PumpMessages(std::min(kMaxSlice, std::chrono::ceil<milliseconds>(until - now)));
+        PumpMessages(std::min(slice, std::chrono::ceil<milliseconds>(until - now)));
     }
 }
 

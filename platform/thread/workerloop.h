@@ -28,6 +28,10 @@ class WorkerLoop {
     // Every wait of the station is sliced so that a flag set by another thread (a stop, a
     // give-up) is seen within about 10 ms even when nothing wakes the loop.
     static constexpr std::chrono::milliseconds kMaxSlice{10};
+    // The slice of a wait whose every outside reason to stop comes with a Wake (a terminate,
+    // a stop that terminates the thread): a quiet socket then costs a wake-up a second, not a
+    // hundred. Timers and ready descriptors end the wait when they are due, as always.
+    static constexpr std::chrono::milliseconds kQuietSlice{1000};
 
     using DescriptorId = std::uint64_t;
     using ReadyHandler = std::function<void(short revents)>;
@@ -55,9 +59,10 @@ class WorkerLoop {
     // stopped), then calls the ready descriptors' handlers and the due timers.
     void PumpMessages(std::chrono::milliseconds max_wait = kMaxSlice);
     // Pumps until ms have passed (true), or until the stop flag or also_stop says to stop
-    // (false). also_stop is asked after every pass; flags set by other threads are seen
-    // within kMaxSlice.
-    bool WaitPumping(std::chrono::milliseconds ms, const std::function<bool()>& also_stop = {});
+    // (false). also_stop is asked after every pass; flags set by other threads without a Wake
+    // are seen within the slice.
+    bool WaitPumping(std::chrono::milliseconds ms, const std::function<bool()>& also_stop = {},
+                     std::chrono::milliseconds slice = kMaxSlice);
 
     PollBackend& Backend() { return *backend_; }
     Clock::MonoTime Now() const { return clock_.Monotonic(); }
