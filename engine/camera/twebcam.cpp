@@ -457,14 +457,29 @@ void twebcam::SetLastFrame(std::shared_ptr<const std::vector<std::uint8_t>> fram
 }
 
 std::optional<QImage> twebcam::CurrentImage(std::string* file_name) {
+    QSize full;
+    return CurrentImage(file_name, full, {});
+}
+
+std::optional<QImage> twebcam::CurrentImage(std::string* file_name, QSize& full,
+                                            const std::function<int(QSize)>& scale_for) {
     if (file_name) file_name->clear();
+    full = QSize();
     if (Blanked) return std::nullopt;
     const bool turn = Settings()->Turn();
 
     if (auto frame = LastFrame()) {
         QImage image;
         try {
-            image = DecodeFrame(*frame, 1);
+            int scale = 1;
+            const bool jpeg = frame->size() >= 2 && !((*frame)[0] == 'B' && (*frame)[1] == 'M');
+            if (jpeg && scale_for) {
+                const auto info = vdl::platform::ReadJpegInfo(*frame);
+                full = QSize(info.width, info.height);
+                scale = scale_for(full);
+            }
+            image = DecodeFrame(*frame, scale);
+            if (scale == 1) full = image.size();
         } catch (const std::exception&) {
             image = QImage();
         }
@@ -481,6 +496,7 @@ std::optional<QImage> twebcam::CurrentImage(std::string* file_name) {
     const std::string name = FindLastPicture(folder, &image);
     if (name.empty()) return std::nullopt;
     if (file_name) *file_name = folder + name;
+    full = image.size();
     return turn ? RotatePicture(image, 1) : image;
 }
 

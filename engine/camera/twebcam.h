@@ -13,6 +13,7 @@
 // of the camera is alive at a time.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -149,6 +150,11 @@ class twebcam {
     // blanked or when there is none; a picture that does not decode is dropped (a file is
     // deleted). Takes no lock, so callers that hold Lock() may call it.
     std::optional<QImage> CurrentImage(std::string* file_name = nullptr);
+    // The same, decoded no larger than a viewer needs: scale_for(full size) gives the decode's
+    // divisor (1, 2, 4 or 8) for a JPEG frame, and full receives the frame's full size. A
+    // bitmap frame or a picture file comes at its own size.
+    std::optional<QImage> CurrentImage(std::string* file_name, QSize& full,
+                                       const std::function<int(QSize)>& scale_for);
 
     // Mask and tripwire bitmaps (320 x 240, snapshots for the camera thread); nullptr when
     // none. LoadMask/LoadTripwire reload them from the data folder.

@@ -152,9 +152,10 @@ void CameraGrid::SelectCamera(int n) {
 
     if (live_) {
         std::string file;
-        if (auto image = camera->CurrentImage(&file)) {
-            live_->ShowPicture(FramePicture{*image, image->size()}, kPictureFile, false,
-                               camera->ConnectionLost.load(), false);
+        // At the live view's scale: no full-size decode on the main thread.
+        if (auto picture = live_->CameraPicture(*camera, &file)) {
+            live_->ShowPicture(*picture, kPictureFile, false, camera->ConnectionLost.load(),
+                               false);
             live_->SetCurrentPictureFile(file);
             if (file.empty()) live_->MotionGauge(true, 0);
         } else {

@@ -258,6 +258,17 @@ void LiveView::Paint(const FramePicture& picture, int kind, bool turned, bool co
     label43_->setText(QStringLiteral("Koko %1 x %2 ").arg(full.width()).arg(full.height()));
 }
 
+std::optional<FramePicture> LiveView::CameraPicture(vdl::engine::twebcam& camera,
+                                                    std::string* file_name) const {
+    QSize full;
+    auto image = camera.CurrentImage(file_name, full, [this](QSize frame) {
+        const auto target = ZoomTargetSize(frame, zoom_, BoxSize());
+        return target ? DecodeScaleFor(frame, *target) : 1;
+    });
+    if (!image) return std::nullopt;
+    return FramePicture{std::move(*image), full};
+}
+
 void LiveView::ClearPicture() {
     image_->resize(0, 0);
     image_->SetScene({});
@@ -273,7 +284,7 @@ void LiveView::Redisplay() {
     if (auto* camera = manager_.CameraByIndex(context_.CurrentCamera.load())) {
         lost = camera->ConnectionLost.load();
         // The camera's own picture is already turned when it is mounted upside down.
-        if (auto image = camera->CurrentImage()) current_ = FramePicture{*image, image->size()};
+        if (auto picture = CameraPicture(*camera)) current_ = std::move(*picture);
     }
     Paint(current_, kind_, false, lost, true, nullptr, 0);
 }
@@ -319,7 +330,14 @@ void LiveView::MotionGauge(bool, int level) {
 void LiveView::CopyPicturetoClipboard1Click() {
     if (!Gate()) return;
     if (current_.image.isNull() || current_.image.size().isEmpty()) return;
-    QGuiApplication::clipboard()->setImage(current_.image);
+    // The view may hold a scaled decode: the clipboard gets the picture at its full size.
+    QImage image = current_.image;
+    if (image.size() != current_.full) {
+        if (auto* camera = manager_.CameraByIndex(context_.CurrentCamera.load())) {
+            if (auto whole = camera->CurrentImage()) image = std::move(*whole);
+        }
+    }
+    QGuiApplication::clipboard()->setImage(image);
 }
 
 void LiveView::CopyPictureFilenametoClipboard1Click() {

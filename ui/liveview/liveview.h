@@ -95,6 +95,11 @@ class LiveView : public QWidget {
     const std::string& CurrentPictureFile() const { return current_file_; }
     void SetCurrentPictureFile(std::string f) { current_file_ = std::move(f); }
     const FramePicture& CurrentPicture() const { return current_; }
+    // The camera's current picture decoded at the scale this view shows it (its zoom and box),
+    // never larger than needed, with the frame's full size: what selecting a camera and
+    // zooming show. nullopt as twebcam::CurrentImage.
+    std::optional<FramePicture> CameraPicture(vdl::engine::twebcam& camera,
+                                              std::string* file_name = nullptr) const;
     TImagex& PictureControl() { return *image_; }
     LedGauge& Gauge() { return *gauge_; }
     QScrollArea& ScrollBox() { return *scroll_; }

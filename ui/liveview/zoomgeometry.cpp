@@ -45,6 +45,16 @@ std::string ZoomLabel(int mode) {
     }
 }
 
+int DecodeScaleFor(QSize full, QSize shown) {
+    if (full.isEmpty() || shown.isEmpty()) return 1;
+    for (const int d : {8, 4, 2}) {
+        const int w = (full.width() + d - 1) / d;
+        const int h = (full.height() + d - 1) / d;
+        if (w >= shown.width() && h >= shown.height()) return d;
+    }
+    return 1;
+}
+
 namespace {
 
 QSize FixedZoom(QSize p, int mode) {

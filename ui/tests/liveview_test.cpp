@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
 
 #include "platform/error.h"
+#include "platform/jpeg.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/ledgauge.h"
 #include "ui/liveview/liveframerouter.h"
@@ -123,6 +126,33 @@ TEST_F(LiveViewTest, ZoomAndFitSizes) {
     live_->SetZoom(kZoomStretch);
     EXPECT_EQ(Image().size(), *ZoomTargetSize({641, 481}, kZoomStretch, Box()));
     EXPECT_GT(Image().width(), 641);
+}
+
+// Selecting a camera and zooming decode the frame no larger than it is shown: a quarter-size
+// decode at 25 %, the whole frame at 100 %; the label still gives the frame's own size, and the
+// clipboard gets the whole frame.
+TEST_F(LiveViewTest, SelectionAndZoomDecodeAtTheShownScale) {
+    Make({"A"});
+    live_->SetZoom(1);
+    const QImage full = Solid(640, 480, QColor(0, 0, 200));
+    manager_->CameraByIndex(1)->SetLastFrame(
+        std::make_shared<const std::vector<std::uint8_t>>(vdl::platform::EncodeJpeg(full, 90)));
+    grid_->SelectCamera(1);
+    EXPECT_EQ(live_->CurrentPicture().image.size(), QSize(160, 120));
+    EXPECT_EQ(live_->CurrentPicture().full, QSize(640, 480));
+    EXPECT_EQ(Image().size(), QSize(160, 120));
+    EXPECT_EQ(Label("Label43"), "Koko 640 x 480 ");
+    const QColor shown(Image().Canvas().pixel(80, 60));
+    EXPECT_GT(shown.blue(), 170);
+
+    live_->SetZoom(4);
+    EXPECT_EQ(live_->CurrentPicture().image.size(), QSize(640, 480));
+    EXPECT_EQ(Image().size(), QSize(640, 480));
+
+    live_->SetZoom(2);
+    EXPECT_EQ(live_->CurrentPicture().image.size(), QSize(320, 240));
+    live_->CopyPicturetoClipboard1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 }
 
 TEST_F(LiveViewTest, ATinyBoxPaintsNothing) {
