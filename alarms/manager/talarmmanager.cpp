@@ -256,9 +256,24 @@ void talarmmanager::OpenCameraHomePage(int index) {
 
 // ---- Action threads ------------------------------------------------------------------------
 
+namespace {
+
+// The name an action's thread shows in top -H, perf and gdb.
+const char* AlarmThreadName(AlarmAction action) {
+    if (action == &SendAlarmMails || action == &SendConnectionLostMail) return "alarm mail";
+    if (action == &CallAlarmUrl) return "alarm http";
+    if (action == &RunAlarmProgram) return "alarm program";
+    if (action == &AlarmFtpUpload) return "alarm ftp";
+    return "alarm action";
+}
+
+}  // namespace
+
 bool talarmmanager::StartAlarmThread(AlarmAction action, const AlarmJob& job) {
     try {
-        return threads_.Start(std::make_unique<talarmthread>(action, *this, job));
+        auto thread = std::make_unique<talarmthread>(action, *this, job);
+        thread->SetName(AlarmThreadName(action));
+        return threads_.Start(std::move(thread));
     } catch (...) {
         return false;
     }

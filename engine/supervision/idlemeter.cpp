@@ -13,6 +13,7 @@ IdleMeterThread::IdleMeterThread(std::atomic<std::int32_t>& idle_count,
                                  std::atomic<std::int32_t>& idle_max)
     : idle_count_(idle_count), idle_max_(idle_max) {
     SetPriority(vdl::platform::ThreadPriority::kIdle);
+    SetName("idle meter");
 }
 
 IdleMeterThread::~IdleMeterThread() {

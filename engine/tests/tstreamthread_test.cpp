@@ -302,3 +302,39 @@ TEST_F(TstreamthreadTest, StopMidStreamLeavesEveryDeliveredFrameWholeAndInOrder)
 
 }  // namespace
 }  // namespace vdl::engine
+
+namespace vdl::engine {
+namespace {
+
+// A thread is made at the priority it keeps: normal for the stream getters (which may not
+// come back from nice 5 without a privilege), one below for every other driver and role.
+TEST(TstreamthreadPriority, ChosenBeforeTheThreadStarts) {
+    using vdl::platform::ThreadPriority;
+    struct Case {
+        std::int32_t type;
+        std::uint8_t source_kind;  // 1: still pictures
+        AcquisitionRole role;
+        int nice;
+    };
+    const Case cases[] = {
+        {0, 0, {}, ThreadPriority::kLower},
+        {2, 0, {}, ThreadPriority::kLower},
+        {23, 0, {}, ThreadPriority::kNormal},
+        {23, 1, {}, ThreadPriority::kNormal},  // dispatched before the still-picture test
+        {22, 0, {}, ThreadPriority::kNormal},
+        {22, 1, {}, ThreadPriority::kLower},  // still pictures: the picture driver runs
+        {13, 0, {}, ThreadPriority::kNormal},
+        {23, 0, AcquisitionRole{.preview = true}, ThreadPriority::kLower},
+        {23, 0, AcquisitionRole{.alarm_recording = true}, ThreadPriority::kNormal},
+    };
+    for (const Case& c : cases) {
+        auto rec = twebcamsettings::DefaultSettings("Piha");
+        rec.SetConnectionType(c.type);
+        rec.SetSourceKind(c.source_kind);
+        EXPECT_EQ(tstreamthread::PriorityFor(rec, c.role), c.nice)
+            << "type " << c.type << " source " << int(c.source_kind);
+    }
+}
+
+}  // namespace
+}  // namespace vdl::engine

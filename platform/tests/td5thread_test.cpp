@@ -1,6 +1,7 @@
 #include "platform/thread/td5thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -251,6 +252,57 @@ TEST_F(Td5ThreadTest, PriorityIsANiceValueOfTheThread) {
     EXPECT_EQ(at_start, ThreadPriority::kLower);
     EXPECT_EQ(after_change, ThreadPriority::kLowest);
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0) << "the main thread is not touched";
+}
+
+// The name is the thread's own from its start (what top -H, perf and gdb show), cut to the
+// 15 characters the kernel keeps.
+TEST_F(Td5ThreadTest, NameIsSetWhereTheThreadStarts) {
+    for (const std::string& name : {std::string("cam001 acq"), std::string("alarm program x y")}) {
+        std::string seen;
+        LambdaThread t([&](LambdaThread&) {
+            char buf[32] = {};
+            pthread_getname_np(pthread_self(), buf, sizeof buf);
+            seen = buf;
+        });
+        t.SetName(name);
+        t.Resume();
+        t.WaitFor();
+        EXPECT_EQ(seen, name.substr(0, 15));
+        EXPECT_EQ(t.Name(), name.substr(0, 15));
+    }
+}
+
+// A parked thread's callback runs once it counts as suspended: a resume asked for from there
+// is never lost.
+TEST_F(Td5ThreadTest, ParkedCallbackSeesTheThreadSuspended) {
+    std::atomic<int> parks{0};
+    std::atomic<bool> suspended_in_callback{false};
+    LambdaThread* self_ptr = nullptr;
+    LambdaThread t([&](LambdaThread& self) {
+        for (int i = 0; i < 50 && !self.Terminated(); ++i) {
+            self.Suspend([&] {
+                suspended_in_callback = self.Suspended();
+                ++parks;
+            });
+        }
+    });
+    self_ptr = &t;
+    t.Resume();
+    // Resumed 50 times by a helper that resumes only what is parked; every park is seen.
+    std::thread resumer([&] {
+        int last = 0;
+        while (last < 50 && !self_ptr->Finished()) {
+            if (self_ptr->Suspended() && parks.load() > last) {
+                last = parks.load();
+                self_ptr->Resume();
+            }
+            std::this_thread::yield();
+        }
+    });
+    resumer.join();
+    t.WaitFor();
+    EXPECT_EQ(parks.load(), 50);
+    EXPECT_TRUE(suspended_in_callback.load());
 }
 
 }  // namespace
