@@ -18,6 +18,7 @@
 // empties it.
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -27,6 +28,9 @@
 #include <QImage>
 
 #include "engine/camera/camerahost.h"
+#include "engine/camera/framejpeg.h"
+#include "engine/helpers/errorrun.h"
+#include "engine/streams/decodedframe.h"
 
 namespace vdl::analysis {
 class CameraMotionSettings;
@@ -78,13 +82,19 @@ class FramePipeline {
     void PassJpegFrame(std::vector<std::uint8_t>& frame);
     // Bitmap road: a BMP file (capture devices, the Windows Media player). Leaves bmp empty.
     void AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp);
-    // Bitmap road for a picture already decoded in memory (the stream players): the same as
-    // AnalyseBitmapFrame without going through a BMP file.
-    void AnalyseDecodedFrame(const QImage& bitmap);
-    // Stream-getter road, on the getter's decoder thread: compared with the getter's previous
-    // frame, delivered as a JPEG frame event, lastpic.jpg on every 30th frame. Not recorded
-    // here: the getter's packets are the recording.
-    void AnalyseGetterFrame(const QImage& bitmap);
+    // Where a decoded picture goes: the bitmap road (the stream players) records it here as a
+    // JPEG picture and feeds the pre-alarm buffer; the stream getters' pictures are only
+    // compared, shown and written as lastpic.jpg (the getter's packets are the recording).
+    enum class DecodedRoad { kBitmap, kGetter };
+    // A picture already decoded in memory, on the thread that has it: compared on its quarter
+    // picture with the road's previous one, delivered with the quarter picture; its full
+    // picture and JPEG bytes are made only for what needs them (the recording, lastpic.jpg on
+    // every 30th frame, the pre-alarm buffer when it keeps the frame, the main thread's
+    // consumers through the frame event).
+    void AnalyseDecodedFrame(const streams::DecodedFrame& frame, DecodedRoad road);
+    // Whether a frame or packet that arrives now is recorded: the rule of the recording mode,
+    // the recording window and the last analysed frame's motion.
+    bool RecordsNow() const;
 
     // The bitmap-delivering drivers set it to 30 before every connection, so the first frame
     // of each connection writes lastpic.jpg.
@@ -112,6 +122,8 @@ class FramePipeline {
     void ComparePictures(const QImage& previous, const QImage& current, bool bitmaps,
                          const twebcamsettings& settings,
                          const vdl::analysis::CameraMotionSettings& motion_settings);
+    // Whether the pre-alarm buffer keeps the frame being analysed.
+    bool PrebufferKeeps(const twebcamsettings& settings) const;
     void FeedPrebuffer(std::span<const std::uint8_t> bytes, const twebcamsettings& settings);
     // The state a frame that is analysed starts with: the camera's recording mode of the
     // moment, no motion noted yet and a motion level of 0.
@@ -119,15 +131,24 @@ class FramePipeline {
 
     // Main-thread steps of a delivery.
     void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);
-    void DeliverBitmapFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
-    void DeliverGetterFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
+    void DeliverDecodedFrame(const std::shared_ptr<const FrameJpeg>& frame, DecodedRoad road);
+    // A delivery step that failed: the first failure of a run goes to the error log with the
+    // camera's name.
+    void NoteDeliveryFailure(const std::exception& e);
     // Compares a decoded frame with the previous one of its road when the camera asks for it.
-    void CompareDecoded(const QImage& current, const twebcamsettings& settings);
+    void CompareDecoded(const streams::DecodedFrame& current, const twebcamsettings& settings);
     void OpenWindowAndNote();
     // The frame event of the frame being delivered, with its picture and bytes.
     CameraFrame FrameEvent(const QImage& picture, const Bytes& bytes) const;
     // A bitmap at a quarter of its width and height, the size the comparisons and views take.
     static QImage QuarterOf(const QImage& bitmap);
+    // The recording rule for a frame in the given mode: whether it is recorded, and whether
+    // the pre-alarm frames go first.
+    struct RecordChoice {
+        bool record = false;
+        bool flush_first = true;
+    };
+    RecordChoice ChooseRecording(std::uint8_t mode, bool alarm_recording) const;
     // Records the frame as the recording mode and window say; write(alarm_recording).
     void RecordFrame(const std::function<void()>& flush, const std::function<void(bool)>& write);
     void WriteFrame(std::span<const std::uint8_t> jpeg, double date_time);
@@ -159,8 +180,11 @@ class FramePipeline {
     // decoded a second time.
     Bytes decoded_bytes_;
     QImage decoded_picture_;
-    // The previous decoded frame of the getter and player roads (their own thread only).
-    QImage previous_decoded_;
+    // The previous decoded frame of the getter and player roads (their own thread only): its
+    // quarter picture and full size.
+    QImage previous_quarter_;
+    QSize previous_size_;
+    ErrorRun delivery_errors_;
 };
 
 }  // namespace vdl::engine

@@ -129,7 +129,12 @@ class FakeHost : public vdl::engine::CameraHost {
   private:
     void Keep(const CameraFrame& frame) {
         frames.push_back(frame);
-        camera->SetLastFrame(frame.bytes);
+        // As the camera manager keeps it.
+        if (frame.decoded) {
+            camera->SetLastDecoded(frame.decoded);
+        } else {
+            camera->SetLastFrame(frame.bytes);
+        }
     }
 };
 
@@ -765,7 +770,8 @@ TEST_F(FramePipelineTest, BitmapRoadComparesRecordsAndWritesEveryThirtiethLastPi
     const auto recorded = RecordedBytes();
     ASSERT_EQ(recorded.size(), 3u);
     for (const Bytes& r : recorded) EXPECT_EQ(vdl::platform::DecodeJpeg(r).size(), QSize(kW, kH));
-    EXPECT_EQ(recorded[2], *host.frames[2].bytes);
+    // The frame's one compression, shared by the recording and the frame event.
+    EXPECT_EQ(recorded[2], *host.frames[2].decoded->Get());
 
     for (int i = 3; i < 30; ++i) feed(Scene::Left);
     EXPECT_FALSE(fs::exists(LastPic()));
