@@ -19,8 +19,8 @@
 
 #include "engine/camera/acquisitionthread.h"
 #include "engine/camera/framepipeline.h"
-#include "engine/helpers/errorrun.h"
 #include "engine/http/driverhost.h"
+#include "engine/streams/streamerrorlog.h"
 #include "engine/streams/trawframesbuffer.h"
 #include "engine/streams/tstreamgetter.h"
 #include "platform/thread/td5thread.h"
@@ -149,7 +149,8 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     void GetterFrame(const streams::DecodedFrame& frame);
     // A failure of a stream decoder (getter or player): the first of a run goes to the error
     // log, with the stream's address (without its login); a decoded frame ends the run.
-    void StreamError(const std::string& text, const std::string& url);
+    void StreamError(const std::string& text, const std::string& camera_name,
+                     const std::string& url);
     void GetterPacket(std::span<const std::uint8_t> data, bool is_key,
                       const streams::VideoStream& stream);
     void StoreCookie(const std::string& cookie);
@@ -163,7 +164,7 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     // Packets since the last key frame while not recording (the getter's decoder thread).
     trawframesbuffer raw_frames_;
     // The run of stream decoder failures, over every connection of this thread.
-    ErrorRun stream_errors_;
+    StreamErrorLog stream_errors_;
 
     twebcam& camera_;
     const AcquisitionRole role_;

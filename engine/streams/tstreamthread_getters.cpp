@@ -24,7 +24,6 @@
 #include "engine/camera/twebcam.h"
 #include "engine/camera/twebcamsettings.h"
 #include "platform/datetime.h"
-#include "platform/finnish.h"
 
 namespace vdl::engine {
 
@@ -118,8 +117,10 @@ tstreamthread::AfterDriver tstreamthread::RunGetter(std::unique_ptr<tstreamgette
     pipeline_->SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
     give_up_ = false;
     getter->OnFrame = [this](int, const streams::DecodedFrame& frame) { GetterFrame(frame); };
-    getter->OnError = [this, url = getter->Scheme() + getter->Host() + "/" + getter->Path()](
-                          int, const std::string& text) { StreamError(text, url); };
+    // What the decoder thread logs is fixed here: this thread's settings may change later.
+    getter->OnError = [this, name = settings_->Name(),
+                       url = getter->Scheme() + getter->Host() + "/" + getter->Path()](
+                          int, const std::string& text) { StreamError(text, name, url); };
     getter->OnPacket = [this](int, std::span<const std::uint8_t> data, bool is_key,
                               const streams::VideoStream& stream) {
         GetterPacket(data, is_key, stream);
@@ -172,11 +173,10 @@ void tstreamthread::GetterFrame(const streams::DecodedFrame& frame) {
     }
 }
 
-void tstreamthread::StreamError(const std::string& text, const std::string& url) {
-    if (!stream_errors_.Failed() || !context_->ErrorLog.Enabled.load()) return;
-    const auto now = vdl::platform::ToLocal(camera_.Clock().Now());
-    context_->ErrorLog.AddLines(
-        ErrorLines(vdl::platform::FormatLongTime(now), settings_->Name(), text, url));
+void tstreamthread::StreamError(const std::string& text, const std::string& camera_name,
+                                const std::string& url) {
+    stream_errors_.Failed(context_->ErrorLog, vdl::platform::ToLocal(camera_.Clock().Now()),
+                          camera_name, text, url);
 }
 
 void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key,
@@ -250,7 +250,9 @@ tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
                                       login.password);
     input.options.emplace_back("rw_timeout", "10000000");
     const std::string url = "http://" + settings_->Address() + "/" + settings_->StreamPath();
-    input.errors = [this, url](const std::string& text) { StreamError(text, url); };
+    input.errors = [this, url, name = settings_->Name()](const std::string& text) {
+        StreamError(text, name, url);
+    };
     player.Start(std::move(input),
                  [this, &slot](const streams::DecodedFrame& frame) {
                      MarkAlive();
