@@ -7,6 +7,9 @@
 //   recorded into an .fmpg hour file) and our re-encoding getter (type 27: the same frames,
 //   the recorded packets from libx264). The frame road's own work (motion, display) is not
 //   part of the getter and is measured by framepipeline_bench.
+//   BM_Station1080p: a whole type-23 camera of the station (acquisition thread, getter, frame
+//   road with its hand-off to a Qt main loop, every packet recorded into the camera's hour
+//   file, recording mode 0) beside the same decode floor, over the same frames.
 //   BM_Recording1080p: the recording alone (packets read and written into an .fmpg file, no
 //   decoding) beside `ffmpeg -rtsp_transport tcp -i URL -c copy -f null -`.
 //
@@ -34,7 +37,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
+#include "bench/benchmain.h"
 #include "bench/measure.h"
+#include "bench/qtloop.h"
+#include "bench/tempfolder.h"
+#include "engine/camera/camerahost.h"
+#include "engine/camera/recordingwindow.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "engine/settings/tmaincontext.h"
 #include "engine/streams/streamdecoder.h"
 #include "engine/streams/trtspgetter.h"
 #include "engine/streams/trtspgetterlibx.h"
@@ -178,8 +192,8 @@ double RunGetter() {
     const double before = ProcessCpuSeconds();
     {
         Getter getter("127.0.0.1:" + std::to_string(kPort), kPath, "rtsp://", "", "", 1);
-        getter.OnFrame = [&](int, const QImage& bgr) {
-            benchmark::DoNotOptimize(bgr.constBits());
+        getter.OnFrame = [&](int, const vdl::engine::streams::DecodedFrame& frame) {
+            benchmark::DoNotOptimize(frame.Quarter().constBits());
             ++frames;
         };
         getter.OnPacket = [&](int, std::span<const std::uint8_t> data, bool key,
@@ -248,6 +262,81 @@ void BM_Recording1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_Recording1080p)->Iterations(1)->Unit(benchmark::kSecond);
 
+// ---- A whole camera ------------------------------------------------------------------------
+
+class StationHost : public vdl::engine::CameraHost {
+  public:
+    vdl::engine::tmaincontext& Context() override { return context; }
+    vdl::engine::ProxySettings Proxy() const override { return {}; }
+    // As the camera manager does: the frame becomes the camera's last frame.
+    void JpegFrameArrived(const vdl::engine::CameraFrame& frame) override { Arrived(frame); }
+    void BitmapFrameArrived(const vdl::engine::CameraFrame& frame) override { Arrived(frame); }
+    void CameraStatusChanged(int, int) override {}
+    std::span<const std::string> ModelNamesLower() const override { return {}; }
+    bool ModelHasPtz(std::size_t) const override { return false; }
+
+    void Arrived(const vdl::engine::CameraFrame& frame) {
+        if (!camera) return;
+        if (frame.decoded) {
+            camera->SetLastDecoded(frame.decoded);
+        } else {
+            camera->SetLastFrame(frame.bytes);
+        }
+        ++frames;
+    }
+
+    vdl::engine::tmaincontext context;
+    vdl::engine::twebcam* camera = nullptr;
+    int frames = 0;  // main thread
+};
+
+// One type-23 camera recording every frame, from its start until kFrames frames reached the
+// main thread; CPU seconds of the whole process (the server is a process of its own).
+double RunStationCamera() {
+    vdl::bench::TempFolder dir("vdl-streams-bench-station");
+    vdl::bench::StationHomeIn(dir.path());
+    fs::create_directories(dir.path() / "cams");
+    StationHost host;
+    host.context.AutoTuneOff = true;
+    auto rec = vdl::engine::twebcamsettings::DefaultSettings("Kamera1");
+    rec.SetAddress("127.0.0.1:" + std::to_string(kPort));
+    rec.SetStreamPath(kPath);
+    rec.SetConnectionType(23);
+    const double before = ProcessCpuSeconds();
+    {
+        auto camera = vdl::engine::twebcam::CreateFromRecord(
+            host, vdl::engine::tstreamthread::Factory(), rec, 0, 0,
+            (dir.path() / "cams").string());
+        host.camera = camera.get();
+        camera->Start(vdl::engine::kModeRecordAll);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (host.frames < kFrames) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no frames");
+            vdl::bench::RunLoopFor(20ms);
+        }
+        camera->Stop();
+        host.camera = nullptr;
+    }
+    return ProcessCpuSeconds() - before;
+}
+
+void BM_Station1080p(benchmark::State& state) {
+    Server server;
+    double floor = 0, ours = 0;
+    for (auto _ : state) {
+        floor = RunChild({"ffmpeg", "-threads", "1", "-rtsp_transport", "tcp", "-i", kUrl,
+                          "-frames:v", std::to_string(kFrames), "-f", "null", "-"});
+        ours = RunStationCamera();
+    }
+    state.counters["floor_cpu%"] = Percent(floor);
+    state.counters["camera_cpu%"] = Percent(ours);
+    state.counters["camera/floor"] = ours / floor;
+}
+BENCHMARK(BM_Station1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return vdl::bench::RunBenchmarks(argc, argv);
+}

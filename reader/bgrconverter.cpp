@@ -6,19 +6,11 @@ extern "C" {
 
 namespace vdl::reader {
 
-BgrConverter::~BgrConverter() {
-    sws_freeContext(sws_);
-}
+BgrConverter::BgrConverter() : scaler_(SWS_BICUBIC) {}
 
 bool BgrConverter::ConvertInto(const AVFrame* f, std::uint8_t* top_row, int stride) {
-    if (!f || !top_row || f->width <= 0 || f->height <= 0 || f->format < 0) return false;
-    sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                f->width, f->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
-                                nullptr, nullptr);
-    if (!sws_) return false;
-    std::uint8_t* dst[4] = {top_row, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, strides) == f->height;
+    if (!f) return false;
+    return scaler_.Convert(*f, f->width, f->height, top_row, stride);
 }
 
 QImage BgrConverter::Convert(const AVFrame* f) {

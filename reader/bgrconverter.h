@@ -1,21 +1,20 @@
 #pragma once
 // Decoded pictures to 24-bit bitmaps (QImage::Format_BGR888) through libswscale, with the
-// same conversion the ffmpeg program uses by default (bicubic), so our frames can be checked
-// against its output.
+// same conversion the ffmpeg program uses by default (bicubic, the colour matrix and range the
+// stream signals), so our frames can be checked against its output.
 #include <cstdint>
 
 #include <QImage>
 
-#include "reader/avframeptr.h"
+#include "platform/av/avhandles.h"
+#include "platform/av/bgrscaler.h"
 
-struct SwsContext;
 
 namespace vdl::reader {
 
 class BgrConverter {
   public:
-    BgrConverter() = default;
-    ~BgrConverter();
+    BgrConverter();
     BgrConverter(const BgrConverter&) = delete;
     BgrConverter& operator=(const BgrConverter&) = delete;
 
@@ -29,7 +28,7 @@ class BgrConverter {
     bool ConvertInto(const AVFrame* frame, std::uint8_t* top_row, int stride);
 
   private:
-    SwsContext* sws_ = nullptr;
+    vdl::platform::av::BgrScaler scaler_;
 };
 
 }  // namespace vdl::reader

@@ -3,6 +3,6 @@
 namespace vdl::reader {
 
 tframeandts::tframeandts(const AVFrame* frame, double time)
-    : frame_(RefFrame(frame)), time_(time) {}
+    : frame_(vdl::platform::av::RefFrame(frame)), time_(time) {}
 
 }  // namespace vdl::reader

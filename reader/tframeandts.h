@@ -1,7 +1,7 @@
 #pragma once
 // One frame of the playback history: the decoded picture as the decoder gave it (YUV, a
 // reference to its buffers, about half the size of a 24-bit bitmap) and its date-time.
-#include "reader/avframeptr.h"
+#include "platform/av/avhandles.h"
 
 namespace vdl::reader {
 
@@ -13,7 +13,7 @@ class tframeandts {
     double Time() const { return time_; }
 
   private:
-    AvFramePtr frame_;
+    vdl::platform::av::FramePtr frame_;
     double time_;
 };
 

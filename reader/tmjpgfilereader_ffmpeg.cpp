@@ -41,8 +41,8 @@ std::optional<rec::FmpgRecord> tmjpgfilereader_ffmpeg::NextRecord() {
     }
 }
 
-AvFramePtr tmjpgfilereader_ffmpeg::Decode(double& time) {
-    AvFramePtr frame(av_frame_alloc());
+vdl::platform::av::FramePtr tmjpgfilereader_ffmpeg::Decode(double& time) {
+    vdl::platform::av::FramePtr frame(av_frame_alloc());
     if (!frame) return nullptr;
     while (!eof_) {
         switch (decoder_.Receive(frame.get())) {
@@ -86,7 +86,7 @@ AvFramePtr tmjpgfilereader_ffmpeg::Decode(double& time) {
     return nullptr;
 }
 
-AvFramePtr tmjpgfilereader_ffmpeg::NextFrame(double& time) {
+vdl::platform::av::FramePtr tmjpgfilereader_ffmpeg::NextFrame(double& time) {
     time = 0;
     if (auto f = history_.StepForward(time)) return f;
     auto f = Decode(time);

@@ -14,7 +14,7 @@
 
 #include <QImage>
 
-#include "reader/avframeptr.h"
+#include "platform/av/avhandles.h"
 #include "reader/bgrconverter.h"
 #include "reader/tplaybackframebuffer.h"
 #include "reader/videodecoder.h"
@@ -60,8 +60,8 @@ class tmjpgfilereader_ffmpeg final : public rec::tmjpgfilereader {
 
   private:
     // The next frame, from the history when the cursor was stepped back, else decoded.
-    AvFramePtr NextFrame(double& time);
-    AvFramePtr Decode(double& time);
+    vdl::platform::av::FramePtr NextFrame(double& time);
+    vdl::platform::av::FramePtr Decode(double& time);
     std::optional<rec::FmpgRecord> NextRecord();
     void JumpTo(std::int64_t offset);
 

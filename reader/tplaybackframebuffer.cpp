@@ -10,21 +10,21 @@ void tplaybackframebuffer::AddFrame(const AVFrame* frame, double time) {
     current_ = static_cast<int>(frames_.size()) - 1;
 }
 
-AvFramePtr tplaybackframebuffer::At(int index, double& time) const {
+vdl::platform::av::FramePtr tplaybackframebuffer::At(int index, double& time) const {
     if (index < 0 || index >= static_cast<int>(frames_.size())) return nullptr;
     const auto& f = frames_[static_cast<std::size_t>(index)];
     time = f.Time();
-    return RefFrame(f.Frame());
+    return vdl::platform::av::RefFrame(f.Frame());
 }
 
-AvFramePtr tplaybackframebuffer::StepBack(double& time) {
+vdl::platform::av::FramePtr tplaybackframebuffer::StepBack(double& time) {
     std::lock_guard lock(history_mu_);
     if (frames_.empty()) return nullptr;
     current_ = std::max(current_ - 1, -1);
     return At(current_, time);
 }
 
-AvFramePtr tplaybackframebuffer::StepForward(double& time) {
+vdl::platform::av::FramePtr tplaybackframebuffer::StepForward(double& time) {
     std::lock_guard lock(history_mu_);
     if (current_ + 1 >= static_cast<int>(frames_.size())) return nullptr;
     ++current_;

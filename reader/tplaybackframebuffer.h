@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-#include "reader/avframeptr.h"
+#include "platform/av/avhandles.h"
 #include "reader/tframeandts.h"
 
 namespace vdl::reader {
@@ -20,9 +20,9 @@ class tplaybackframebuffer {
     void AddFrame(const AVFrame* frame, double time);
     // The cursor one back (not below "before the oldest"); the frame there, none when the
     // cursor is before the oldest or the history is empty.
-    AvFramePtr StepBack(double& time);
+    vdl::platform::av::FramePtr StepBack(double& time);
     // The cursor one forward; none when it is already at the newest frame.
-    AvFramePtr StepForward(double& time);
+    vdl::platform::av::FramePtr StepForward(double& time);
     bool CanStepForward() const;
     void ClearFrames();
 
@@ -31,7 +31,7 @@ class tplaybackframebuffer {
     int CurrentIndex() const;
 
   private:
-    AvFramePtr At(int index, double& time) const;
+    vdl::platform::av::FramePtr At(int index, double& time) const;
 
     const std::size_t capacity_;
     mutable std::mutex history_mu_;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "reader/avframeptr.h"
+#include "platform/av/avhandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include "engine/camera/framejpeg.h"
+
 namespace vdl::engine {
 
 class tmaincontext;
@@ -32,8 +34,12 @@ struct CameraFrame {
     bool no_motion = true;           // the no-motion flag
     QImage picture;                  // the frame decoded at a quarter of its size
     // The frame's bytes as received (JPEG road) or as compressed from the bitmap (bitmap
-    // road); the manager keeps them as the camera's last frame without copying.
+    // road); the manager keeps them as the camera's last frame without copying. Null for a
+    // frame that arrived decoded: see decoded.
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // A frame that arrived decoded (stream getters): its full picture and its JPEG bytes, made
+    // only when something asks for them. The manager keeps it as the camera's last frame.
+    std::shared_ptr<const FrameJpeg> decoded;
 };
 
 class CameraHost {

@@ -18,6 +18,7 @@
 #include "engine/camera/twebcam.h"
 #include "engine/camera/twebcamsettings.h"
 #include "platform/datetime.h"
+#include "platform/finnish.h"
 #include "platform/jpeg.h"
 
 namespace vdl::engine {
@@ -134,17 +135,18 @@ void FramePipeline::ComparePictures(const QImage& previous, const QImage& curren
     quiet_ = quiet_frames_ >= (stored == 0 ? 3 : stored);
 }
 
-void FramePipeline::FeedPrebuffer(std::span<const std::uint8_t> bytes,
-                                  const twebcamsettings& settings) {
-    if (settings.PreAlarmSeconds() == 0 || camera_.ShouldRecordFrame()) return;
-    tprebuffer* buffer = camera_.Prebuffer();
-    if (buffer == nullptr) return;
+bool FramePipeline::PrebufferKeeps(const twebcamsettings& settings) const {
+    if (settings.PreAlarmSeconds() == 0 || camera_.Prebuffer() == nullptr) return false;
+    if (camera_.ShouldRecordFrame()) return false;
     // Keep what may precede the frame that opens a recording: quiet frames before motion,
     // frames with motion before the quiet that the no-motion mode records.
     const std::uint8_t mode = camera_.EffectiveMode();
-    if ((mode == kModeMotion && !motion_) || (mode == kModeNoMotion && motion_)) {
-        buffer->Add(bytes);
-    }
+    return (mode == kModeMotion && !motion_) || (mode == kModeNoMotion && motion_);
+}
+
+void FramePipeline::FeedPrebuffer(std::span<const std::uint8_t> bytes,
+                                  const twebcamsettings& settings) {
+    if (PrebufferKeeps(settings)) camera_.Prebuffer()->Add(bytes);
 }
 
 void FramePipeline::BeginFrame() {
@@ -276,26 +278,36 @@ void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) 
                     [this, bytes, time = Now()](bool) { WriteFrame(*bytes, time); });
         NoteLastPicture();
         RaiseAlarms(*settings);
-    } catch (const std::exception&) {
+        delivery_errors_.Succeeded();
+    } catch (const std::exception& e) {
+        NoteDeliveryFailure(e);
     }
 }
 
-void FramePipeline::RecordFrame(std::function<void()> flush, std::function<void(bool)> write) {
-    bool flush_first = true;
-    bool record = false;
-    const bool alarm_recording = camera_.AlarmRecording.load();
-    if (alarm_recording) {
-        record = true;
-    } else if (frame_mode_ == kModeMotion) {
-        record = motion_ || camera_.ShouldRecordFrame();
-    } else if (frame_mode_ == kModeNoMotion) {
-        record = quiet_ || camera_.ShouldRecordFrame();
-    } else if (frame_mode_ == kModeRecordAll) {
-        record = true;
-        flush_first = false;
+FramePipeline::RecordChoice FramePipeline::ChooseRecording(std::uint8_t mode,
+                                                           bool alarm_recording) const {
+    if (alarm_recording) return {true, true};
+    switch (mode) {
+        case kModeMotion:
+            return {motion_ || camera_.ShouldRecordFrame(), true};
+        case kModeNoMotion:
+            return {quiet_ || camera_.ShouldRecordFrame(), true};
+        case kModeRecordAll:
+            return {true, false};
+        default:
+            return {false, true};
     }
-    if (!record) return;
-    if (flush_first) work_.flush = std::move(flush);
+}
+
+bool FramePipeline::RecordsNow() const {
+    return ChooseRecording(camera_.EffectiveMode(), camera_.AlarmRecording.load()).record;
+}
+
+void FramePipeline::RecordFrame(std::function<void()> flush, std::function<void(bool)> write) {
+    const bool alarm_recording = camera_.AlarmRecording.load();
+    const RecordChoice choice = ChooseRecording(frame_mode_, alarm_recording);
+    if (!choice.record) return;
+    if (choice.flush_first) work_.flush = std::move(flush);
     work_.write = [write = std::move(write), alarm_recording] { write(alarm_recording); };
 }
 
@@ -326,6 +338,15 @@ void FramePipeline::DoFileWork() {
     } catch (const std::exception&) {
     }
     if (work.last_picture) WriteLastPicture(*work.last_picture);
+}
+
+void FramePipeline::NoteDeliveryFailure(const std::exception& e) {
+    if (!delivery_errors_.Failed()) return;
+    terrorlog& log = camera_.Host().Context().ErrorLog;
+    if (!log.Enabled.load()) return;
+    const auto now = vdl::platform::ToLocal(camera_.Clock().Now());
+    log.Add(vdl::platform::FormatLongTime(now) + " - " + camera_.Settings()->Name() + " > " +
+            e.what());
 }
 
 void FramePipeline::WriteFrame(std::span<const std::uint8_t> jpeg, double date_time) {

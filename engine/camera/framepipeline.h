@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -29,6 +30,9 @@
 #include <QImage>
 
 #include "engine/camera/camerahost.h"
+#include "engine/camera/framejpeg.h"
+#include "engine/helpers/errorrun.h"
+#include "engine/streams/decodedframe.h"
 
 namespace vdl::analysis {
 class CameraMotionSettings;
@@ -80,13 +84,19 @@ class FramePipeline {
     void PassJpegFrame(std::vector<std::uint8_t>& frame);
     // Bitmap road: a BMP file (capture devices, the Windows Media player). Leaves bmp empty.
     void AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp);
-    // Bitmap road for a picture already decoded in memory (the stream players): the same as
-    // AnalyseBitmapFrame without going through a BMP file.
-    void AnalyseDecodedFrame(const QImage& bitmap);
-    // Stream-getter road, on the getter's decoder thread: compared with the getter's previous
-    // frame, delivered as a JPEG frame event, lastpic.jpg on every 30th frame. Not recorded
-    // here: the getter's packets are the recording.
-    void AnalyseGetterFrame(const QImage& bitmap);
+    // Where a decoded picture goes: the bitmap road (the stream players) records it here as a
+    // JPEG picture and feeds the pre-alarm buffer; the stream getters' pictures are only
+    // compared, shown and written as lastpic.jpg (the getter's packets are the recording).
+    enum class DecodedRoad { kBitmap, kGetter };
+    // A picture already decoded in memory, on the thread that has it: compared on its quarter
+    // picture with the road's previous one, delivered with the quarter picture; its full
+    // picture and JPEG bytes are made only for what needs them (the recording, lastpic.jpg on
+    // every 30th frame, the pre-alarm buffer when it keeps the frame, the main thread's
+    // consumers through the frame event).
+    void AnalyseDecodedFrame(const streams::DecodedFrame& frame, DecodedRoad road);
+    // Whether a frame or packet that arrives now is recorded: the rule of the recording mode,
+    // the recording window and the last analysed frame's motion.
+    bool RecordsNow() const;
 
     // The bitmap-delivering drivers set it to 30 before every connection, so the first frame
     // of each connection writes lastpic.jpg.
@@ -116,6 +126,8 @@ class FramePipeline {
     void ComparePictures(const QImage& previous, const QImage& current, bool bitmaps,
                          const twebcamsettings& settings,
                          const vdl::analysis::CameraMotionSettings& motion_settings);
+    // Whether the pre-alarm buffer keeps the frame being analysed.
+    bool PrebufferKeeps(const twebcamsettings& settings) const;
     void FeedPrebuffer(std::span<const std::uint8_t> bytes, const twebcamsettings& settings);
     // The state a frame that is analysed starts with: the camera's recording mode of the
     // moment, no motion noted yet and a motion level of 0.
@@ -123,8 +135,12 @@ class FramePipeline {
 
     // Main-thread steps of a delivery.
     void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);
-    void DeliverBitmapFrame(const QImage& bitmap, const QImage& picture, const Bytes& jpeg);
-    void DeliverGetterFrame(const QImage& picture, const Bytes& jpeg);
+    // Hands a decoded frame over, with lastpic.jpg's bytes on every 30th frame.
+    void HandOffDecoded(const std::shared_ptr<const FrameJpeg>& frame, DecodedRoad road);
+    void DeliverDecodedFrame(const std::shared_ptr<const FrameJpeg>& frame, DecodedRoad road);
+    // A delivery step that failed: the first failure of a run goes to the error log with the
+    // camera's name.
+    void NoteDeliveryFailure(const std::exception& e);
     // What a delivery's main-thread step leaves for this thread: done by DoFileWork right
     // after the hand-off, under the camera lock.
     struct FileWork {
@@ -141,18 +157,27 @@ class FramePipeline {
     // The bytes lastpic.jpg gets from a frame: the frame as received, or with the caption
     // drawn on the full-size picture (full_picture is only asked for then).
     Bytes LastPictureOf(const Bytes& jpeg, const std::function<QImage()>& full_picture) const;
-    // The bitmap roads write lastpic.jpg on every 30th frame only; null for the others.
-    Bytes EveryThirtiethLastPicture(const Bytes& jpeg, const QImage& bitmap);
+    // The bitmap roads write lastpic.jpg on every 30th frame only; null for the others (and
+    // then neither the bytes nor the full picture are asked for).
+    Bytes EveryThirtiethLastPicture(const std::function<Bytes()>& jpeg,
+                                    const std::function<QImage()>& full_picture);
     // Main thread: the frame's last picture is noted for the next frame event and becomes
     // the file work's.
     void NoteLastPicture();
     // Compares a decoded frame with the previous one of its road when the camera asks for it.
-    void CompareDecoded(const QImage& current, const twebcamsettings& settings);
+    void CompareDecoded(const streams::DecodedFrame& current, const twebcamsettings& settings);
     void OpenWindowAndNote();
     // The frame event of the frame being delivered, with its picture and bytes.
     CameraFrame FrameEvent(const QImage& picture, const Bytes& bytes) const;
     // A bitmap at a quarter of its width and height, the size the comparisons and views take.
     static QImage QuarterOf(const QImage& bitmap);
+    // The recording rule for a frame in the given mode: whether it is recorded, and whether
+    // the pre-alarm frames go first.
+    struct RecordChoice {
+        bool record = false;
+        bool flush_first = true;
+    };
+    RecordChoice ChooseRecording(std::uint8_t mode, bool alarm_recording) const;
     // Decides, as the recording mode and window say, whether the frame is recorded and
     // whether the pre-alarm frames go first; the file work then runs flush and
     // write(alarm_recording) on the camera's thread.
@@ -190,8 +215,11 @@ class FramePipeline {
     // decoded a second time.
     Bytes decoded_bytes_;
     QImage decoded_picture_;
-    // The previous decoded frame of the getter and player roads (their own thread only).
-    QImage previous_decoded_;
+    // The previous decoded frame of the getter and player roads (their own thread only): its
+    // quarter picture and full size.
+    QImage previous_quarter_;
+    QSize previous_size_;
+    ErrorRun delivery_errors_;
 };
 
 }  // namespace vdl::engine

@@ -1,6 +1,7 @@
-// The bitmap road: frames that arrive as BMP files (capture devices, the Windows Media
-// player). They are compared at full size, shown and recorded as JPEG pictures compressed
-// from the bitmap, and write lastpic.jpg only on every 30th frame.
+// The bitmap road: frames that arrive as BMP files (capture devices). They are compared at full
+// size with the camera's last frame, then go on as decoded pictures (framepipeline_decoded):
+// shown, recorded as JPEG pictures compressed from the bitmap, lastpic.jpg on every 30th
+// frame.
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -22,7 +23,6 @@ namespace vdl::engine {
 namespace {
 
 constexpr int kDefaultQuality = 90;
-constexpr int kAlarmRecordingQuality = 50;
 
 // The camera's last frame as a bitmap: the BMP file of a bitmap source, or the JPEG picture
 // the frame event handed on. A null image when it is neither.
@@ -46,12 +46,10 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
     motion_ = false;
     if (received.empty()) return;
     BeginFrame();
-    QImage current;
-    QImage picture;
-    Bytes jpeg;
+    std::shared_ptr<const FrameJpeg> jpeg;
     try {
         const auto settings = camera_.Settings();
-        current = vdl::platform::ReadBmp(received);
+        const QImage current = vdl::platform::ReadBmp(received);
         if (current.isNull()) return;  // not a bitmap: dropped like an undecodable JPEG
 
         // The tripwire follows the JPEG road's rule here: compared whenever the camera uses
@@ -59,50 +57,26 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
         const bool compare = MotionDetectionRuns(*settings) || settings->TripwireAsMotion() ||
                              settings->CountTripwire();
         if (compare) {
-            if (const Bytes last = camera_.LastFrame()) {
+            QImage previous;
+            if (const auto decoded = camera_.LastDecoded()) {
+                previous = decoded->Frame().Full();
+            } else if (const Bytes last = camera_.LastFrame()) {
+                previous = LoadPreviousBitmap(*last);
+            }
+            if (!previous.isNull()) {
                 const auto motion_settings = FetchMotionSettings();
-                const QImage previous = LoadPreviousBitmap(*last);
-                if (!previous.isNull()) {
-                    ComparePictures(previous, current, true, *settings, *motion_settings);
-                }
+                ComparePictures(previous, current, true, *settings, *motion_settings);
             }
         }
         FeedPrebuffer(received, *settings);
 
-        // The work that needs no main-thread state is done here, not in the delivery.
-        picture = QuarterOf(current);
-        jpeg = std::make_shared<const std::vector<std::uint8_t>>(
-            vdl::platform::EncodeJpeg(current, kDefaultQuality));
+        // Compressed once, on this thread, when the recording or lastpic.jpg asks for it.
+        jpeg = std::make_shared<const FrameJpeg>(streams::DecodedFrame(current), kDefaultQuality);
     } catch (const std::exception&) {
         // A bitmap that cannot be compared or compressed is dropped; the next frame goes on.
         return;
     }
-    HandOff([&] { DeliverBitmapFrame(current, picture, jpeg); },
-            EveryThirtiethLastPicture(jpeg, current));
-}
-
-void FramePipeline::DeliverBitmapFrame(const QImage& bitmap, const QImage& picture,
-                                       const Bytes& jpeg) {
-    try {
-        const auto settings = camera_.Settings();
-        OpenWindowAndNote();
-        if (motion_) camera_.MotionMarker = true;
-
-        camera_.Host().BitmapFrameArrived(FrameEvent(picture, jpeg));
-
-        RecordFrame([this] { FlushBitmapPrebuffer(); },
-                    [this, bitmap, jpeg, time = Now()](bool alarm_recording) {
-                        if (alarm_recording) {
-                            WriteFrame(vdl::platform::EncodeJpeg(bitmap, kAlarmRecordingQuality),
-                                       time);
-                        } else {
-                            WriteFrame(*jpeg, time);
-                        }
-                    });
-        NoteLastPicture();
-        RaiseAlarms(*settings);
-    } catch (const std::exception&) {
-    }
+    HandOffDecoded(jpeg, DecodedRoad::kBitmap);
 }
 
 void FramePipeline::FlushBitmapPrebuffer() {

@@ -1,7 +1,8 @@
 // The roads of pictures decoded in memory: the stream getters' frames (compared, shown and
-// written as lastpic.jpg, but recorded as the getter's packets) and the stream players'
-// frames (the bitmap road without a BMP file in between).
-#include <algorithm>
+// written as lastpic.jpg, but recorded as the getter's packets) and the bitmap road's frames
+// (the stream players and the BMP sources: recorded here as JPEG pictures). The quarter
+// picture the comparison and the views take comes with the frame; the full picture and its
+// JPEG bytes are only made for what needs them, once.
 #include <exception>
 
 #include <QImage>
@@ -18,75 +19,85 @@ namespace vdl::engine {
 
 namespace {
 
-constexpr int kGetterQuality = 90;
+constexpr int kJpegQuality = 90;
+constexpr int kAlarmRecordingQuality = 50;
 
 }  // namespace
 
-void FramePipeline::CompareDecoded(const QImage& current, const twebcamsettings& settings) {
+void FramePipeline::CompareDecoded(const streams::DecodedFrame& current,
+                                   const twebcamsettings& settings) {
     const bool compare =
         MotionDetectionRuns(settings) || settings.TripwireAsMotion() || settings.CountTripwire();
-    if (compare && !previous_decoded_.isNull() && previous_decoded_.size() == current.size()) {
+    // Compared only with a picture of the same full size: 641 and 640 pixels wide shrink to
+    // the same quarter, but they are not the same scene.
+    if (compare && !previous_quarter_.isNull() && previous_size_ == current.Size()) {
         const auto motion_settings = FetchMotionSettings();
-        ComparePictures(previous_decoded_, current, true, settings, *motion_settings);
+        ComparePictures(previous_quarter_, current.Quarter(), false, settings, *motion_settings);
     }
-    previous_decoded_ = current;
+    previous_quarter_ = current.Quarter();
+    previous_size_ = current.Size();
 }
 
-void FramePipeline::AnalyseDecodedFrame(const QImage& bitmap) {
+void FramePipeline::AnalyseDecodedFrame(const streams::DecodedFrame& frame, DecodedRoad road) {
     if (thread_.Terminated()) return;
     motion_ = false;
-    if (bitmap.isNull()) return;
+    if (frame.IsNull()) return;
     BeginFrame();
-    const QImage current = bitmap.convertToFormat(QImage::Format_BGR888);
-    QImage picture;
-    Bytes jpeg;
+    const bool bitmap_road = road == DecodedRoad::kBitmap;
+    std::shared_ptr<const FrameJpeg> jpeg;
     try {
         const auto settings = camera_.Settings();
-        CompareDecoded(current, *settings);
-        // The pre-alarm buffer keeps bitmap frames as BMP bytes; only made when it is used.
-        if (settings->PreAlarmSeconds() != 0 && camera_.Prebuffer() != nullptr) {
-            FeedPrebuffer(vdl::platform::WriteBmp(current), *settings);
+        CompareDecoded(frame, *settings);
+        jpeg = std::make_shared<const FrameJpeg>(frame, kJpegQuality);
+        // The pre-alarm buffer keeps bitmap frames as BMP bytes: made only when it keeps this
+        // one.
+        if (bitmap_road && PrebufferKeeps(*settings)) {
+            FeedPrebuffer(vdl::platform::WriteBmp(frame.Full()), *settings);
         }
-        picture = QuarterOf(current);
-        jpeg = std::make_shared<const std::vector<std::uint8_t>>(
-            vdl::platform::EncodeJpeg(current, kGetterQuality));
     } catch (const std::exception&) {
+        // A picture that cannot be compared or compressed is dropped; the next goes on.
         return;
     }
-    HandOff([&] { DeliverBitmapFrame(current, picture, jpeg); },
-            EveryThirtiethLastPicture(jpeg, current));
+    HandOffDecoded(jpeg, road);
 }
 
-void FramePipeline::AnalyseGetterFrame(const QImage& bitmap) {
-    if (thread_.Terminated()) return;
-    motion_ = false;
-    if (bitmap.isNull()) return;
-    BeginFrame();
-    QImage picture;
-    Bytes jpeg;
-    try {
-        const auto settings = camera_.Settings();
-        CompareDecoded(bitmap, *settings);
-        picture = QuarterOf(bitmap);
-        jpeg = std::make_shared<const std::vector<std::uint8_t>>(
-            vdl::platform::EncodeJpeg(bitmap, kGetterQuality));
-    } catch (const std::exception&) {
-        return;
-    }
-    HandOff([&] { DeliverGetterFrame(picture, jpeg); },
-            EveryThirtiethLastPicture(jpeg, bitmap));
+void FramePipeline::HandOffDecoded(const std::shared_ptr<const FrameJpeg>& jpeg,
+                                   DecodedRoad road) {
+    HandOff([&] { DeliverDecodedFrame(jpeg, road); },
+            EveryThirtiethLastPicture([&] { return jpeg->Get(); },
+                                      [&] { return jpeg->Frame().Full(); }));
 }
 
-void FramePipeline::DeliverGetterFrame(const QImage& picture, const Bytes& jpeg) {
+void FramePipeline::DeliverDecodedFrame(const std::shared_ptr<const FrameJpeg>& jpeg,
+                                        DecodedRoad road) {
     try {
         const auto settings = camera_.Settings();
         OpenWindowAndNote();
         if (motion_) camera_.MotionMarker = true;
 
-        camera_.Host().JpegFrameArrived(FrameEvent(picture, jpeg));
+        CameraFrame event = FrameEvent(jpeg->Frame().Quarter(), nullptr);
+        event.decoded = jpeg;
+        if (road == DecodedRoad::kBitmap) {
+            camera_.Host().BitmapFrameArrived(event);
+            // Compressed on the camera's thread by the file work, not here.
+            RecordFrame([this] { FlushBitmapPrebuffer(); },
+                        [jpeg, this, time = Now()](bool alarm_recording) {
+                            if (alarm_recording) {
+                                WriteFrame(vdl::platform::EncodeJpeg(jpeg->Frame().Full(),
+                                                                     kAlarmRecordingQuality),
+                                           time);
+                            } else {
+                                WriteFrame(*jpeg->Get(), time);
+                            }
+                        });
+        } else {
+            camera_.Host().JpegFrameArrived(event);
+        }
         NoteLastPicture();
         RaiseAlarms(*settings);
-    } catch (const std::exception&) {
+        delivery_errors_.Succeeded();
+    } catch (const std::exception& e) {
+        NoteDeliveryFailure(e);
     }
 }
 

@@ -65,11 +65,11 @@ FramePipeline::Bytes FramePipeline::LastPictureOf(
     }
 }
 
-FramePipeline::Bytes FramePipeline::EveryThirtiethLastPicture(const Bytes& jpeg,
-                                                              const QImage& bitmap) {
+FramePipeline::Bytes FramePipeline::EveryThirtiethLastPicture(
+    const std::function<Bytes()>& jpeg, const std::function<QImage()>& full_picture) {
     if (++bitmap_frame_counter_ < kBitmapLastPictureEvery) return nullptr;
     bitmap_frame_counter_ = 0;
-    return LastPictureOf(jpeg, [&] { return bitmap; });
+    return LastPictureOf(jpeg(), full_picture);
 }
 
 void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> picture) {

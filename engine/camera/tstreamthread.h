@@ -20,6 +20,7 @@
 #include "engine/camera/acquisitionthread.h"
 #include "engine/camera/framepipeline.h"
 #include "engine/http/driverhost.h"
+#include "engine/streams/streamerrorlog.h"
 #include "engine/streams/trawframesbuffer.h"
 #include "engine/streams/tstreamgetter.h"
 #include "platform/thread/td5thread.h"
@@ -153,7 +154,11 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     // Runs the getter until the thread is terminated or the watchdog gives the connection up.
     AfterDriver RunGetter(std::unique_ptr<tstreamgetter> getter);
     // The getter's events, on its decoder thread.
-    void GetterFrame(const QImage& bgr);
+    void GetterFrame(const streams::DecodedFrame& frame);
+    // A failure of a stream decoder (getter or player): the first of a run goes to the error
+    // log, with the stream's address (without its login); a decoded frame ends the run.
+    void StreamError(const std::string& text, const std::string& camera_name,
+                     const std::string& url);
     void GetterPacket(std::span<const std::uint8_t> data, bool is_key,
                       const streams::VideoStream& stream);
     void StoreCookie(const std::string& cookie);
@@ -166,6 +171,8 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     std::atomic<std::uint64_t> getter_frames_{0};
     // Packets since the last key frame while not recording (the getter's decoder thread).
     trawframesbuffer raw_frames_;
+    // The run of stream decoder failures, over every connection of this thread.
+    StreamErrorLog stream_errors_;
 
     twebcam& camera_;
     const AcquisitionRole role_;

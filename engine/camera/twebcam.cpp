@@ -98,7 +98,8 @@ twebcam::twebcam(CameraHost& host, AcquisitionThreadFactory factory, const twebc
     encoded_writer_ = std::make_unique<vdl::rec::tmjpgwriter_ffmpeg>(
         clock_, [this] { return RecordFolder(); },
         [this]() -> QImage {
-            // Only for the hour file's 70 x 55 thumbnail: a quarter-size decode is plenty.
+            // Only for the hour file's 70 x 55 thumbnail: a quarter-size picture is plenty.
+            if (const auto decoded = LastDecoded()) return decoded->Frame().Quarter();
             const auto frame = LastFrame();
             if (!frame) return QImage();
             try {
@@ -449,11 +450,20 @@ void twebcam::ReportStatus(int code) {
 // ---- Pictures ---------------------------------------------------------------------------
 
 std::shared_ptr<const std::vector<std::uint8_t>> twebcam::LastFrame() const {
+    if (const auto decoded = last_decoded_.load(std::memory_order_acquire)) return decoded->Get();
     return last_frame_.load(std::memory_order_acquire);
 }
 
+// The new kind is stored before the old one is cleared, so a reader on another thread sees a
+// frame all the while (at worst the one before).
 void twebcam::SetLastFrame(std::shared_ptr<const std::vector<std::uint8_t>> frame) {
     last_frame_.store(std::move(frame), std::memory_order_release);
+    last_decoded_.store(nullptr, std::memory_order_release);
+}
+
+void twebcam::SetLastDecoded(std::shared_ptr<const FrameJpeg> frame) {
+    last_decoded_.store(std::move(frame), std::memory_order_release);
+    last_frame_.store(nullptr, std::memory_order_release);
 }
 
 std::optional<QImage> twebcam::CurrentImage(std::string* file_name) {
@@ -468,6 +478,15 @@ std::optional<QImage> twebcam::CurrentImage(std::string* file_name, QSize& full,
     if (Blanked) return std::nullopt;
     const bool turn = Settings()->Turn();
 
+    if (auto decoded = last_decoded_.load()) {
+        // Already a picture: no compression and decompression on the way.
+        const QImage image = decoded->Frame().Full();
+        if (image.isNull()) {
+            last_decoded_.compare_exchange_strong(decoded, nullptr);
+            return std::nullopt;
+        }
+        return turn ? RotatePicture(image, 1) : image;
+    }
     if (auto frame = LastFrame()) {
         QImage image;
         try {

@@ -142,9 +142,13 @@ class twebcam {
 
     // ---- Pictures --------------------------------------------------------------------------
     // The last received frame's bytes (JPEG, or BMP for bitmap sources), shared, never copied.
+    // For a frame that arrived decoded, its JPEG bytes, compressed now if nobody asked before.
     std::shared_ptr<const std::vector<std::uint8_t>> LastFrame() const;
     void SetLastFrame(std::shared_ptr<const std::vector<std::uint8_t>> frame);
-    bool HasFrame() const { return LastFrame() != nullptr; }
+    // The last frame when it arrived decoded (it replaces the bytes of SetLastFrame and back).
+    std::shared_ptr<const FrameJpeg> LastDecoded() const { return last_decoded_.load(); }
+    void SetLastDecoded(std::shared_ptr<const FrameJpeg> frame);
+    bool HasFrame() const { return last_decoded_.load() != nullptr || last_frame_.load() != nullptr; }
     // The current picture, full size, turned when the record says so: the last frame, else
     // lastpic.jpg of the camera folder (whose full name goes to file_name). nullopt while
     // blanked or when there is none; a picture that does not decode is dropped (a file is
@@ -244,6 +248,7 @@ class twebcam {
     std::string session_cookie_;
     std::string session_id_;
     std::atomic<std::shared_ptr<const std::vector<std::uint8_t>>> last_frame_;
+    std::atomic<std::shared_ptr<const FrameJpeg>> last_decoded_;
     std::atomic<std::shared_ptr<const QImage>> mask_;
     std::atomic<std::shared_ptr<const QImage>> tripwire_;
     std::atomic<std::shared_ptr<const vdl::analysis::CameraMotionSettings>> motion_settings_;

@@ -464,7 +464,12 @@ void twebcammanager::FrameArrived(const CameraFrame& frame, bool jpeg) {
     twebcam* camera = CameraAt(frame.index);
     if (!camera) return;
     // The received bytes themselves become the last frame: shared, never copied or encoded.
-    camera->SetLastFrame(frame.bytes);
+    // A decoded frame is kept as it is; its bytes are made only when something asks.
+    if (frame.decoded) {
+        camera->SetLastDecoded(frame.decoded);
+    } else {
+        camera->SetLastFrame(frame.bytes);
+    }
     if (ThumbnailsOn) Swallow([&] { DrawThumbnail(frame.index, frame, jpeg); });
     if (OnFrame) Swallow([&] { OnFrame(frame); });
 }

@@ -11,17 +11,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/av/averror.h"
+
 namespace vdl::engine::streams {
 
-namespace {
-
-std::string AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-}  // namespace
+using vdl::platform::av::AvErrorText;
 
 H264Encoder::H264Encoder(H264EncoderSettings settings) : settings_(std::move(settings)) {}
 

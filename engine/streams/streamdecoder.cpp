@@ -9,8 +9,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
-#include <libswscale/swscale.h>
 }
+
+#include "platform/av/averror.h"
+#include "platform/av/avhandles.h"
 
 namespace vdl::engine::streams {
 
@@ -18,11 +20,7 @@ namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
 
-std::string AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
+using vdl::platform::av::AvErrorText;
 
 struct ReadContext {
     StreamDecoder::ReadFn* read;
@@ -55,18 +53,6 @@ struct FormatCloser {
             avio_context_free(&pb);
         }
     }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwsCloser {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
 VideoStream::Codec CodecOf(AVCodecID id) {
@@ -122,6 +108,18 @@ void StreamDecoder::SetError(std::string text) {
 }
 
 void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
+    // Every failure is told to the sink; one that ends the input is also kept as its error.
+    const auto tell = [&input](const std::string& text) {
+        if (!input.errors) return;
+        try {
+            input.errors(text);
+        } catch (...) {
+        }
+    };
+    const auto fail = [this, &tell](std::string text) {
+        tell(text);
+        SetError(std::move(text));
+    };
     AVFormatContext* raw = avformat_alloc_context();
     if (raw == nullptr) throw std::bad_alloc();
     raw->interrupt_callback.callback = &InterruptCallback;
@@ -159,19 +157,19 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
             av_freep(&custom->buffer);
             avio_context_free(&custom);
         }
-        SetError("open: " + AvErrorText(r));
+        fail("open: " + AvErrorText(r));
         return;
     }
     std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
     if (stop_) return;
     r = avformat_find_stream_info(fmt.get(), nullptr);
     if (r < 0 || stop_) {
-        if (r < 0) SetError("stream info: " + AvErrorText(r));
+        if (r < 0) fail("stream info: " + AvErrorText(r));
         return;
     }
     const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) {
-        SetError("no video stream");
+        fail("no video stream");
         return;
     }
     const AVCodecParameters* par = fmt->streams[index]->codecpar;
@@ -183,61 +181,60 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     stream.width = par->width;
     stream.height = par->height;
 
-    std::unique_ptr<AVCodecContext, CodecCloser> codec;
+    vdl::platform::av::CodecContextPtr codec;
     if (input.decode && frames) {
         const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
         if (decoder == nullptr) {
-            SetError("no decoder");
+            fail("no decoder");
             return;
         }
         codec.reset(avcodec_alloc_context3(decoder));
         if (!codec || avcodec_parameters_to_context(codec.get(), par) < 0) {
-            SetError("decoder setup");
+            fail("decoder setup");
             return;
         }
         // One thread per camera: a station runs many cameras side by side.
         codec->thread_count = 1;
         if ((r = avcodec_open2(codec.get(), decoder, nullptr)) < 0) {
-            SetError("decoder: " + AvErrorText(r));
+            fail("decoder: " + AvErrorText(r));
             return;
         }
     }
 
-    std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
+    vdl::platform::av::PacketPtr pkt(av_packet_alloc());
+    vdl::platform::av::FramePtr frame(av_frame_alloc());
     if (!pkt || !frame) throw std::bad_alloc();
-    std::unique_ptr<SwsContext, SwsCloser> sws;
+    DecodedFrameMaker maker;
 
-    auto deliver_frames = [&] {
+    // A picture that does not decode is told and skipped; the input goes on.
+    const auto deliver_frames = [&] {
         while (!stop_) {
             const int got = avcodec_receive_frame(codec.get(), frame.get());
-            if (got < 0) return;
-            const int w = frame->width;
-            const int h = frame->height;
-            if (w > 0 && h > 0) {
-                sws.reset(sws_getCachedContext(
-                    sws.release(), w, h, static_cast<AVPixelFormat>(frame->format), w, h,
-                    AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
-                QImage bgr(w, h, QImage::Format_BGR888);
-                if (sws && !bgr.isNull()) {
-                    std::uint8_t* dst[4] = {bgr.bits(), nullptr, nullptr, nullptr};
-                    int dst_stride[4] = {static_cast<int>(bgr.bytesPerLine()), 0, 0, 0};
-                    sws_scale(sws.get(), frame->data, frame->linesize, 0, h, dst, dst_stride);
-                    ++frames_;
-                    try {
-                        frames(bgr);
-                    } catch (...) {
-                    }
-                }
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+            if (got < 0) {
+                tell("decode: " + AvErrorText(got));
+                return;
             }
+            const DecodedFrame decoded = maker.Make(*frame);
+            const std::string size =
+                std::to_string(frame->width) + "x" + std::to_string(frame->height);
             av_frame_unref(frame.get());
+            if (decoded.IsNull()) {
+                tell("convert: picture " + size);
+                continue;
+            }
+            ++frames_;
+            try {
+                frames(decoded);
+            } catch (...) {
+            }
         }
     };
 
     while (!stop_) {
         r = av_read_frame(fmt.get(), pkt.get());
         if (r < 0) {
-            if (r != AVERROR_EOF && r != AVERROR_EXIT) SetError("read: " + AvErrorText(r));
+            if (r != AVERROR_EOF && r != AVERROR_EXIT) fail("read: " + AvErrorText(r));
             break;
         }
         if (pkt->stream_index == index && pkt->size > 0) {
@@ -250,7 +247,14 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
                 } catch (...) {
                 }
             }
-            if (codec && avcodec_send_packet(codec.get(), pkt.get()) >= 0) deliver_frames();
+            if (codec) {
+                r = avcodec_send_packet(codec.get(), pkt.get());
+                if (r >= 0 || r == AVERROR(EAGAIN)) {
+                    deliver_frames();
+                } else {
+                    tell("decode: " + AvErrorText(r));
+                }
+            }
         }
         av_packet_unref(pkt.get());
     }

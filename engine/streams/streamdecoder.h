@@ -1,7 +1,12 @@
 #pragma once
 // One camera stream through FFmpeg on a thread of its own: the input is opened by URL or read
 // through a callback, every packet of the video stream is handed on unchanged with its key
-// flag, and (when asked) decoded and converted to a 24-bit BGR picture.
+// flag, and (when asked) decoded into a DecodedFrame (its quarter-size picture converted at
+// once, the full-size one when asked for), with the colours the stream signals.
+//
+// Failures: the input's own (it cannot be opened, read or decoded) go to the error sink as
+// they happen, a text each; a picture that does not decode is one such failure. The owner
+// decides how often they are told (ErrorRun).
 //
 // Stopping: Stop sets a flag that FFmpeg's interrupt callback and the read callback look at
 // every few milliseconds, so a thread sitting in a network read, in a blocked read callback
@@ -18,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include <QImage>
+#include "engine/streams/decodedframe.h"
 
 namespace vdl::engine::streams {
 
@@ -38,7 +43,8 @@ class StreamDecoder {
     // Fills out with up to out.size() bytes; returns how many (more than 0), or 0 at the end of
     // the input, or -1 when stopping. It waits for data itself: "nothing yet" is no answer.
     using ReadFn = std::function<int(std::span<std::uint8_t> out)>;
-    using FrameSink = std::function<void(const QImage& bgr)>;
+    using FrameSink = std::function<void(const DecodedFrame& frame)>;
+    using ErrorSink = std::function<void(const std::string& text)>;
     using PacketSink =
         std::function<void(std::span<const std::uint8_t> data, bool key, const VideoStream&)>;
 
@@ -47,6 +53,7 @@ class StreamDecoder {
         ReadFn read;      // our own bytes instead of a URL
         std::vector<std::pair<std::string, std::string>> options;
         bool decode = true;
+        ErrorSink errors;  // on the decoder thread; what it throws is dropped
     };
 
     StreamDecoder() = default;

@@ -1,8 +1,7 @@
 #pragma once
 // The packets a camera sent since its last key frame, in the records of the encoded-video hour
-// file, kept while the camera is not recording so that a recording starts at a key frame:
-//   "--myframekey" or "--myframeord", CR, packet, "--mytimestamp", CR, 14 digits,
-//   "--myboundary", CR
+// file exactly as the hour-file writer lays them out (tmjpgwriter_ffmpeg::AppendRecord), kept
+// while the camera is not recording so that a recording starts at a key frame.
 //
 // A camera that never sends a key frame (or one whose group of pictures is huge) would grow
 // the buffer without end, so it is capped: a packet that would take it past the cap empties

@@ -18,16 +18,16 @@ trtspgetterlibx::~trtspgetterlibx() {
     }
 }
 
-void trtspgetterlibx::FrameDecoded(const QImage& bgr) {
+void trtspgetterlibx::FrameDecoded(const streams::DecodedFrame& frame) {
     try {
-        if (OnFrame) OnFrame(Tag(), bgr);
+        if (OnFrame) OnFrame(Tag(), frame);
     } catch (...) {
         // The frame road lost this frame; its recording still goes on.
     }
     streams::VideoStream stream;
     stream.codec = streams::VideoStream::Codec::kH264;
     const bool encoded =
-        encoder_.Encode(bgr, streams::H264Encoder::Clock::now(),
+        encoder_.Encode(frame.Full(), streams::H264Encoder::Clock::now(),
                         [this, &stream](std::span<const std::uint8_t> data, bool key) {
                             stream.width = encoder_.Width();
                             stream.height = encoder_.Height();

@@ -28,7 +28,7 @@ class trtspgetterlibx : public trtspgetter {
     std::uint64_t EncodeFailures() const { return encode_failures_.load(); }
 
   protected:
-    void FrameDecoded(const QImage& bgr) override;
+    void FrameDecoded(const streams::DecodedFrame& frame) override;
     // The camera's own packets are not recorded.
     void PacketRead(std::span<const std::uint8_t>, bool, const streams::VideoStream&) override {}
 

@@ -96,15 +96,18 @@ void tsanyoh264getter::StartFetchAndDecoder() {
 
 void tsanyoh264getter::StartDecoder(streams::StreamDecoder::Input input) {
     started_ = true;
+    input.errors = [this](const std::string& text) {
+        if (OnError) OnError(Tag(), text);
+    };
     decoder_.Start(
-        std::move(input), [this](const QImage& bgr) { FrameDecoded(bgr); },
+        std::move(input), [this](const streams::DecodedFrame& frame) { FrameDecoded(frame); },
         [this](std::span<const std::uint8_t> data, bool key, const streams::VideoStream& s) {
             PacketRead(data, key, s);
         });
 }
 
-void tsanyoh264getter::FrameDecoded(const QImage& bgr) {
-    if (OnFrame) OnFrame(Tag(), bgr);
+void tsanyoh264getter::FrameDecoded(const streams::DecodedFrame& frame) {
+    if (OnFrame) OnFrame(Tag(), frame);
 }
 
 void tsanyoh264getter::PacketRead(std::span<const std::uint8_t> data, bool key,

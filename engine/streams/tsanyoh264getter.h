@@ -67,7 +67,7 @@ class tsanyoh264getter : public tstreamgetter {
 
     // Decoder thread: where each decoded frame and each packet read go; to OnFrame and
     // OnPacket unless a getter records something else than the packets it reads.
-    virtual void FrameDecoded(const QImage& bgr);
+    virtual void FrameDecoded(const streams::DecodedFrame& frame);
     virtual void PacketRead(std::span<const std::uint8_t> data, bool key,
                             const streams::VideoStream& stream);
 

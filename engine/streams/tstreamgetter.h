@@ -1,17 +1,15 @@
 #pragma once
 // A stream getter: brings one camera's encoded video in through FFmpeg, hands every decoded
-// frame on as a 24-bit picture (OnFrame) and every encoded packet unchanged with its key flag
+// frame on (OnFrame) and every encoded packet unchanged with its key flag
 // (OnPacket). The getter lives for one connection: its owner (the acquisition thread) creates
 // it, sets the events, starts it, and stops and frees it when the connection ends.
 //
-// OnFrame and OnPacket run on the getter's decoder thread, never at the same time; what they
+// OnFrame, OnPacket and OnError run on the getter's decoder thread, never at the same time; what they
 // throw is dropped with that frame or packet. Start and Stop belong to the owner's thread.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
-
-#include <QImage>
 
 #include "engine/streams/streamdecoder.h"
 
@@ -19,7 +17,9 @@ namespace vdl::engine {
 
 class tstreamgetter {
   public:
-    using FrameEvent = std::function<void(int tag, const QImage& bgr)>;
+    using FrameEvent = std::function<void(int tag, const streams::DecodedFrame& frame)>;
+    // A failure of the input (opening, reading, decoding), as StreamDecoder tells them.
+    using ErrorEvent = std::function<void(int tag, const std::string& text)>;
     using PacketEvent = std::function<void(int tag, std::span<const std::uint8_t> data, bool is_key,
                                            const streams::VideoStream& stream)>;
 
@@ -39,6 +39,7 @@ class tstreamgetter {
 
     FrameEvent OnFrame;
     PacketEvent OnPacket;
+    ErrorEvent OnError;
 
     const std::string& Host() const { return host_; }
     const std::string& Path() const { return path_; }

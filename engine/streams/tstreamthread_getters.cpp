@@ -11,8 +11,6 @@
 #include <string>
 #include <utility>
 
-#include <QImage>
-
 #include "engine/camera/recordingwindow.h"
 #include "engine/streams/parametersets.h"
 #include "engine/streams/streamdecoder.h"
@@ -20,6 +18,7 @@
 #include "engine/streams/tffmpeggetter.h"
 #include "engine/streams/trtspgetter.h"
 #include "engine/streams/trtspgetterlibx.h"
+#include "engine/settings/tmaincontext.h"
 #include "engine/streams/tsanyoh264getter.h"
 #include "engine/camera/tstreamthread.h"
 #include "engine/camera/twebcam.h"
@@ -117,7 +116,11 @@ tstreamthread::AfterDriver tstreamthread::RunGetter(std::unique_ptr<tstreamgette
     EnableWatchdog(true);
     pipeline_->SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
     give_up_ = false;
-    getter->OnFrame = [this](int, const QImage& bgr) { GetterFrame(bgr); };
+    getter->OnFrame = [this](int, const streams::DecodedFrame& frame) { GetterFrame(frame); };
+    // What the decoder thread logs is fixed here: this thread's settings may change later.
+    getter->OnError = [this, name = settings_->Name(),
+                       url = getter->Scheme() + getter->Host() + "/" + getter->Path()](
+                          int, const std::string& text) { StreamError(text, name, url); };
     getter->OnPacket = [this](int, std::span<const std::uint8_t> data, bool is_key,
                               const streams::VideoStream& stream) {
         GetterPacket(data, is_key, stream);
@@ -158,15 +161,22 @@ void tstreamthread::StoreCookie(const std::string& cookie) {
     camera_.SetSessionCookie(cookie);
 }
 
-void tstreamthread::GetterFrame(const QImage& bgr) {
+void tstreamthread::GetterFrame(const streams::DecodedFrame& frame) {
     MarkAlive();
     SetConnectionLost(false);
+    stream_errors_.Succeeded();
     if (Terminated()) return;
     ++getter_frames_;
     try {
-        pipeline_->AnalyseGetterFrame(bgr);
+        pipeline_->AnalyseDecodedFrame(frame, FramePipeline::DecodedRoad::kGetter);
     } catch (...) {
     }
+}
+
+void tstreamthread::StreamError(const std::string& text, const std::string& camera_name,
+                                const std::string& url) {
+    stream_errors_.Failed(context_->ErrorLog, vdl::platform::ToLocal(camera_.Clock().Now()),
+                          camera_name, text, url);
 }
 
 void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key,
@@ -177,15 +187,8 @@ void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key
     const std::span<const std::uint8_t> packet =
         with_setup.empty() ? data : std::span<const std::uint8_t>(with_setup);
 
-    const std::uint8_t mode = camera_.EffectiveMode();
-    bool record = camera_.AlarmRecording.load();
-    if (mode == kModeRecordAll) {
-        record = true;
-    } else if (mode == kModeMotion) {
-        record = record || pipeline_->Motion() || camera_.ShouldRecordFrame();
-    } else if (mode == kModeNoMotion) {
-        record = record || pipeline_->Quiet() || camera_.ShouldRecordFrame();
-    }
+    // The frames' own rule, with the motion of the last analysed frame.
+    const bool record = pipeline_->RecordsNow();
     const double now = vdl::platform::ToDateTime(camera_.Clock().Now());
     if (!record) {
         raw_frames_.AddFrame(packet, is_key, now);
@@ -194,15 +197,9 @@ void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key
     try {
         auto& writer = camera_.EncodedWriter();
         const std::vector<std::uint8_t> pending = raw_frames_.TakeAll();
+        // The packets kept since the last key frame go first, in the same append.
         if (!pending.empty()) writer.WriteText(pending);
-        if (is_key) {
-            writer.WriteKeyMarker();
-        } else {
-            writer.WriteOrdinaryMarker();
-        }
-        writer.WriteText(packet);
-        writer.WriteTimestamp(now);
-        writer.WriteBoundary();
+        writer.WritePacket(packet, is_key, now);
     } catch (...) {
         // This packet is lost; the next one tries again.
     }
@@ -216,14 +213,14 @@ namespace {
 // fills the slot while it is empty, the acquisition thread only empties it.
 class FrameSlot {
   public:
-    bool Offer(const QImage& frame) {
+    bool Offer(const streams::DecodedFrame& frame) {
         std::lock_guard lock(mu_);
         if (ready_) return false;  // a frame is already waiting: this one is dropped
         frame_ = frame;  // the decoder makes a fresh picture for every frame: sharing is enough
         ready_ = true;
         return true;
     }
-    std::optional<QImage> Take() {
+    std::optional<streams::DecodedFrame> Take() {
         std::lock_guard lock(mu_);
         if (!ready_) return std::nullopt;
         ready_ = false;
@@ -232,7 +229,7 @@ class FrameSlot {
 
   private:
     std::mutex mu_;
-    QImage frame_;
+    streams::DecodedFrame frame_;
     bool ready_ = false;
 };
 
@@ -252,11 +249,16 @@ tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
     input.url = streams::AsfStreamUrl(settings_->Address(), settings_->StreamPath(), login.user,
                                       login.password);
     input.options.emplace_back("rw_timeout", "10000000");
+    const std::string url = "http://" + settings_->Address() + "/" + settings_->StreamPath();
+    input.errors = [this, url, name = settings_->Name()](const std::string& text) {
+        StreamError(text, name, url);
+    };
     player.Start(std::move(input),
-                 [this, &slot](const QImage& bgr) {
+                 [this, &slot](const streams::DecodedFrame& frame) {
                      MarkAlive();
                      SetConnectionLost(false);
-                     slot.Offer(bgr);
+                     stream_errors_.Succeeded();
+                     slot.Offer(frame);
                  },
                  {});
     while (!give_up_.load() && !Terminated() && camera_.Running) {
@@ -264,7 +266,7 @@ tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
         if (auto frame = slot.Take()) {
             EnableWatchdog(false);
             try {
-                pipeline_->AnalyseDecodedFrame(*frame);
+                pipeline_->AnalyseDecodedFrame(*frame, FramePipeline::DecodedRoad::kBitmap);
                 if (!Terminated()) PaceFrame();
             } catch (...) {
             }

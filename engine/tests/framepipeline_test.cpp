@@ -21,11 +21,14 @@
 
 #include "analysis/tests/motiontestpictures.h"
 #include "engine/camera/camerahost.h"
+#include "engine/camera/recordingwindow.h"
+#include "engine/streams/decodedframe.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/camera/twebcam.h"
 #include "engine/camera/twebcamsettings.h"
 #include "platform/bmpcodec.h"
 #include "platform/datetime.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "platform/jpeg.h"
 #include "recordings/format/mjpgfilereader.h"
@@ -111,6 +114,10 @@ class FakeHost : public vdl::engine::CameraHost {
     vdl::engine::ProxySettings Proxy() const override { return {}; }
     void JpegFrameArrived(const CameraFrame& frame) override {
         EXPECT_FALSE(bitmap_frames) << "a JPEG frame on the bitmap road";
+        if (fail_next > 0) {
+            --fail_next;
+            throw vdl::platform::VdlError("näkymä ei ota kuvaa");
+        }
         Keep(frame);
     }
     void BitmapFrameArrived(const CameraFrame& frame) override {
@@ -125,11 +132,17 @@ class FakeHost : public vdl::engine::CameraHost {
     twebcam* camera = nullptr;
     std::vector<CameraFrame> frames;
     bool bitmap_frames = false;
+    int fail_next = 0;  // JPEG frame events that throw from now on
 
   private:
     void Keep(const CameraFrame& frame) {
         frames.push_back(frame);
-        camera->SetLastFrame(frame.bytes);
+        // As the camera manager keeps it.
+        if (frame.decoded) {
+            camera->SetLastDecoded(frame.decoded);
+        } else {
+            camera->SetLastFrame(frame.bytes);
+        }
     }
 };
 
@@ -765,12 +778,113 @@ TEST_F(FramePipelineTest, BitmapRoadComparesRecordsAndWritesEveryThirtiethLastPi
     const auto recorded = RecordedBytes();
     ASSERT_EQ(recorded.size(), 3u);
     for (const Bytes& r : recorded) EXPECT_EQ(vdl::platform::DecodeJpeg(r).size(), QSize(kW, kH));
-    EXPECT_EQ(recorded[2], *host.frames[2].bytes);
+    // The frame's one compression, shared by the recording and the frame event.
+    EXPECT_EQ(recorded[2], *host.frames[2].decoded->Get());
 
     for (int i = 3; i < 30; ++i) feed(Scene::Left);
     EXPECT_FALSE(fs::exists(LastPic()));
     feed(Scene::Left);
     EXPECT_TRUE(fs::exists(LastPic()));
+}
+
+// Pictures that arrive decoded are compressed only for what uses the bytes: the recording of
+// the bitmap road and lastpic.jpg on every 30th frame; the rest go on as quarter pictures.
+TEST_F(FramePipelineTest, DecodedRoadsCompressOnlyTheFramesWhoseBytesAreUsed) {
+    using Road = FramePipeline::DecodedRoad;
+    struct Case {
+        const char* what;
+        Road road;
+        int mode;
+        std::size_t recorded;
+    };
+    const Case cases[] = {
+        {"getter, recording all (its packets are the recording)", Road::kGetter,
+         vdl::engine::kModeRecordAll, 0},
+        {"player, recording all", Road::kBitmap, vdl::engine::kModeRecordAll, 31},
+        {"player, only watched", Road::kBitmap, vdl::engine::kModeMonitor, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (camera) camera->Stop();
+        camera.reset();
+        host.frames.clear();
+        host.bitmap_frames = false;
+        base = Temp() / ("cams" + std::to_string(&c - cases));  // a recording of its own
+        fs::create_directories(base);
+        twebcam& cam = Camera(c.mode);
+        FramePipeline road(cam, thread, false);
+        road.SetBitmapFrameCounter(0);
+        for (int i = 1; i <= 31; ++i) {
+            clock.Advance(1s);
+            road.AnalyseDecodedFrame(
+                vdl::engine::streams::DecodedFrame(SceneImage(i % 2 ? Scene::Left : Scene::Plain)),
+                c.road);
+            if (i == 29) {
+                EXPECT_FALSE(fs::exists(LastPic()));
+            }
+        }
+        ASSERT_EQ(host.frames.size(), 31u);
+        EXPECT_EQ(host.bitmap_frames, c.road == Road::kBitmap);
+        for (std::size_t i = 0; i < host.frames.size(); ++i) {
+            const CameraFrame& f = host.frames[i];
+            ASSERT_TRUE(f.decoded) << i;
+            EXPECT_EQ(f.bytes, nullptr) << i;
+            EXPECT_EQ(f.picture.size(), QSize(kW / 4, kH / 4)) << i;
+            EXPECT_EQ(f.decoded->Frame().Size(), QSize(kW, kH)) << i;
+            const bool used = c.recorded > 0 || i == 29;
+            EXPECT_EQ(f.decoded->Compressed(), used) << i;
+        }
+        // lastpic.jpg is the 30th frame's one compression.
+        EXPECT_EQ(FileBytes(LastPic()), *host.frames[29].decoded->Get());
+        const auto recorded = RecordedBytes();
+        ASSERT_EQ(recorded.size(), c.recorded);
+        for (std::size_t i = 0; i < recorded.size(); ++i) {
+            EXPECT_EQ(recorded[i], *host.frames[i].decoded->Get()) << i;
+        }
+    }
+}
+
+TEST_F(FramePipelineTest, DecodedRoadComparesTheQuarterPicturesOfFramesOfOneSize) {
+    twebcam& cam = Camera(vdl::engine::kModeMotion);
+    FramePipeline road(cam, thread, false);
+    const auto feed = [&](const QImage& picture) {
+        clock.Advance(1s);
+        road.AnalyseDecodedFrame(vdl::engine::streams::DecodedFrame(picture),
+                                 FramePipeline::DecodedRoad::kGetter);
+        return road.Motion();
+    };
+    EXPECT_FALSE(feed(SceneImage(Scene::Plain)));  // nothing to compare with yet
+    EXPECT_FALSE(feed(SceneImage(Scene::Plain)));
+    EXPECT_TRUE(feed(SceneImage(Scene::Left)));
+    EXPECT_EQ(alarms.motion.size(), 1u);
+    // Another size is another scene: not compared, whatever it shows.
+    EXPECT_FALSE(feed(SceneImage(Scene::Right).copy(0, 0, kW - 1, kH)));
+    EXPECT_EQ(alarms.motion.size(), 1u);
+}
+
+// A delivery step that throws loses its frame; the first failure of each run goes to the
+// error log with the camera's name, the ones after it do not until a frame goes through.
+TEST_F(FramePipelineTest, DeliveryFailuresAreLoggedOncePerRun) {
+    host.context.ErrorLog.SetFileName((Temp() / "virheet.log").string());
+    host.context.ErrorLog.Enabled = 1;
+    twebcam& cam = Camera(vdl::engine::kModeRecordAll);
+    FramePipeline road(cam, thread, false);
+    struct Step {
+        int failures;  // frames in a row whose frame event throws
+        int lines;     // log lines after them
+    };
+    const Step steps[] = {{0, 0}, {1, 1}, {0, 1}, {3, 2}, {0, 2}, {0, 2}, {2, 3}};
+    int n = 0;
+    for (const Step& s : steps) {
+        host.fail_next = s.failures;
+        for (int i = 0; i < std::max(1, s.failures); ++i) Feed(road, Frame(Scene::Plain, ++n));
+        const auto text = FileBytes(Temp() / "virheet.log");
+        const std::string log(text.begin(), text.end());
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), s.lines) << "after frame " << n;
+        if (s.lines > 0) {
+            EXPECT_NE(log.find("Piha > näkymä ei ota kuvaa"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(FramePipelineTest, BitmapRoadDropsWhatIsNotABitmap) {

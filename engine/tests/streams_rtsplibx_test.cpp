@@ -54,11 +54,11 @@ TEST_F(StreamsRtspLibxTest, PacketsAreTheGettersOwnEncodingOfEveryFrame) {
     QSize size;
     std::vector<std::vector<std::uint8_t>> packets;
     std::vector<bool> keys;
-    getter.OnFrame = [&](int tag, const QImage& bgr) {
+    getter.OnFrame = [&](int tag, const streams::DecodedFrame& frame) {
         EXPECT_EQ(tag, 7);
         std::lock_guard lock(mu);
         ++frames;
-        size = bgr.size();
+        size = frame.Size();
     };
     getter.OnPacket = [&](int tag, std::span<const std::uint8_t> data, bool key,
                           const streams::VideoStream& stream) {

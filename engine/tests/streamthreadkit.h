@@ -39,8 +39,13 @@ class StreamHost : public CameraHost {
         std::lock_guard lock(mu);
         return proxy;
     }
+    // A decoded frame's bytes are asked for here, as a remote client would.
     void JpegFrameArrived(const CameraFrame& frame) override {
         if (frame.bytes) frames.push_back(*frame.bytes);
+        if (frame.decoded) {
+            frames.push_back(*frame.decoded->Get());
+            pictures.push_back(frame.decoded->Frame().Full());
+        }
     }
     void BitmapFrameArrived(const CameraFrame&) override {}
     void CameraStatusChanged(int, int code) override { statuses.push_back(code); }
@@ -54,6 +59,7 @@ class StreamHost : public CameraHost {
 
     tmaincontext context;
     std::vector<Bytes> frames;  // main thread
+    std::vector<QImage> pictures;  // the full pictures of the decoded frames (main thread)
     std::vector<int> statuses;  // main thread
     mutable std::mutex mu;
     ProxySettings proxy;

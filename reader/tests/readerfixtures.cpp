@@ -22,6 +22,9 @@ namespace vdl::reader::testkit {
 
 namespace fs = std::filesystem;
 
+// The packets of r.raw through the station's own .fmpg writer, one second apart.
+void RecordPackets(const fs::path& dir, Recording& r);
+
 std::string RunAndRead(const std::vector<std::string>& argv) {
     QProcess p;
     QStringList args;
@@ -55,7 +58,29 @@ Recording MakeRecording(const fs::path& dir, const std::string& encoder, int fra
     }
     cmd.push_back(r.raw.string());
     RunAndRead(cmd);
+    RecordPackets(dir, r);
+    return r;
+}
 
+Recording MakeColourRecording(const fs::path& dir, const ColourClip& clip, int frames) {
+    Recording r;
+    r.raw = dir / "colours.h264";
+    const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+    std::vector<std::string> cmd = {"ffmpeg",    "-y",
+                                    "-v",        "error",
+                                    "-f",        "lavfi",
+                                    "-i",        "smptehdbars=size=" + size + ":rate=25",
+                                    "-frames:v", std::to_string(frames),
+                                    "-pix_fmt",  clip.pix_fmt};
+    cmd.insert(cmd.end(), clip.colour_args.begin(), clip.colour_args.end());
+    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "0", "-f", "h264",
+                           r.raw.string()});
+    RunAndRead(cmd);
+    RecordPackets(dir, r);
+    return r;
+}
+
+void RecordPackets(const fs::path& dir, Recording& r) {
     vdl::testing::FakeClock clock;
     clock.SetWall(platform::FromLocal({2012, 3, 5, 9, 0, 0, 0}));
     const fs::path folder = dir / "rec";
@@ -91,12 +116,13 @@ Recording MakeRecording(const fs::path& dir, const std::string& encoder, int fra
     r.fmpg = writer.HourFileName();
     writer.Close();
     r.size = static_cast<std::int64_t>(fs::file_size(r.fmpg));
-    return r;
 }
 
-std::vector<std::string> FfmpegFrameMd5(const fs::path& raw) {
-    const std::string out = RunAndRead(
-        {"ffmpeg", "-v", "error", "-i", raw.string(), "-f", "framemd5", "-pix_fmt", "bgr24", "-"});
+std::vector<std::string> FfmpegFrameMd5(const fs::path& raw, const std::string& filter) {
+    std::vector<std::string> cmd = {"ffmpeg", "-v", "error", "-i", raw.string()};
+    if (!filter.empty()) cmd.insert(cmd.end(), {"-vf", filter});
+    cmd.insert(cmd.end(), {"-f", "framemd5", "-pix_fmt", "bgr24", "-"});
+    const std::string out = RunAndRead(cmd);
     std::vector<std::string> md5s;
     std::istringstream lines(out);
     std::string line;

@@ -26,8 +26,21 @@ struct Recording {
 Recording MakeRecording(const std::filesystem::path& dir, const std::string& encoder, int frames,
                         int width = 160, int height = 120);
 
+// Colour bars through libx264 that signal their colours: pix_fmt "yuv420p" (limited range)
+// or "yuvj420p" (full range), and ffmpeg's colour options ("-colorspace", "bt709", ...).
+struct ColourClip {
+    int width = 0;
+    int height = 0;
+    std::string pix_fmt;
+    std::vector<std::string> colour_args;
+};
+Recording MakeColourRecording(const std::filesystem::path& dir, const ColourClip& clip,
+                              int frames);
+
 // The MD5 of each frame of the stream as ffmpeg decodes it, converted to bgr24 (framemd5).
-std::vector<std::string> FfmpegFrameMd5(const std::filesystem::path& raw);
+// filter: an ffmpeg video filter to apply first ("" for none).
+std::vector<std::string> FfmpegFrameMd5(const std::filesystem::path& raw,
+                                        const std::string& filter = "");
 // The same hash over our bitmap's pixel rows (top row first, no padding).
 std::string Md5OfBgr(const QImage& image);
 

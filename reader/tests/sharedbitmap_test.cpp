@@ -37,8 +37,8 @@ namespace {
 
 // A YUV 4:2:0 picture with a different value in every sample, so a row or plane out of place
 // shows.
-vdl::reader::AvFramePtr PatternFrame(int width, int height) {
-    vdl::reader::AvFramePtr f(av_frame_alloc());
+vdl::platform::av::FramePtr PatternFrame(int width, int height) {
+    vdl::platform::av::FramePtr f(av_frame_alloc());
     if (!f) return nullptr;
     f->format = AV_PIX_FMT_YUV420P;
     f->width = width;

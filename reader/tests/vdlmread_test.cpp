@@ -102,6 +102,41 @@ TEST_F(VdlmreadTest, EveryFrameMatchesFfmpegAndCarriesItsOwnPacketsTime) {
     }
 }
 
+// Streams that signal their colours: the bitmaps follow the matrix and range the stream says,
+// as ffmpeg's do. Each case also shows that the other conversion would give other pictures,
+// so a converter that ignored the signal could not pass.
+TEST_F(VdlmreadTest, BitmapsTakeTheColoursTheStreamSignals) {
+    struct Case {
+        const char* name;
+        ColourClip clip;
+        const char* other_conversion;  // what a converter ignoring the signal would do
+    };
+    const Case cases[] = {
+        {"BT.709 1080p",
+         {1920, 1080, "yuv420p",
+          {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"}},
+         "scale=in_color_matrix=bt601,format=bgr24"},
+        {"BT.601 SD",
+         {720, 576, "yuv420p",
+          {"-colorspace", "bt470bg", "-color_primaries", "bt470bg", "-color_trc", "gamma28"}},
+         "scale=in_color_matrix=bt709,format=bgr24"},
+        {"full range",
+         {640, 360, "yuvj420p", {"-colorspace", "bt709", "-color_range", "pc"}},
+         "scale=in_range=tv,format=bgr24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = Temp() / c.name;
+        fs::create_directories(dir);
+        const Recording rec = MakeColourRecording(dir, c.clip, 3);
+        const auto want = FfmpegFrameMd5(rec.raw);
+        ASSERT_EQ(want.size(), 3u);
+        EXPECT_NE(FfmpegFrameMd5(rec.raw, c.other_conversion), want);
+        auto reader = Open(rec.fmpg);
+        EXPECT_EQ(ReadAll(*reader), want);
+    }
+}
+
 TEST_F(VdlmreadTest, StepBackUsesTheHistoryOfThirtyFrames) {
     const Recording rec = MakeRecording(Temp(), "h264", 45);
     const auto want = FfmpegFrameMd5(rec.raw);

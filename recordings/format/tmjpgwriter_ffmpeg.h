@@ -7,8 +7,11 @@
 // Packets are written on the stream getter's thread while camera stop closes the writer on the
 // main thread: every call takes the writer's lock, and a close that falls inside a record drops
 // that record whole.
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -31,6 +34,13 @@ class tmjpgwriter_ffmpeg : public tmjpgwriter {
     void WriteKeyMarker();
     void WriteOrdinaryMarker();
     void WriteBoundary() override;
+    // A whole record: marker, packet, time stamp and boundary.
+    void WritePacket(std::span<const std::uint8_t> packet, bool key, double datetime);
+
+    // The record of one packet as the file holds it, added to out (for buffers that keep
+    // records before they go to a file).
+    static void AppendRecord(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> packet,
+                             bool key, double datetime);
 
     // Writes hour_file + ".bmp", a 70x55 24-bit stretch of the camera's picture; nothing when
     // there is no picture. Throws VdlError when the bitmap cannot be written.

@@ -36,6 +36,7 @@ std::optional<QSize> DecodedFrames::FullSize(const vdl::engine::CameraFrame& fra
         } catch (const std::exception&) {
         }
     }
+    if (frame.decoded && !frame.decoded->Frame().IsNull()) return frame.decoded->Frame().Size();
     if (!frame.picture.isNull()) return frame.picture.size() * 4;
     return std::nullopt;
 }
@@ -53,6 +54,21 @@ int DecodedFrames::DenominatorFor(QSize full, QSize shown) {
 QImage DecodedFrames::Picture(const vdl::engine::CameraFrame& frame, int denom) {
     denom = denom == 1 || denom == 2 || denom == 4 ? denom : 8;
     const bool jpeg = frame.bytes && !frame.bytes->empty();
+    if (!jpeg && frame.decoded && denom < 4 && frame.index >= 0) {
+        const auto i = static_cast<std::size_t>(frame.index);
+        if (entries_.size() <= i) entries_.resize(i + 1);
+        Entry& e = entries_[i];
+        if (e.decoded != frame.decoded) e = Entry{nullptr, frame.decoded, {}};
+        QImage& slot = e.scaled[Slot(denom)];
+        if (!slot.isNull()) return slot;
+        const QImage full = frame.decoded->Frame().Full();
+        if (full.isNull()) throw vdl::platform::VdlError("JPEG-tiedoston luonti ei onistu");
+        slot = denom == 1 ? full
+                          : full.scaled(Scaled(full.width(), denom), Scaled(full.height(), denom),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ++decodes_;
+        return slot;
+    }
     if (!jpeg) {
         if (frame.picture.isNull())
             throw vdl::platform::VdlError("JPEG-tiedoston luonti ei onistu");
@@ -62,7 +78,7 @@ QImage DecodedFrames::Picture(const vdl::engine::CameraFrame& frame, int denom) 
     const auto i = static_cast<std::size_t>(frame.index);
     if (entries_.size() <= i) entries_.resize(i + 1);
     Entry& e = entries_[i];
-    if (e.bytes != frame.bytes) e = Entry{frame.bytes, {}};
+    if (e.bytes != frame.bytes) e = Entry{frame.bytes, nullptr, {}};
     QImage& slot = e.scaled[Slot(denom)];
     if (!slot.isNull()) return slot;
     if (denom == 4 && !frame.picture.isNull() && frame.picture.format() == QImage::Format_BGR888) {

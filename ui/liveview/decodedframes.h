@@ -17,13 +17,15 @@ namespace vdl::ui {
 
 class DecodedFrames {
   public:
-    // The frame's full size: from its JPEG header, else four times the quarter picture.
+    // The frame's full size: from its JPEG header or its decoded picture, else four times the
+    // quarter picture.
     static std::optional<QSize> FullSize(const vdl::engine::CameraFrame& frame);
     // The largest JPEG scale denominator (8, 4, 2 or 1) whose decode is at least `shown`.
     static int DenominatorFor(QSize full, QSize shown);
 
     // The frame at 1/denom of its size. The quarter comes from the frame itself when it has
-    // one; other scales are decoded once per frame and kept until the camera's next frame.
+    // one; other scales are decoded (or, for a frame that arrived decoded, scaled from its
+    // full picture) once per frame and kept until the camera's next frame.
     // Raises VdlError when the bytes do not decode.
     QImage Picture(const vdl::engine::CameraFrame& frame, int denom);
 
@@ -33,6 +35,7 @@ class DecodedFrames {
   private:
     struct Entry {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::shared_ptr<const vdl::engine::FrameJpeg> decoded;
         QImage scaled[4];  // 1/1, 1/2, 1/4, 1/8
     };
     std::vector<Entry> entries_;

@@ -1,0 +1,194 @@
+// The live decoder on real streams made by ffmpeg: its pictures take the colours the stream
+// signals (within 2 levels of ffmpeg's own conversion), and its failures reach the error log
+// once per run.
+#include "engine/streams/streamdecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QByteArray>
+#include <QStringList>
+
+#include "engine/helpers/terrorlog.h"
+#include "engine/streams/streamerrorlog.h"
+#include "engine/tests/streamspeers.h"
+#include "testing/temphome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vdl::engine::streams::DecodedFrame;
+using vdl::engine::streams::StreamDecoder;
+using vdl::engine::testkit::PeerProcess;
+
+class StreamDecoderTest : public vdl::testing::TempHome {
+  protected:
+    // Colour bars through libx264, frames long.
+    fs::path MakeClip(const std::string& name, int w, int h, const std::string& pix_fmt,
+                      const QStringList& colour_args, int frames) {
+        const fs::path clip = Temp() / (name + ".h264");
+        QStringList args{"-y", "-v", "error", "-f", "lavfi", "-i",
+                         QString("smptehdbars=size=%1x%2:rate=25").arg(w).arg(h), "-frames:v",
+                         QString::number(frames), "-pix_fmt", QString::fromStdString(pix_fmt)};
+        args << colour_args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-f" << "h264"
+             << QString::fromStdString(clip.string());
+        PeerProcess(QStringLiteral("ffmpeg"), args).ReadAll();
+        return clip;
+    }
+    // Every frame of the clip as ffmpeg converts it to bgr24 (after filter when one is given).
+    static QByteArray FfmpegBgr(const fs::path& clip, const QString& filter = {}) {
+        QStringList args{"-v", "error", "-i", QString::fromStdString(clip.string())};
+        if (!filter.isEmpty()) args << "-vf" << filter;
+        args << "-f" << "rawvideo" << "-pix_fmt" << "bgr24" << "-";
+        return PeerProcess(QStringLiteral("ffmpeg"), args).ReadAll();
+    }
+    // The decoder over one input to its end: its frames, and its failures in order.
+    struct Run {
+        std::vector<DecodedFrame> frames;
+        std::vector<std::string> errors;
+    };
+    static Run Decode(const std::string& url) {
+        Run run;
+        std::mutex mu;
+        StreamDecoder decoder;
+        StreamDecoder::Input input;
+        input.url = url;
+        input.errors = [&](const std::string& text) {
+            std::lock_guard lock(mu);
+            run.errors.push_back(text);
+        };
+        decoder.Start(std::move(input),
+                      [&](const DecodedFrame& frame) {
+                          std::lock_guard lock(mu);
+                          run.frames.push_back(frame);
+                      },
+                      {});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!decoder.Ended() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(decoder.Ended()) << url;
+        decoder.Stop();
+        return run;
+    }
+    // The largest difference of any byte between a picture and a frame of ffmpeg's bgr24.
+    static int MaxDifference(const QImage& picture, const QByteArray& bgr, int frame) {
+        const int row = picture.width() * 3;
+        const qsizetype at = static_cast<qsizetype>(frame) * row * picture.height();
+        if (bgr.size() < at + static_cast<qsizetype>(row) * picture.height()) return 256;
+        int worst = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const uchar* ours = picture.constScanLine(y);
+            const auto* theirs = reinterpret_cast<const uchar*>(bgr.constData() + at + y * row);
+            for (int x = 0; x < row; ++x) worst = std::max(worst, std::abs(ours[x] - theirs[x]));
+        }
+        return worst;
+    }
+};
+
+TEST_F(StreamDecoderTest, PicturesAreWithinTwoLevelsOfFfmpegsInTheColoursTheStreamSignals) {
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* pix_fmt;
+        QStringList colour_args;
+        QString other_conversion;  // what a decoder ignoring the signal would do
+    };
+    const Case cases[] = {
+        {"bt709-1080p", 1920, 1080, "yuv420p",
+         {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"},
+         "scale=in_color_matrix=bt601,format=bgr24"},
+        {"bt601-sd", 720, 576, "yuv420p",
+         {"-colorspace", "bt470bg", "-color_primaries", "bt470bg", "-color_trc", "gamma28"},
+         "scale=in_color_matrix=bt709,format=bgr24"},
+        {"full-range", 640, 360, "yuvj420p", {"-colorspace", "bt709", "-color_range", "pc"},
+         "scale=in_range=tv,format=bgr24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path clip = MakeClip(c.name, c.w, c.h, c.pix_fmt, c.colour_args, 3);
+        const QByteArray want = FfmpegBgr(clip);
+        const QByteArray other = FfmpegBgr(clip, c.other_conversion);
+        const Run run = Decode(clip.string());
+        EXPECT_TRUE(run.errors.empty());
+        ASSERT_EQ(run.frames.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const DecodedFrame& f = run.frames[static_cast<std::size_t>(i)];
+            // Asked for after the decoder has gone: the frame keeps what it needs.
+            const QImage full = f.Full();
+            ASSERT_EQ(full.size(), QSize(c.w, c.h));
+            EXPECT_EQ(full.format(), QImage::Format_BGR888);
+            EXPECT_LE(MaxDifference(full, want, i), 2) << "frame " << i;
+            EXPECT_GT(MaxDifference(full, other, i), 2) << "frame " << i;
+            EXPECT_EQ(f.Quarter().size(), QSize(c.w / 4, c.h / 4));
+        }
+        // The quarter is the same scene: its top-left pixel is the full picture's.
+        const QImage q = run.frames[0].Quarter();
+        const QImage full = run.frames[0].Full();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(q.constScanLine(0)[k], full.constScanLine(0)[k], 2);
+    }
+}
+
+// Each entry of a case is one connection: a stream that never opens, one that is not video,
+// or one whose pictures decode. Only the first failure of each run is logged.
+TEST_F(StreamDecoderTest, FailuresReachTheErrorLogOncePerRun) {
+    const fs::path good = MakeClip("good", 160, 120, "yuv420p", {}, 2);
+    const fs::path junk = Temp() / "junk.h264";
+    {
+        std::ofstream out(junk, std::ios::binary);
+        for (int i = 0; i < 5000; ++i) out.put(static_cast<char>((i * 7919) % 251));
+    }
+    const std::string missing = (Temp() / "missing.h264").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> connections;
+        int lines;
+    };
+    const Case cases[] = {
+        {"pictures throughout", {good.string(), good.string()}, 0},
+        {"never opens, three tries", {missing, missing, missing}, 1},
+        {"fails, pictures, fails again", {missing, good.string(), missing}, 2},
+        {"not video, then never opens", {junk.string(), missing}, 1},
+        {"pictures between two runs", {junk.string(), missing, good.string(), junk.string()}, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path log_file = Temp() / ("virheet" + std::to_string(++n) + ".log");
+        vdl::engine::terrorlog log;
+        log.SetFileName(log_file.string());
+        log.Enabled = 1;
+        vdl::engine::StreamErrorLog errors;
+        std::vector<std::string> first_texts;
+        for (const std::string& url : c.connections) {
+            const Run run = Decode(url);
+            for (const std::string& text : run.errors) {
+                if (errors.Failed(log, {2026, 1, 2, 3, 4, 5, 0}, "Piha", text,
+                                  "rtsp://host/x")) {
+                    first_texts.push_back(text);
+                }
+            }
+            if (!run.frames.empty()) errors.Succeeded();
+        }
+        std::ifstream in(log_file, std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        // Three lines an entry: the camera and the text, the address, a blank line.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 * c.lines) << text;
+        ASSERT_EQ(first_texts.size(), static_cast<std::size_t>(c.lines));
+        for (const std::string& t : first_texts) {
+            EXPECT_NE(text.find("Piha > Virhe kuvaa haettaessa:" + t), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace
