@@ -37,13 +37,9 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
 }
 
 Station::~Station() {
-    // Supervision goes before the manager it drives; the manager stops and joins its cameras.
+    // The close's own freeing, in its order (a closed station has nothing left to free).
     timer3_.stop();
-    supervision_.reset();
-    commands_.SetManager(nullptr);
-    FreeAlarmManager();
-    manager_.reset();
-    threads_.JoinAll();
+    FreeAtClose();
 }
 
 std::vector<std::string> Station::AbsentStartupSteps() {
