@@ -227,9 +227,7 @@ StepList Station::InitSteps() {
     s.Add("records", StepPolicy::Fatal, kRegistryGuard, [this] { ReadRecords(); });
     s.Add("startup-password", StepPolicy::Fatal, kRegistryGuard, [this] {
         if (switches_.no_password) return;
-        try {
-            gates_.CheckStartupPassword();
-        } catch (...) {
+        if (vdl::platform::GuardCommand([this] { gates_.CheckStartupPassword(); })) {
             prompter_.ShowMessage(kStartupPasswordRefused, MessageKind::Error);
             terminate_requested_ = true;
         }
