@@ -301,21 +301,52 @@ DeleteResult SafeMove(const fs::path& from, const fs::path& to) {
 
 void AtomicReplace(const fs::path& path, std::span<const std::uint8_t> data,
                    const std::optional<fs::path>& backup_path) {
+    ReplaceOptions options;
+    options.backup_path = backup_path;
+    AtomicReplace(path, data, options);
+}
+
+void AtomicReplace(const fs::path& path, std::span<const std::uint8_t> data,
+                   const ReplaceOptions& options) {
     fs::path temp;
-    Fd out(CreateTempBeside(path, temp));
+    Fd out;
+    if (options.temp_path) {
+        temp = *options.temp_path;
+        ::unlink(temp.c_str());
+        out =
+            Fd(OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    } else {
+        out = Fd(CreateTempBeside(path, temp));
+    }
     if (!out.ok()) ThrowWriteFailed(path);
-    auto fail = [&]() {
+    auto drop_temp = [&] {
         out.Reset();
         ::unlink(temp.c_str());
+    };
+    auto fail = [&]() {
+        drop_temp();
         ThrowWriteFailed(path);
+    };
+    auto step = [&](ReplaceStep s) {
+        if (!options.step) return;
+        try {
+            options.step(s);
+        } catch (...) {
+            drop_temp();
+            throw;
+        }
     };
     struct stat old {};
     const bool had_old = ::stat(path.c_str(), &old) == 0;
     if (had_old) ::fchmod(out.get(), old.st_mode & 07777);  // the replacement keeps its mode
+    step(ReplaceStep::TempCreated);
     if (!WriteFully(out.get(), data.data(), data.size())) fail();
+    step(ReplaceStep::Written);
     if (::fsync(out.get()) != 0) fail();
     if (::close(out.Release()) != 0) fail();
+    step(ReplaceStep::TempSynced);
 
+    const auto& backup_path = options.backup_path;
     if (backup_path && had_old) {
         // The previous content becomes the backup under its final name in one rename, so an
         // older backup is only dropped once the new one exists.
@@ -339,6 +370,7 @@ void AtomicReplace(const fs::path& path, std::span<const std::uint8_t> data,
             backed_up = src.ok() && CopyInto(src.get(), *backup_path);
         }
         if (!backed_up) fail();
+        step(ReplaceStep::BackupMade);
     }
 
     if (::rename(temp.c_str(), path.c_str()) != 0) fail();

@@ -5,6 +5,7 @@
 // be unlinked, and the rest of the hour would be lost silently).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,9 +60,31 @@ DeleteResult SafeDelete(const std::filesystem::path& path);
 // Same rule for a move (rename, or copy and delete across file systems).
 DeleteResult SafeMove(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The points an atomic replace passes, in order.
+enum class ReplaceStep {
+    TempCreated,  // the temporary exists, empty
+    Written,      // the data is in the temporary
+    TempSynced,   // the temporary is whole on disk
+    BackupMade,   // the backup holds the previous file (only with a backup)
+};
+
+struct ReplaceOptions {
+    // The previous file is kept under this name first (replaced in one rename, so an older
+    // backup only goes once the new one exists).
+    std::optional<std::filesystem::path> backup_path;
+    // A temporary of this fixed name instead of a fresh unique one; a stray file of that name
+    // (left by a killed process) is replaced.
+    std::optional<std::filesystem::path> temp_path;
+    // Called at each step; an exception from it ends the replace as a failed write would (the
+    // old file stays, the temporary goes) and is passed on. A test kills the process here.
+    std::function<void(ReplaceStep)> step;
+};
+
 // Writes data to path through a temporary file beside it, fsync and rename, so the path holds
-// either the old or the new content, never half. With keep_backup the previous file is kept
-// as backup_path first. Throws VdlError on failure (the old file stays).
+// either the old or the new content, never half; the replacement keeps the old file's mode.
+// Throws VdlError on failure (the old file stays, the temporary is removed).
+void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> data,
+                   const ReplaceOptions& options);
 void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                    const std::optional<std::filesystem::path>& backup_path = std::nullopt);
 

@@ -9,6 +9,14 @@
 
 namespace vdl::platform {
 
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        Reset();
+        fd_ = o.Release();
+    }
+    return *this;
+}
+
 int Fd::Release() {
     return std::exchange(fd_, -1);
 }

@@ -9,9 +9,12 @@
 namespace vdl::platform {
 
 // Closes a descriptor on every way out; errno of the failure that ended the caller is kept.
+// One object owns the descriptor; it can be handed on by moving.
 class Fd {
   public:
     explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.Release()) {}
+    Fd& operator=(Fd&& o) noexcept;
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() { Reset(); }

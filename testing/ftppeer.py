@@ -4,6 +4,7 @@
 
 Serves ROOT to USER on 127.0.0.1 on a free port and prints "PORT <n>" once it accepts. Every
 command it receives goes into COMMANDS_LOG as one line (the password of PASS left out).
+Commands are read as Windows-1252, the bytes the station sends file names in.
 """
 import sys
 
@@ -15,6 +16,9 @@ root, user, password, log = sys.argv[1:5]
 
 
 class Handler(FTPHandler):
+    def decode(self, data):
+        return data.decode("cp1252", self.unicode_errors)
+
     def pre_process_command(self, line, cmd, arg):
         with open(log, "a") as f:
             f.write((cmd if cmd == "PASS" else f"{cmd} {arg}".rstrip()) + "\n")

@@ -1,8 +1,8 @@
 """An HTTP server that records every request, for the alarm request tests.
 
-    httprecorder.py LOG
+    httprecorder.py LOG [PORT]
 
-Listens on 127.0.0.1 on a free port and prints "PORT <n>". Each request becomes one JSON line
+Listens on 127.0.0.1 on PORT (a free one when not given) and prints "PORT <n>". Each request becomes one JSON line
 in LOG: its request line and its headers. It answers 200 with a short body. Used both as the
 alarm address and as the proxy (a proxy sees the whole address in the request line).
 """
@@ -28,6 +28,7 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
 
-server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
 print("PORT", server.server_address[1], flush=True)
 server.serve_forever()

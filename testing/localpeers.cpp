@@ -41,9 +41,14 @@ FfmpegMjpegServer::~FfmpegMjpegServer() {
 bool FfmpegMjpegServer::Start() {
     stopping_ = false;
     EndWithTest(process_);
+    const QString source =
+        options_.colour.isEmpty()
+            ? QString("testsrc2=size=%1:rate=%2").arg(options_.size).arg(options_.rate)
+            : QString("color=c=%1:size=%2:rate=%3")
+                  .arg(options_.colour, options_.size)
+                  .arg(options_.rate);
     process_.start("ffmpeg",
-                   {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                    QString("testsrc2=size=%1:rate=%2").arg(options_.size).arg(options_.rate), "-f",
+                   {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source, "-f",
                     "mpjpeg", "-listen", "1", QString("http://127.0.0.1:%1/").arg(port_)});
     started_ = process_.waitForStarted(10000);
     return started_;

@@ -18,6 +18,8 @@ class FfmpegMjpegServer {
         QString size = "320x240";
         int rate = 10;
         bool restart = false;
+        // A solid picture of this colour ("0x20C060") instead of the moving test pattern.
+        QString colour;
     };
 
     explicit FfmpegMjpegServer(int port) : FfmpegMjpegServer(port, Options{}) {}

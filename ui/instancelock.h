@@ -1,15 +1,17 @@
 #pragma once
-// One station per program folder: an exclusive flock on the file "VDLPRO" of the program
-// folder, held until the process ends. The kernel drops the lock with the process, so a
-// crashed station never leaves a stale lock behind.
+// One station per program folder: the platform's exclusive file lock on the file "VDLPRO" of
+// the program folder, held until the process ends. The kernel drops the lock with the
+// process, so a crashed station never leaves a stale lock behind.
 #include <filesystem>
+#include <optional>
+
+#include "platform/files.h"
 
 namespace vdl::ui {
 
 class InstanceLock {
   public:
     explicit InstanceLock(std::filesystem::path file) : file_(std::move(file)) {}
-    ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
@@ -19,7 +21,7 @@ class InstanceLock {
 
   private:
     std::filesystem::path file_;
-    int fd_ = -1;
+    std::optional<vdl::platform::LockedFile> lock_;
 };
 
 }  // namespace vdl::ui

@@ -37,13 +37,9 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
 }
 
 Station::~Station() {
-    // Supervision goes before the manager it drives; the manager stops and joins its cameras.
+    // The close's own freeing, in its order (a closed station has nothing left to free).
     timer3_.stop();
-    supervision_.reset();
-    commands_.SetManager(nullptr);
-    FreeAlarmManager();
-    manager_.reset();
-    threads_.JoinAll();
+    FreeAtClose();
 }
 
 std::vector<std::string> Station::AbsentStartupSteps() {
@@ -231,9 +227,7 @@ StepList Station::InitSteps() {
     s.Add("records", StepPolicy::Fatal, kRegistryGuard, [this] { ReadRecords(); });
     s.Add("startup-password", StepPolicy::Fatal, kRegistryGuard, [this] {
         if (switches_.no_password) return;
-        try {
-            gates_.CheckStartupPassword();
-        } catch (...) {
+        if (vdl::platform::GuardCommand([this] { gates_.CheckStartupPassword(); })) {
             prompter_.ShowMessage(kStartupPasswordRefused, MessageKind::Error);
             terminate_requested_ = true;
         }

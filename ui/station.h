@@ -19,10 +19,11 @@
 #include "alarms/manager/alarmwindow.h"
 #include "alarms/manager/talarmmanager.h"
 #include "engine/camera/acquisitionthread.h"
-#include "engine/supervision/camerasupervision.h"
+#include "engine/manager/twebcammanager.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/settings/tregconfig.h"
-#include "engine/manager/twebcammanager.h"
+#include "engine/supervision/camerasupervision.h"
+#include "platform/guard.h"
 #include "platform/registry.h"
 #include "ui/alarmcommands.h"
 #include "ui/busystate.h"
@@ -115,6 +116,10 @@ class Station {
     void WriteRecords();
     void FreeAtClose();
     void LogIgnored(const std::string& text);
+    // LogIgnored as the sink of a guarded close or start-up step.
+    vdl::platform::ErrorSink IgnoredErrorSink() {
+        return [this](const std::string& text) { LogIgnored(text); };
+    }
     std::filesystem::path Home(const char* name) const { return options_.program_folder / name; }
 
     StationOptions options_;

@@ -25,14 +25,14 @@ void Station::StopCamerasForClose() {
     view_.SetHourglass(true);
     context_.Stopping = true;  // stays set: nothing may restart a camera from here on
     view_.ShowWaitWindow(true);
-    try {
-        manager_->StopAll();
-        vdl::platform::MainThread::WaitServing([] { return false; }, 100ms);
-        view_.PumpMessages();
-        vdl::platform::MainThread::WaitServing([] { return false; }, 100ms);
-    } catch (...) {
-        LogIgnored(vdl::platform::CurrentErrorMessage());
-    }
+    vdl::platform::GuardCommand(
+        [this] {
+            manager_->StopAll();
+            vdl::platform::MainThread::WaitServing([] { return false; }, 100ms);
+            view_.PumpMessages();
+            vdl::platform::MainThread::WaitServing([] { return false; }, 100ms);
+        },
+        IgnoredErrorSink());
     view_.ShowWaitWindow(false);
     view_.SetHourglass(false);
     view_.PumpMessages();
@@ -41,11 +41,9 @@ void Station::StopCamerasForClose() {
 void Station::WriteRecords() {
     auto& r = *regconfig_;
     const auto guarded = [this](const char* what, const std::function<void()>& write) {
-        try {
-            write();
-        } catch (...) {
-            LogIgnored(std::string(what) + ": " + vdl::platform::CurrentErrorMessage());
-        }
+        vdl::platform::GuardCommand(write, [this, what](const std::string& message) {
+            LogIgnored(std::string(what) + ": " + message);
+        });
     };
     trace_.push_back("write-records");
     guarded("CONFIG", [&] { r.WriteConfig(context_.Config); });
@@ -63,17 +61,18 @@ void Station::WriteRecords() {
 void Station::FreeAtClose() {
     trace_.push_back("free");
     if (supervision_) supervision_->SetKickEnabled(false);
-    try {
-        supervision_.reset();
-        commands_.SetManager(nullptr);
-        // The alarm manager goes first: its action threads work with cameras, and the cameras'
-        // last hand-offs while they are joined must find no alarm manager to raise into.
-        FreeAlarmManager();
-        trace_.push_back("free-camera-manager");
-        manager_.reset();
-    } catch (...) {
-        LogIgnored(vdl::platform::CurrentErrorMessage());
-    }
+    vdl::platform::GuardCommand(
+        [this] {
+            supervision_.reset();
+            commands_.SetManager(nullptr);
+            // The alarm manager goes first: its action threads work with cameras, and the
+            // cameras' last hand-offs while they are joined must find no alarm manager to
+            // raise into.
+            FreeAlarmManager();
+            trace_.push_back("free-camera-manager");
+            manager_.reset();
+        },
+        IgnoredErrorSink());
     threads_.JoinAll();
 }
 
@@ -88,21 +87,18 @@ void Station::FormClose() {
     // BACKUP_SETTINGS goes back only when it was stored: the default record would otherwise
     // invent values for the backup settings that only their own dialog may set.
     if (regconfig_ && backup_settings_stored_) {
-        try {
-            regconfig_->WriteBackupSettings(context_.BackupSettings);
-        } catch (...) {
-            LogIgnored(vdl::platform::CurrentErrorMessage());
-        }
+        vdl::platform::GuardCommand(
+            [this] { regconfig_->WriteBackupSettings(context_.BackupSettings); },
+            IgnoredErrorSink());
     }
     // A start command still pumping below us owns the cameras: save and free nothing more.
     if (context_.StartAllRunning) {
         trace_.push_back("close-cut-short");
         return;
     }
-    try {
+    vdl::platform::GuardCommand([this] {
         if (supervision_) supervision_->StopIdleMeter();
-    } catch (...) {
-    }
+    });
     context_.AbortRequested = true;
     context_.Extra1.SetAlarmsWereOn(alarm_commands_.AlarmButtonDown());
 

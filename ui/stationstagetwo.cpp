@@ -23,14 +23,14 @@ void Station::Timer3Timer() {
     timer3_.stop();
     if (context_.CloseStarted) return;
     trace_.push_back("stage-two");
-    try {
-        view_.ApplyHiddenPanels(context_.Extra1.ThumbnailsHidden(),
-                                context_.Extra1.MainPanelHidden(),
-                                U8At(context_.BackupSettings, kBackupToolbarsHidden) != 0);
-        if (manager_ && context_.Extra1.ThumbnailsHidden()) manager_->ThumbnailsOn = false;
-    } catch (...) {
-        LogIgnored(vdl::platform::CurrentErrorMessage());
-    }
+    vdl::platform::GuardCommand(
+        [this] {
+            view_.ApplyHiddenPanels(context_.Extra1.ThumbnailsHidden(),
+                                    context_.Extra1.MainPanelHidden(),
+                                    U8At(context_.BackupSettings, kBackupToolbarsHidden) != 0);
+            if (manager_ && context_.Extra1.ThumbnailsHidden()) manager_->ThumbnailsOn = false;
+        },
+        IgnoredErrorSink());
 
     std::optional<std::string> error;
     {

@@ -12,16 +12,15 @@ StepList& StepList::Add(std::string name, StepPolicy policy, std::string guard_t
 
 std::optional<StepFailure> StepList::Run(
     std::vector<std::string>* trace, const std::function<void(const std::string&)>& ignored_error) {
+    int number = 0;
     for (const auto& step : steps_) {
+        ++number;
         if (trace) trace->push_back(step.name);
-        try {
-            step.work();
-        } catch (...) {
-            const std::string message = vdl::platform::CurrentErrorMessage();
-            if (step.policy == StepPolicy::Fatal)
-                return StepFailure{step.name, step.guard_text, message};
-            if (ignored_error) ignored_error(step.name + ": " + message);
-        }
+        const auto r = vdl::platform::GuardStartupStep(number, step.guard_text, step.work);
+        if (r.ok) continue;
+        if (step.policy == StepPolicy::Fatal)
+            return StepFailure{step.name, r.guard_text, r.message};
+        if (ignored_error) ignored_error(step.name + ": " + r.message);
     }
     return std::nullopt;
 }

@@ -8,9 +8,10 @@
 
 #include "alarms/actions/actiontimeouts.h"
 #include "alarms/actions/alarmjob.h"
-#include "alarms/actions/ftplogfile.h"
+#include "engine/helpers/ftplogfile.h"
 #include "engine/helpers/terrorlog.h"
 #include "platform/clock.h"
+#include "platform/thread/workerloop.h"
 
 namespace vdl::alarms {
 
@@ -21,14 +22,16 @@ class AlarmActionHost {
   public:
     virtual ~AlarmActionHost() = default;
     virtual vdl::engine::terrorlog& AlarmLog() = 0;
-    virtual FtpLogFile& FtpLog() = 0;
+    virtual vdl::engine::FtpLogFile& FtpLog() = 0;
     virtual vdl::platform::Clock& ActionClock() = 0;
     virtual const ActionTimeouts& Timeouts() const = 0;
     // One alarm HTTP request at a time for the whole station.
     virtual std::atomic<bool>& HttpCallBusy() = 0;
     // The FTP log switch of the latest alarm upload.
     virtual std::atomic<std::uint8_t>& FtpLogOn() = 0;
-    // The camera's MailBusy stays set while any of its mails is being sent.
+    // The camera's MailBusy stays set while any of its mail actions is started or running:
+    // BeginMail is called before a mail action's thread starts (on the main thread for the
+    // first), and the action calls EndMail however it ends.
     virtual void BeginMail(vdl::engine::twebcam& camera) = 0;
     virtual void EndMail(vdl::engine::twebcam& camera) = 0;
     // Starts one more action thread for the same camera (the mails of a series); false when
@@ -45,6 +48,8 @@ class AlarmRun {
     virtual bool Stopping() const = 0;
     // Sleeps; false when it ended early because the action is asked to end.
     virtual bool Pause(std::chrono::milliseconds ms) = 0;
+    // The action thread's own loop, which network clients of the action wait on.
+    virtual vdl::platform::WorkerLoop& ActionLoop() = 0;
 };
 
 }  // namespace vdl::alarms

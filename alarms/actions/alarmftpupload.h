@@ -21,7 +21,7 @@ std::string AlarmFtpRemoteName(const vdl::engine::twebcamsettings& camera,
 
 // Where one upload's log lines go: the log, whether logging is on, and the local file.
 struct AlarmFtpLogTarget {
-    FtpLogFile* file = nullptr;
+    vdl::engine::FtpLogFile* file = nullptr;
     bool on = false;
     std::string local_file;
     const vdl::platform::Clock* clock = nullptr;
@@ -30,10 +30,5 @@ struct AlarmFtpLogTarget {
 void AlarmFtpLog(const AlarmFtpLogTarget& target, std::string_view text);
 // The same with "AlarmFTPerr: ("; texts holding "301" (an interrupted request) are left out.
 void AlarmFtpLogError(const AlarmFtpLogTarget& target, std::string_view text);
-
-// The server-side address of the upload: the remote folder and the file name percent-encoded
-// so that the client changes into the folder once and stores the name as it is.
-std::string AlarmFtpUrl(const std::string& host, int port, std::string_view folder,
-                        std::string_view file);
 
 }  // namespace vdl::alarms

@@ -1,22 +1,11 @@
 #include "alarms/actions/alarmhttpcall.h"
 
-#include <curl/curl.h>
-
 #include "alarms/actions/alarmtokens.h"
 #include "alarms/actions/clearonexit.h"
-#include "alarms/actions/curltransfer.h"
-#include "engine/helpers/pathtext.h"
 #include "engine/camera/twebcam.h"
-#include "platform/net/curl.h"
+#include "platform/net/httpclient.h"
 
 namespace vdl::alarms {
-namespace {
-
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
-    return size * count;
-}
-
-}  // namespace
 
 std::string AlarmUrl(const talarmsettingsrec& settings, int camera_number, std::string_view name) {
     return "http://" + ExpandAlarmUrlTokens(settings.HttpRequest(), camera_number, name);
@@ -29,34 +18,30 @@ void CallAlarmUrl(AlarmRun& run) {
 
     const AlarmJob& job = run.Job();
     if (!job.camera) return;
-    const std::string url = AlarmUrl(job.settings, job.index + 1, job.camera->Settings()->Name());
 
-    CurlTransfer transfer(host.Timeouts(), [&run] { return run.Stopping(); });
-    CURL* c = transfer.Handle();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
+    vdl::platform::HttpClient http(run.ActionLoop());
+    http.SetUrl(AlarmUrl(job.settings, job.index + 1, job.camera->Settings()->Name()));
+    http.SetConnectTimeout(host.Timeouts().connect);
+    http.SetTimeout(host.Timeouts().total);
+    // An alarm being stopped (shut-down, the camera going away) ends its request at once.
+    http.SetTerminateGrace(std::chrono::milliseconds(0));
+    http.OnTransfer = [](std::string_view) {};
 
     const auto& config = job.records->config;
     const auto& extra1 = job.records->extra1;
-    vdl::platform::CurlSlist proxy_headers;
     const std::string proxy = config.ProxyServer();
     if (config.UseProxy() && !proxy.empty()) {
-        curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
-        curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(config.ProxyPort()));
-        // The proxy's log-on goes only to the proxy, never to the alarm address itself.
-        if (!extra1.ProxyUser().empty()) {
-            const std::string line =
-                "Proxy-Authorization: Basic " +
-                vdl::engine::Base64Text(extra1.ProxyUser() + ":" + extra1.ProxyPassword());
-            proxy_headers.reset(curl_slist_append(nullptr, line.c_str()));
-            curl_easy_setopt(c, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
-            curl_easy_setopt(c, CURLOPT_PROXYHEADER, proxy_headers.get());
-        }
-    } else {
-        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        http.SetProxyServer(proxy);
+        http.SetProxyPort(config.ProxyPort());
+        // The same log-on bytes a camera behind the proxy sends.
+        vdl::platform::AddProxyLogin(http, extra1.ProxyUser(), extra1.ProxyPassword());
     }
-    transfer.Perform();
+    try {
+        http.Get();
+    } catch (const vdl::platform::HttpError&) {
+        // The reply is not looked at, nor is a failed request reported: the alarm has raised
+        // what it could.
+    }
 }
 
 }  // namespace vdl::alarms

@@ -4,8 +4,8 @@
 // log-ons, proxy, FTP), so no action reads a record the main thread may be rewriting.
 #include <memory>
 
-#include "alarms/actions/ftpsettingsrecord.h"
 #include "alarms/manager/talarmsettingsrec.h"
+#include "engine/settings/ftpsettingsrecord.h"
 #include "engine/settings/tconfigrec.h"
 #include "engine/settings/textra1rec.h"
 
@@ -18,7 +18,7 @@ namespace vdl::alarms {
 struct RemoteRecords {
     vdl::engine::textra1rec extra1;
     vdl::engine::tconfigrec config;
-    FtpSettingsRecord ftp;
+    vdl::engine::FtpSettingsRecord ftp;
 };
 
 struct AlarmJob {

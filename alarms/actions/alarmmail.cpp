@@ -27,19 +27,21 @@ using vdl::platform::FormatShortDate;
 
 constexpr const char* kLostPrefix = "KAMERAAN EI YHTEYTTÄ";
 
-class MailBusyScope {
+// A mail action is started with the camera's MailBusy already taken for it (BeginMail, by
+// whoever started it) and gives it back however it ends.
+class MailBusyHandBack {
   public:
-    MailBusyScope(AlarmActionHost& host, vdl::engine::twebcam& camera)
-        : host_(host), camera_(camera) {
-        host_.BeginMail(camera_);
+    MailBusyHandBack(AlarmActionHost& host, vdl::engine::twebcam* camera)
+        : host_(host), camera_(camera) {}
+    ~MailBusyHandBack() {
+        if (camera_) host_.EndMail(*camera_);
     }
-    ~MailBusyScope() { host_.EndMail(camera_); }
-    MailBusyScope(const MailBusyScope&) = delete;
-    MailBusyScope& operator=(const MailBusyScope&) = delete;
+    MailBusyHandBack(const MailBusyHandBack&) = delete;
+    MailBusyHandBack& operator=(const MailBusyHandBack&) = delete;
 
   private:
     AlarmActionHost& host_;
-    vdl::engine::twebcam& camera_;
+    vdl::engine::twebcam* camera_;
 };
 
 std::string Boundary(const vdl::platform::Clock& clock) {
@@ -60,10 +62,10 @@ void TurnPictureFile(const fs::path& file) {
 void SendOneMail(AlarmRun& run, bool lost) {
     const AlarmJob& job = run.Job();
     AlarmActionHost& host = run.Host();
+    const MailBusyHandBack busy(host, job.camera);
     const auto& extra1 = job.records->extra1;
     if (extra1.SmtpServer().empty() || !job.settings.SendMail() || !job.camera) return;
     vdl::engine::twebcam& camera = *job.camera;
-    MailBusyScope busy(host, camera);
 
     const auto cam = camera.Settings();
     const std::string name = cam->Name();
@@ -124,10 +126,18 @@ void SendOneMail(AlarmRun& run, bool lost) {
 
 void SendAlarmMails(AlarmRun& run) {
     const AlarmJob& job = run.Job();
+    AlarmActionHost& host = run.Host();
+    const MailBusyHandBack busy(host, job.camera);
+    if (!job.camera) return;
     const int count = std::min<int>(job.settings.MailPictureCount(), kMaxMailsPerAlarm);
     const auto pause = std::chrono::milliseconds(job.settings.MailPauseMs());
     for (int i = 1; i <= count; ++i) {
-        if (!run.Host().StartAction(&SendMotionMail, job)) return;
+        // Taken before the mail's thread starts, so MailBusy never drops between mails.
+        host.BeginMail(*job.camera);
+        if (!host.StartAction(&SendMotionMail, job)) {
+            host.EndMail(*job.camera);
+            return;
+        }
         if (i < count && !run.Pause(pause)) return;
     }
 }

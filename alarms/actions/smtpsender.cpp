@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "alarms/actions/alarmtokens.h"
-#include "alarms/actions/curltransfer.h"
 #include "platform/cp1252.h"
 #include "platform/net/curl.h"
+#include "platform/net/curlblockingtransfer.h"
 
 namespace vdl::alarms {
 namespace {
@@ -41,7 +41,7 @@ SmtpSendResult Attempt(const SmtpAccount& account, const ServerAddress& server,
                        const ActionTimeouts& timeouts, const std::function<bool()>& stop,
                        const char* login_options, bool* no_mechanism) {
     SmtpSendResult result;
-    CurlTransfer transfer(timeouts, stop);
+    vdl::platform::CurlBlockingTransfer transfer(timeouts.connect, timeouts.total, stop);
     CURL* c = transfer.Handle();
     const std::string address = "smtp://" + server.host + ":" + std::to_string(server.port);
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());

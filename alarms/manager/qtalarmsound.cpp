@@ -1,5 +1,8 @@
 #include "alarms/manager/qtalarmsound.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
@@ -8,18 +11,24 @@
 
 namespace vdl::alarms {
 
-QtAlarmSound::QtAlarmSound() = default;
+QtAlarmSound::QtAlarmSound(std::function<bool()> has_output) : has_output_(std::move(has_output)) {}
 
 QtAlarmSound::~QtAlarmSound() {
     if (player_) player_->stop();
 }
 
 bool QtAlarmSound::HasOutput() const {
+    if (has_output_) return has_output_();
     return !QMediaDevices::defaultAudioOutput().isNull();
 }
 
+bool QtAlarmSound::Playing() const {
+    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+}
+
 void QtAlarmSound::Play(const std::string& file) {
-    if (file.empty() || !HasOutput()) return;
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec) || !HasOutput()) return;
     if (!player_) {
         output_ = std::make_unique<QAudioOutput>();
         player_ = std::make_unique<QMediaPlayer>();
@@ -28,6 +37,7 @@ void QtAlarmSound::Play(const std::string& file) {
     player_->stop();
     player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
     player_->play();
+    ++started_;
 }
 
 }  // namespace vdl::alarms

@@ -23,9 +23,9 @@ namespace {
 
 fs::path DefaultFtpLog() {
     try {
-        return vdl::platform::ProgramFolder() / FtpLogFile::kFileName;
+        return vdl::platform::ProgramFolder() / vdl::engine::FtpLogFile::kFileName;
     } catch (...) {
-        return FtpLogFile::kFileName;
+        return vdl::engine::FtpLogFile::kFileName;
     }
 }
 
@@ -52,7 +52,7 @@ talarmmanager::~talarmmanager() {
 }
 
 void talarmmanager::SetFtpSettings(const vdl::engine::FtpSettingsImage& image) {
-    ftp_settings_ = FtpSettingsRecord::FromImage(image);
+    ftp_settings_ = vdl::engine::FtpSettingsRecord::FromImage(image);
 }
 
 twebcam* talarmmanager::Camera(int index) const {
@@ -194,10 +194,13 @@ void talarmmanager::RunRemoteActions(int index, const talarmsettingsrec& setting
     records->ftp = ftp_settings_;
     const AlarmJob job{index, camera, settings, std::move(records)};
 
-    if (settings.SendMail() && !camera->MailBusy)
-        StartAlarmThread(lost ? &SendConnectionLostMail : &SendAlarmMails, job);
     // The busy flags are taken here, on the main thread, so two alarms cannot both start;
     // the action clears its flag however it ends.
+    if (settings.SendMail() && !camera->MailBusy) {
+        BeginMail(*camera);
+        if (!StartAlarmThread(lost ? &SendConnectionLostMail : &SendAlarmMails, job))
+            EndMail(*camera);
+    }
     if (settings.CallHttp() && !http_call_busy_.exchange(true)) {
         if (!StartAlarmThread(&CallAlarmUrl, job)) http_call_busy_ = false;
     }

@@ -18,13 +18,13 @@
 
 #include "alarms/actions/actiontimeouts.h"
 #include "alarms/actions/alarmactionhost.h"
-#include "alarms/actions/ftplogfile.h"
 #include "alarms/manager/alarmsound.h"
 #include "alarms/manager/alarmthreads.h"
 #include "alarms/manager/alarmwindow.h"
 #include "alarms/manager/monostamp.h"
 #include "alarms/manager/talarmsettingsrec.h"
 #include "engine/camera/cameraalarms.h"
+#include "engine/helpers/ftplogfile.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/settings/tregconfig.h"
 #include "platform/clock.h"
@@ -116,7 +116,7 @@ class talarmmanager final : public vdl::engine::CameraAlarms, public AlarmAction
 
     // AlarmActionHost
     vdl::engine::terrorlog& AlarmLog() override { return context_.AlarmLog; }
-    FtpLogFile& FtpLog() override { return ftp_log_; }
+    vdl::engine::FtpLogFile& FtpLog() override { return ftp_log_; }
     vdl::platform::Clock& ActionClock() override { return clock_; }
     const ActionTimeouts& Timeouts() const override { return timeouts_; }
     void BeginMail(vdl::engine::twebcam& camera) override;
@@ -138,10 +138,10 @@ class talarmmanager final : public vdl::engine::CameraAlarms, public AlarmAction
     AlarmWindow& window_;
     vdl::platform::Clock& clock_;
     ActionTimeouts timeouts_;
-    FtpLogFile ftp_log_;
+    vdl::engine::FtpLogFile ftp_log_;
 
     talarmsettingsrec global_;
-    FtpSettingsRecord ftp_settings_;
+    vdl::engine::FtpSettingsRecord ftp_settings_;
     std::map<const vdl::engine::twebcam*, CameraTimes> times_;
 
     std::atomic<bool> http_call_busy_{false};

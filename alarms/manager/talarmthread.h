@@ -18,6 +18,7 @@ class talarmthread final : public vdl::platform::Td5Thread, public AlarmRun {
     AlarmActionHost& Host() override { return host_; }
     bool Stopping() const override { return Terminated(); }
     bool Pause(std::chrono::milliseconds ms) override;
+    vdl::platform::WorkerLoop& ActionLoop() override { return Loop(); }
 
   protected:
     void Execute() override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/camera/recordingwindow.h"
+
 namespace vdl::engine {
 
 namespace {
@@ -12,7 +14,6 @@ constexpr std::array<std::size_t, 4> kPresetGroupOffsets = {640, 896, 1153, 1409
 constexpr std::size_t kPresetFieldBytes = 32;
 constexpr std::size_t kPresetChars = kPresetFieldBytes - 1;
 constexpr std::size_t kCategoriesOffset = 4627;
-constexpr std::uint8_t kRecordOnMotion = 254;
 }  // namespace
 
 twebcamsettings twebcamsettings::DefaultSettings(std::string_view name) {
@@ -20,7 +21,7 @@ twebcamsettings twebcamsettings::DefaultSettings(std::string_view name) {
     r.SetName(name);
     r.SetRefresh(5);
     r.SetEnabled(true);
-    r.SetRecordMode(kRecordOnMotion);
+    r.SetRecordMode(kModeMotion);
     return r;
 }
 

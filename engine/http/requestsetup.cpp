@@ -20,24 +20,13 @@ bool StartsWithHttp(std::string_view text) {
 
 void ApplyRequestSettings(vdl::platform::HttpClient& http, const twebcamsettings& settings,
                           const RequestEnvironment& env, const RequestShape& shape) {
-    std::string headers(shape.header_text);
+    http.SetOtherHeaders(std::string(shape.header_text));
     if (shape.use_proxy && env.proxy.on && !env.proxy.server.empty()) {
         http.SetProxyServer(env.proxy.server);
         http.SetProxyPort(env.proxy.port);
-        if (!env.proxy.user.empty()) {
-            // The client computes the Basic value for the proxy user; the proxy gets it on a
-            // line of its own, and the camera's user is set afresh below.
-            const auto scheme = http.AuthScheme();
-            http.SetAuthScheme(vdl::platform::HttpAuthScheme::kBasic);
-            http.SetUser(env.proxy.user);
-            http.SetPassword(env.proxy.password);
-            headers += "\r\nProxy-Authorization: " + http.Config("Authorization");
-            http.SetUser("");
-            http.SetPassword("");
-            http.SetAuthScheme(scheme);
-        }
+        // The proxy gets its own Basic line; the camera's user is set below.
+        vdl::platform::AddProxyLogin(http, env.proxy.user, env.proxy.password);
     }
-    http.SetOtherHeaders(std::move(headers));
 
     const std::string home = settings.HomePagePath();
     http.SetReferer(StartsWithHttp(home) ? home : std::string());

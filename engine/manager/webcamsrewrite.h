@@ -3,7 +3,8 @@
 // of the camera manager).
 //
 // The file is never missing and never short, whatever happens to the process or the disk: the
-// kept records are written to _webcams.def beside it and synced; the current file is kept as
+// rewrite is the platform's atomic replace with _webcams.def as its temporary. The kept
+// records are written to _webcams.def beside it and synced; the current file is kept as
 // webcams.bak (replaced in one rename, so an older backup goes only once the new one is
 // there); then _webcams.def is renamed over webcams.def in one step. A failure at any step
 // leaves webcams.def as it was and removes _webcams.def. A process killed half way leaves the
@@ -27,11 +28,11 @@ using KeepRecord = std::function<bool(std::int64_t n, const twebcamsettings& rec
 
 // The points a rewrite passes; a test stops the process at each of them.
 enum class RewriteStep {
-    TempCreated,    // _webcams.def exists, empty
-    RecordWritten,  // once after each kept record
-    TempSynced,     // all kept records are on disk in _webcams.def
-    BackupMade,     // webcams.bak holds the previous file
-    Installed,      // webcams.def holds the kept records
+    TempCreated,     // _webcams.def exists, empty
+    RecordsWritten,  // the kept records are in _webcams.def
+    TempSynced,      // all kept records are on disk in _webcams.def
+    BackupMade,      // webcams.bak holds the previous file
+    Installed,       // webcams.def holds the kept records
 };
 using RewriteStepHook = std::function<void(RewriteStep)>;
 

@@ -96,7 +96,7 @@ TEST_F(WebcamsRewriteTest, AFailedStepKeepsTheOldFileAndRemovesTheTemporary) {
     WriteCameras({"A", "B", "C"});
     const std::string before = Bytes(Def());
     // A failing step anywhere: the hook stands in for a failed write, sync or rename.
-    for (RewriteStep failing : {RewriteStep::TempCreated, RewriteStep::RecordWritten,
+    for (RewriteStep failing : {RewriteStep::TempCreated, RewriteStep::RecordsWritten,
                                 RewriteStep::TempSynced, RewriteStep::BackupMade}) {
         const RewriteResult r = RewriteWebcamsDef(base_, DropRecord(1), [&](RewriteStep s) {
             if (s == failing) throw std::runtime_error("levy täynnä");

@@ -106,8 +106,7 @@ std::string HttpClient::Config(std::string_view setting) {
         if (EqualsNoCase(name, "UserAgent")) return user_agent_;
         if (EqualsNoCase(name, "Authorization")) {
             if (user_.empty() || auth_scheme_ != HttpAuthScheme::kBasic) return {};
-            const QByteArray pair = QByteArray::fromStdString(user_ + ":" + password_);
-            return "Basic " + pair.toBase64().toStdString();
+            return BasicCredentials(user_, password_);
         }
     }
     throw VdlError("Tuntematon HTTP-asetus: " + std::string(name));
@@ -443,6 +442,22 @@ int HttpClient::PrereqCallback(void* self, char*, char*, int, int) {
         c->queue_.push_back(Event{Event::kConnected, {}, {}});
     }
     return CURL_PREREQFUNC_OK;
+}
+
+std::string BasicCredentials(std::string_view user, std::string_view password) {
+    std::string pair(user);
+    pair += ':';
+    pair += password;
+    return "Basic " +
+           QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
+}
+
+void AddProxyLogin(HttpClient& http, std::string_view user, std::string_view password) {
+    if (user.empty()) return;
+    std::string headers = http.OtherHeaders();
+    if (!headers.empty()) headers += "\r\n";
+    headers += "Proxy-Authorization: " + BasicCredentials(user, password);
+    http.SetOtherHeaders(std::move(headers));
 }
 
 }  // namespace vdl::platform

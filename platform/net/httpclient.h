@@ -182,4 +182,13 @@ class HttpClient final : private CurlTransfer {
     char error_buffer_[256] = {};
 };
 
+// "Basic " and the base-64 of "user:password", their UTF-8 bytes as given: the value of the
+// Authorization line for a camera's login and of the Proxy-Authorization line for the proxy's.
+std::string BasicCredentials(std::string_view user, std::string_view password);
+
+// Logs the client on to its proxy: a Proxy-Authorization line with the Basic value of user and
+// password is added to OtherHeaders. No user: nothing is added. Every request through the
+// station's proxy (camera and alarm alike) goes through here, so the bytes are the same.
+void AddProxyLogin(HttpClient& http, std::string_view user, std::string_view password);
+
 }  // namespace vdl::platform

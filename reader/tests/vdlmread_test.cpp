@@ -267,7 +267,7 @@ TEST_F(VdlmreadTest, ANonNumericArgumentEndsTheProgramAtOnce) {
 // The silence limit is shortened through VDLMREAD_SILENCE_MS, which the station never sets.
 TEST_F(VdlmreadTest, SilenceEndsTheProgramButKeepAlivesDoNot) {
     const std::int32_t a = TestPorts().Allocate(), b = TestPorts().Allocate();
-    SocketFd ok = ListenLoopback(b);
+    vdl::platform::Fd ok = ListenLoopback(b);
     ASSERT_TRUE(ok.ok());
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -276,9 +276,9 @@ TEST_F(VdlmreadTest, SilenceEndsTheProgramButKeepAlivesDoNot) {
     p.start(QString::fromStdString(ReaderProgram().string()),
             {QString::number(a), QString::number(b)});
     ASSERT_TRUE(p.waitForStarted(30000));
-    SocketFd greeter = AcceptWithin(ok.get(), 30000);
+    vdl::platform::Fd greeter = AcceptWithin(ok.get(), 30000);
     ASSERT_TRUE(greeter.ok());
-    SocketFd cmd = ConnectLoopback(a);
+    vdl::platform::Fd cmd = ConnectLoopback(a);
     ASSERT_TRUE(cmd.ok());
     // Keep-alives every 200 ms for well past the limit: each is echoed and the program stays.
     for (int i = 0; i < 8; ++i) {

@@ -5,18 +5,20 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "engine/camera/recordingwindow.h"
+
 namespace vdl::ui {
 
 QColor StatusLedColour(bool running, int mode, const QColor& shadow) {
     if (!running) return shadow;
     switch (mode) {
-        case 255:
+        case vdl::engine::kModeMonitor:
             return {255, 255, 0};
-        case 254:
+        case vdl::engine::kModeMotion:
             return {255, 0, 255};
-        case 0:
+        case vdl::engine::kModeRecordAll:
             return {0, 255, 0};
-        case 253:
+        case vdl::engine::kModeNoMotion:
             return {255, 0, 0};
         default:
             return shadow;

@@ -6,8 +6,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "engine/models/cameramodels.h"
+#include "engine/camera/recordingwindow.h"
 #include "engine/camera/twebcam.h"
+#include "engine/models/cameramodels.h"
 #include "ui/liveview/statuspaneltext.h"
 
 namespace vdl::ui {
@@ -65,13 +66,13 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {
 
 QToolButton& StatusPanel::ModeButton(int mode) {
     switch (mode) {
-        case 255:
+        case vdl::engine::kModeMonitor:
             return *mon_;
-        case 254:
+        case vdl::engine::kModeMotion:
             return *motion_;
-        case 253:
+        case vdl::engine::kModeNoMotion:
             return *no_motion_;
-        case 0:
+        case vdl::engine::kModeRecordAll:
             return *rec_;
         default:
             return *stop_;

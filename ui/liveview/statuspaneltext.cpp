@@ -1,18 +1,20 @@
 #include "ui/liveview/statuspaneltext.h"
 
+#include "engine/camera/recordingwindow.h"
+
 namespace vdl::ui {
 
 std::string StatusModeText(const CameraStatusFacts& f) {
     if (!f.enabled) return "Kamera kytketty pois päältä";
     if (!f.running) return "Pysäytetty";
     switch (f.mode) {
-        case 255:
+        case vdl::engine::kModeMonitor:
             return "Seuranta";
-        case 254:
+        case vdl::engine::kModeMotion:
             return f.use_mask ? "Liiketunnistus maskin kanssa" : "Liiketunnistus";
-        case 0:
+        case vdl::engine::kModeRecordAll:
             return "Talletus";
-        case 253:
+        case vdl::engine::kModeNoMotion:
             return "Ei-liike tunnistus";
         default:
             return "";
@@ -22,13 +24,13 @@ std::string StatusModeText(const CameraStatusFacts& f) {
 ModeButton PressedModeButton(const CameraStatusFacts& f) {
     if (!f.running) return ModeButton::Stop;
     switch (f.mode) {
-        case 255:
+        case vdl::engine::kModeMonitor:
             return ModeButton::Monitor;
-        case 254:
+        case vdl::engine::kModeMotion:
             return ModeButton::Motion;
-        case 253:
+        case vdl::engine::kModeNoMotion:
             return ModeButton::NoMotion;
-        case 0:
+        case vdl::engine::kModeRecordAll:
             return ModeButton::Record;
         default:
             return ModeButton::None;

@@ -6,16 +6,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -130,10 +134,64 @@ TEST_F(StationProcessTest, StartsRecordsKeepsOneCopyAndSavesOnSigterm) {
         EXPECT_TRUE(fs::exists(SettingsKey() / v)) << v;
 }
 
-// A picture of the main window with the two cameras running, under a virtual X server.
+// The solid regions of one colour in a picture (within tol levels per channel), as their
+// bounding boxes; a region counts when its box is at least min_w x min_h and the colour fills
+// at least nine tenths of it.
+std::vector<QRect> SolidRegions(const QImage& image, QRgb colour, int tol, int min_w, int min_h) {
+    const int w = image.width();
+    const int h = image.height();
+    auto near = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return std::abs(qRed(p) - qRed(colour)) <= tol &&
+               std::abs(qGreen(p) - qGreen(colour)) <= tol &&
+               std::abs(qBlue(p) - qBlue(colour)) <= tol;
+    };
+    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<QRect> out;
+    for (int y0 = 0; y0 < h; ++y0) {
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[static_cast<std::size_t>(y0) * w + x0] || !near(x0, y0)) continue;
+            std::vector<QPoint> stack{{x0, y0}};
+            seen[static_cast<std::size_t>(y0) * w + x0] = 1;
+            QRect box(x0, y0, 1, 1);
+            long count = 0;
+            while (!stack.empty()) {
+                const QPoint q = stack.back();
+                stack.pop_back();
+                ++count;
+                box = box.united(QRect(q, QSize(1, 1)));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = q + d;
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h) continue;
+                    char& s = seen[static_cast<std::size_t>(n.y()) * w + n.x()];
+                    if (s || !near(n.x(), n.y())) continue;
+                    s = 1;
+                    stack.push_back(n);
+                }
+            }
+            if (box.width() >= min_w && box.height() >= min_h &&
+                count * 10 >= 9L * box.width() * box.height())
+                out.push_back(box);
+        }
+    }
+    return out;
+}
+
+// The main window under a virtual X server, with two cameras of solid colours running: the
+// first camera's colour fills the live picture and its grid cell, the second's its grid cell.
 TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty())
         GTEST_SKIP() << "Xvfb is not installed: no screenshot";
+    const QRgb first = qRgb(0x20, 0xC0, 0x60);
+    const QRgb second = qRgb(0xC0, 0x30, 0x80);
+    cameras_.clear();
+    for (std::size_t i = 0; i < ports_.size(); ++i)
+        cameras_.push_back(std::make_unique<vdl::testing::FfmpegMjpegServer>(
+            ports_[i],
+            vdl::testing::FfmpegMjpegServer::Options{.size = "320x240",
+                                                     .rate = 10,
+                                                     .restart = true,
+                                                     .colour = i == 0 ? "0x20C060" : "0xC03080"}));
     int display = 90 + static_cast<int>(::getpid() % 400);
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
     const QString name = QString(":%1").arg(display);
@@ -153,17 +211,36 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     env.insert("LSAN_OPTIONS", "suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp");
     QProcess& station = Launch({QString::fromUtf8("-AUTOKÄYNNISTYS")}, env);
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] { return CamerasRecording(); }, 90s));
-    std::this_thread::sleep_for(2s);  // let a few frames reach the window
 
+    // Screenshots until the pictures have reached the window (frames keep coming).
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "station.png";
-    QProcess grab;
-    vdl::testing::EndWithTest(grab);
-    grab.start("ffmpeg",
-               {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                "1280x800", "-i", name, "-frames:v", "1", QString::fromStdString(png.string())});
-    ASSERT_TRUE(grab.waitForFinished(30000));
-    EXPECT_EQ(grab.exitCode(), 0);
-    EXPECT_GT(fs::file_size(png), 1000u);
+    std::vector<QRect> first_regions;
+    std::vector<QRect> second_regions;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QProcess grab;
+        vdl::testing::EndWithTest(grab);
+        grab.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab",
+                              "-video_size", "1280x800", "-i", name, "-frames:v", "1",
+                              QString::fromStdString(png.string())});
+        ASSERT_TRUE(grab.waitForFinished(30000));
+        ASSERT_EQ(grab.exitCode(), 0);
+        const QImage shot(QString::fromStdString(png.string()));
+        ASSERT_FALSE(shot.isNull());
+        first_regions = SolidRegions(shot, first, 12, 40, 30);
+        second_regions = SolidRegions(shot, second, 12, 40, 30);
+        if (first_regions.size() >= 2 && !second_regions.empty()) break;
+        std::this_thread::sleep_for(1s);
+    }
+    // The live picture (the larger) and the grid cell of the selected first camera.
+    ASSERT_GE(first_regions.size(), 2u) << "see " << png;
+    std::sort(first_regions.begin(), first_regions.end(), [](const QRect& a, const QRect& b) {
+        return a.width() * a.height() > b.width() * b.height();
+    });
+    EXPECT_GE(first_regions[0].width(), 160) << "the live picture";
+    EXPECT_GE(first_regions[0].height(), 120) << "the live picture";
+    ASSERT_EQ(second_regions.size(), 1u) << "the second camera is only in its grid cell";
+    // Both grid cells have the same size.
+    EXPECT_EQ(second_regions[0].size(), first_regions[1].size());
 
     ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
     EXPECT_TRUE(station.waitForFinished(60000));

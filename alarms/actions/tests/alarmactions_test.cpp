@@ -1,10 +1,13 @@
 // The remote alarm actions end to end: the manager raises an alarm and real peers on
 // 127.0.0.1 (aiosmtpd, pyftpdlib, a recording HTTP server, a recording program) receive it.
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "alarms/actions/alarmtokens.h"
 #include "alarms/actions/detachedprocess.h"
 #include "alarms/manager/tests/alarmtestkit.h"
+#include "platform/posixfd.h"
 #include "testing/pythonpeer.h"
 
 namespace {
@@ -99,7 +103,7 @@ class AlarmActionsTest : public AlarmKit {
         });
     }
     void UseFtp(int port, bool passive, const std::string& folder) {
-        vdl::alarms::FtpSettingsRecord ftp;
+        vdl::engine::FtpSettingsRecord ftp;
         ftp.SetServer("127.0.0.1:" + std::to_string(port));
         ftp.SetUser("vahti");
         ftp.SetPassword("salasana");
@@ -111,7 +115,19 @@ class AlarmActionsTest : public AlarmKit {
         Manager().SetFtpSettings(image);
     }
     bool Idle() { return Manager().WaitActionsIdle(60s); }
+    void CallThroughProxy(bool on_port_80);
 };
+
+bool CanBindLoopback(int port) {
+    const vdl::platform::Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int one = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd.ok() && ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+}
 
 // ---- Mail ----------------------------------------------------------------------------------
 
@@ -238,6 +254,23 @@ TEST_F(AlarmActionsTest, MailServerKilledMidDataAndMissingPicture) {
     EXPECT_EQ(Mails(out).size(), 1u);
 }
 
+// MailBusy is taken when the alarm is raised, before the mail thread runs: a second alarm
+// 10 ms later starts no second series.
+TEST_F(AlarmActionsTest, SecondAlarmDuringASeriesSendsNoMoreMail) {
+    const fs::path out = Dir("smtp");
+    PythonPeer smtp(Script("smtppeer.py"), {out.string()});
+    UseMailServer(smtp.Port());
+    auto& cam = CamWith("Piha", MailSettings(2, 200, false));
+    Manager().MotionAlarm(0);
+    EXPECT_TRUE(cam.MailBusy);
+    std::this_thread::sleep_for(10ms);
+    Manager().MotionAlarm(0);
+    ASSERT_TRUE(WaitUntil([&] { return Mails(out).size() >= 2; }));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(cam.MailBusy);
+    EXPECT_EQ(Mails(out).size(), 2u);
+}
+
 // A server that accepts and never says a word: the mail gives up within its time-out.
 TEST_F(AlarmActionsTest, HungMailServerReleasesMailBusy) {
     SilentServer silent;
@@ -276,14 +309,18 @@ TEST_F(AlarmActionsTest, HttpCallCarriesNumberAndNameAlongsideTheMail) {
     EXPECT_FALSE(req["headers"].toObject().contains("Proxy-Authorization"));
 }
 
-// Through the proxy: the whole address goes to it with the proxy's own log-on line.
-TEST_F(AlarmActionsTest, HttpCallThroughTheProxy) {
+// Through the proxy: the whole address goes to it with the proxy's own log-on line, the
+// Basic value of the UTF-8 bytes of "user:password", as a camera behind the proxy sends it.
+// On port 80 the proxy is configured with port 0.
+void AlarmActionsTest::CallThroughProxy(bool on_port_80) {
     const fs::path log = Temp() / "proxy.log";
-    PythonPeer proxy(Script("httprecorder.py"), {log.string()});
+    std::vector<std::string> args{log.string()};
+    if (on_port_80) args.emplace_back("80");
+    PythonPeer proxy(Script("httprecorder.py"), args);
     host_.context.Config.SetUseProxy(true);
     host_.context.Config.SetProxyServer("127.0.0.1");
-    host_.context.Config.SetProxyPort(proxy.Port());
-    host_.context.Extra1.SetProxyUser("vahti");
+    host_.context.Config.SetProxyPort(on_port_80 ? 0 : proxy.Port());
+    host_.context.Extra1.SetProxyUser("välittäjä");
     host_.context.Extra1.SetProxyPassword("salasana");
     talarmsettingsrec s;
     s.SetCallHttp(true);
@@ -294,8 +331,22 @@ TEST_F(AlarmActionsTest, HttpCallThroughTheProxy) {
     ASSERT_TRUE(Idle());
     const auto req = QJsonDocument::fromJson(QByteArray::fromStdString(ReadLines(log)[0])).object();
     EXPECT_EQ(Str(req["line"]), "GET http://alarm.example.com/x?c=1 HTTP/1.1");
-    EXPECT_EQ(Str(req["headers"].toObject()["Proxy-Authorization"]), "Basic dmFodGk6c2FsYXNhbmE=");
+    const std::string auth = Str(req["headers"].toObject()["Proxy-Authorization"]);
+    ASSERT_EQ(auth.substr(0, 6), "Basic ");
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(auth.substr(6))).toStdString(),
+              "v\xC3\xA4litt\xC3\xA4j\xC3\xA4:salasana");
     EXPECT_FALSE(req["headers"].toObject().contains("Authorization"));
+}
+
+TEST_F(AlarmActionsTest, HttpCallThroughTheProxy) {
+    CallThroughProxy(false);
+}
+
+// Proxy port 0 is the proxy's port 80.
+TEST_F(AlarmActionsTest, HttpCallThroughTheProxyOnPortZeroGoesToPort80) {
+    if (!CanBindLoopback(80))
+        GTEST_SKIP() << "127.0.0.1:80 cannot be bound here (not root, or in use)";
+    CallThroughProxy(true);
 }
 
 // A hung HTTP server cannot keep HttpCallBusy set: the next alarm's request goes out.
@@ -404,6 +455,29 @@ TEST_F(AlarmActionsTest, FtpUploadWithFixedNameInCommandOrder) {
     // The temporary copies are gone.
     for (const auto& e : fs::directory_iterator(cam.RecordFolder()))
         EXPECT_NE(e.path().filename().string().rfind("alm", 0), 0u) << e.path();
+}
+
+// A fixed name outside ASCII: the upload and the rename after it name the file in the same
+// bytes (Windows-1252), so the picture ends under the fixed name, not left as name.new.
+TEST_F(AlarmActionsTest, FtpFixedNameOutsideAsciiIsRenamedOverTheOldOne) {
+    const fs::path root = Dir("ftproot");
+    const fs::path commands = Temp() / "ftp-commands.log";
+    PythonPeer ftp(Script("ftppeer.py"), {root.string(), "vahti", "salasana", commands.string()});
+    UseFtp(ftp.Port(), /*passive=*/true, "");
+    auto& cam = CamWith("Piha", {}, [](auto& rec) {
+        rec.SetFtpOnAlarm(true);
+        rec.SetFixedAlarmFtpName(true);
+        rec.SetAlarmFtpFileName("kulma-ä.jpg");
+    });
+    const auto picture = SmallJpeg();
+    WriteFile(fs::path(cam.CameraFolder()) / "lastpic.jpg", picture);
+    Manager().MotionAlarm(0);
+    ASSERT_TRUE(Idle());
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(root)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"kulma-ä.jpg"}))
+        << ::testing::PrintToString(ReadLines(commands));
+    EXPECT_EQ(vdl::platform::ReadWholeFile(root / "kulma-ä.jpg"), picture);
 }
 
 // Without a fixed name each alarm adds "ALM" + name + month, day, hour, minute, second; in

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "alarms/actions/alarmftpupload.h"
-#include "alarms/actions/ftplogfile.h"
 #include "alarms/manager/tests/alarmtestkit.h"
+#include "engine/helpers/ftplogfile.h"
 #include "testing/fakeclock.h"
 #include "testing/temphome.h"
 
@@ -48,7 +48,7 @@ TEST(AlarmFtpLogTest, AppendsInPlaceAndSkips301) {
     std::mutex lock;
     const fs::path file = dir.path() / "FTPLOG.txt";
     std::ofstream(file, std::ios::binary) << "earlier line\r\n";
-    vdl::alarms::FtpLogFile log(lock, file);
+    vdl::engine::FtpLogFile log(lock, file);
     vdl::alarms::AlarmFtpLogTarget target{&log, true, "/d/alm1.jpg", &clock};
     vdl::alarms::AlarmFtpLog(target, "220 ready");
     vdl::alarms::AlarmFtpLogError(target, "301 Interrupted");

@@ -43,18 +43,37 @@ class KitHost : public vdl::engine::CameraHost {
     vdl::engine::tmaincontext context;
 };
 
+// The local actions record into one list, in the order they ran ("sound <file>", "show <index>",
+// "open <address>"), besides a list of their own.
 class RecordingSound : public AlarmSound {
   public:
-    void Play(const std::string& file) override { played.push_back(file); }
+    explicit RecordingSound(std::vector<std::string>& actions) : actions_(actions) {}
+    void Play(const std::string& file) override {
+        played.push_back(file);
+        actions_.push_back("sound " + file);
+    }
     std::vector<std::string> played;
+
+  private:
+    std::vector<std::string>& actions_;
 };
 
 class RecordingWindow : public AlarmWindow {
   public:
-    void ShowAlarmCamera(int index) override { shown.push_back(index); }
-    void OpenAddress(const std::string& url) override { opened.push_back(url); }
+    explicit RecordingWindow(std::vector<std::string>& actions) : actions_(actions) {}
+    void ShowAlarmCamera(int index) override {
+        shown.push_back(index);
+        actions_.push_back("show " + std::to_string(index));
+    }
+    void OpenAddress(const std::string& url) override {
+        opened.push_back(url);
+        actions_.push_back("open " + url);
+    }
     std::vector<int> shown;
     std::vector<std::string> opened;
+
+  private:
+    std::vector<std::string>& actions_;
 };
 
 // Polls until done() with a generous time-out, serving hand-offs.
@@ -165,8 +184,9 @@ class AlarmKit : public vdl::testing::TempHome {
     KitHost host_;
     vdl::testing::FakeClock clock_;
     vdl::platform::Clock* clock_ptr_ = nullptr;  // another clock for the manager when set
-    RecordingSound sound_;
-    RecordingWindow window_;
+    std::vector<std::string> local_actions_;     // every local action, in order
+    RecordingSound sound_{local_actions_};
+    RecordingWindow window_{local_actions_};
     std::mutex ftp_lock_;
     fs::path base_;
     std::vector<std::unique_ptr<vdl::engine::twebcam>> cameras_;

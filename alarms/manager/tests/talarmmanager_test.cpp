@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "alarms/manager/qtalarmsound.h"
 #include "alarms/manager/tests/alarmtestkit.h"
 
 namespace {
@@ -221,16 +220,15 @@ TEST_F(TalarmmanagerTest, LocalActionsInOrderAndGlobalSettings) {
     global.SetOpenHomePage(true);
     AddCamera("Piha", [](auto& rec) {
         rec.SetUseGlobalAlarmSettings(true);
-        rec.SetHomePagePath("/index.html");
+        rec.SetHomePagePath("index.html");
         rec.SetAddress("192.0.2.7");
     });
     auto& m = Manager();
     m.SetGlobalAlarmSettings(global);
     m.MotionAlarm(0);
-    EXPECT_EQ(sound_.played, (std::vector<std::string>{"/tmp/siren.wav"}));
-    EXPECT_EQ(window_.shown, (std::vector<int>{0}));
-    ASSERT_EQ(window_.opened.size(), 1u);
-    EXPECT_EQ(window_.opened[0].substr(0, 7), "http://");
+    // Sound, then the camera shown, then its home page: one list in the order they ran.
+    EXPECT_EQ(local_actions_, (std::vector<std::string>{"sound /tmp/siren.wav", "show 0",
+                                                        "open http://192.0.2.7/index.html"}));
     EXPECT_TRUE(AlarmLogLines().empty());
 }
 
@@ -299,18 +297,6 @@ TEST_F(TalarmmanagerTest, BusyFlagsKeepSecondActionsFromStarting) {
     EXPECT_EQ(m.RunningActions(), 0u);
     EXPECT_TRUE(m.HttpCallBusy());
     (void)cam;
-}
-
-}  // namespace
-
-namespace {
-
-// Where the machine has no audio output the Qt Multimedia sound stays quiet; a missing file
-// raises nothing either.
-TEST(QtAlarmSoundTest, QuietWithoutOutputOrFile) {
-    vdl::alarms::QtAlarmSound sound;
-    EXPECT_NO_THROW(sound.Play("/nonexistent/siren.wav"));
-    EXPECT_NO_THROW(sound.Play(""));
 }
 
 }  // namespace

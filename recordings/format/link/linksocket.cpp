@@ -32,29 +32,12 @@ void NoDelay(int fd) {
 
 }  // namespace
 
-SocketFd& SocketFd::operator=(SocketFd&& o) noexcept {
-    if (this != &o) {
-        Reset();
-        fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-}
-
-void SocketFd::Reset() {
-    if (fd_ >= 0) {
-        const int saved = errno;
-        ::close(fd_);
-        errno = saved;
-        fd_ = -1;
-    }
-}
-
-SocketFd ListenLoopback(std::int32_t port) {
+platform::Fd ListenLoopback(std::int32_t port) {
     if (!PortInRange(port)) {
         errno = EINVAL;
-        return SocketFd();
+        return platform::Fd();
     }
-    SocketFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.ok()) return fd;
     const int one = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -66,12 +49,12 @@ SocketFd ListenLoopback(std::int32_t port) {
     return fd;
 }
 
-SocketFd ConnectLoopback(std::int32_t port) {
+platform::Fd ConnectLoopback(std::int32_t port) {
     if (!PortInRange(port)) {
         errno = EINVAL;
-        return SocketFd();
+        return platform::Fd();
     }
-    SocketFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.ok()) return fd;
     const sockaddr_in a = Loopback(port);
     int r;
@@ -86,14 +69,14 @@ SocketFd ConnectLoopback(std::int32_t port) {
     return fd;
 }
 
-SocketFd AcceptWithin(int listener, int timeout_ms) {
-    if (WaitReadable(listener, timeout_ms) != 1) return SocketFd();
+platform::Fd AcceptWithin(int listener, int timeout_ms) {
+    if (WaitReadable(listener, timeout_ms) != 1) return platform::Fd();
     int c;
     do {
         c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     } while (c < 0 && errno == EINTR);
     if (c >= 0) NoDelay(c);
-    return SocketFd(c);
+    return platform::Fd(c);
 }
 
 int WaitReadable(int fd, int timeout_ms) {

@@ -8,34 +8,15 @@
 
 #include <sys/types.h>
 
-#include <utility>
+#include "platform/posixfd.h"
 
 namespace vdl::rec {
 
-// A descriptor owned by one object and closed when it goes (sockets, the map file); it can be
-// handed on by moving.
-class SocketFd {
-  public:
-    SocketFd() = default;
-    explicit SocketFd(int fd) : fd_(fd) {}
-    SocketFd(SocketFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    SocketFd& operator=(SocketFd&& o) noexcept;
-    SocketFd(const SocketFd&) = delete;
-    SocketFd& operator=(const SocketFd&) = delete;
-    ~SocketFd() { Reset(); }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    void Reset();
-
-  private:
-    int fd_ = -1;
-};
-
 // Invalid on failure, errno telling why.
-SocketFd ListenLoopback(std::int32_t port);
-SocketFd ConnectLoopback(std::int32_t port);
+platform::Fd ListenLoopback(std::int32_t port);
+platform::Fd ConnectLoopback(std::int32_t port);
 // Waits up to timeout_ms for a connection; invalid on time-out or failure.
-SocketFd AcceptWithin(int listener, int timeout_ms);
+platform::Fd AcceptWithin(int listener, int timeout_ms);
 
 // 1: readable (or closed by the peer), 0: time-out, -1: failure.
 int WaitReadable(int fd, int timeout_ms);

@@ -16,7 +16,7 @@ namespace vdl::rec {
 
 void SharedMap::Map(const std::filesystem::path& file, std::size_t size) {
     Unmap();
-    SocketFd fd(platform::OpenRetry(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    platform::Fd fd(platform::OpenRetry(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     struct stat st {};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0 ||
         (static_cast<std::size_t>(st.st_size) != size &&

@@ -31,7 +31,7 @@ class SharedMap {
     static std::filesystem::path FileFor(std::int32_t port);
 
   private:
-    SocketFd fd_;  // any descriptor: here the backing file
+    platform::Fd fd_;  // any descriptor: here the backing file
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -107,7 +107,7 @@ class tclientServerHelper {
 
     // client
     std::mutex link_mu_;  // conn_, parser_, last_send_
-    SocketFd conn_;
+    platform::Fd conn_;
     ReplyParser parser_{kMaxReplyPayload};
     std::chrono::steady_clock::time_point last_send_{};
     std::atomic<bool> broken_{false};
@@ -119,9 +119,9 @@ class tclientServerHelper {
     std::thread keepalive_;
 
     // server
-    SocketFd listener_;
-    SocketFd ok_conn_;
-    SocketFd command_conn_;
+    platform::Fd listener_;
+    platform::Fd ok_conn_;
+    platform::Fd command_conn_;
     RequestParser requests_;
     std::chrono::milliseconds silence_{10000};
     std::chrono::steady_clock::time_point last_traffic_{};

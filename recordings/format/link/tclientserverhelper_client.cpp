@@ -34,7 +34,7 @@ void tclientServerHelper::CreateClient(const std::filesystem::path& program,
     pump_ = std::move(pump);
     timings_ = timings;
 
-    SocketFd ok_listener = ListenLoopback(ok_port);
+    platform::Fd ok_listener = ListenLoopback(ok_port);
     if (!ok_listener.ok()) {
         throw platform::VdlError("Cannot listen on OK port : " + std::to_string(errno));
     }
@@ -43,7 +43,7 @@ void tclientServerHelper::CreateClient(const std::filesystem::path& program,
 
     // Any data on the OK port counts as the greeting.
     bool greeted = false;
-    SocketFd greeter;
+    platform::Fd greeter;
     const auto deadline = Clock::now() + timings_.greeting;
     while (!greeted) {
         if (pump_) pump_();

@@ -76,7 +76,7 @@ std::int32_t tclientServerHelper::WaitRequest(std::int32_t& code,
         }
         if (r <= 0) continue;
         if ((fds[0].revents & POLLIN) != 0) {
-            SocketFd c = AcceptWithin(listener_.get(), 0);
+            platform::Fd c = AcceptWithin(listener_.get(), 0);
             // One station, one link: a second connection is turned away.
             if (c.ok() && !command_conn_.ok()) command_conn_ = std::move(c);
         }

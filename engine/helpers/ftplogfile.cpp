@@ -1,12 +1,12 @@
-#include "alarms/actions/ftplogfile.h"
+#include "engine/helpers/ftplogfile.h"
 
 #include "platform/files.h"
 
-namespace vdl::alarms {
+namespace vdl::engine {
 
 bool FtpLogFile::Append(std::string_view line) {
     std::lock_guard lk(lock_);
     return vdl::platform::AppendLine(file_, line);
 }
 
-}  // namespace vdl::alarms
+}  // namespace vdl::engine

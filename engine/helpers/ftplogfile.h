@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vdl::alarms {
+namespace vdl::engine {
 
 class FtpLogFile {
   public:
@@ -23,4 +23,4 @@ class FtpLogFile {
     std::filesystem::path file_;
 };
 
-}  // namespace vdl::alarms
+}  // namespace vdl::engine

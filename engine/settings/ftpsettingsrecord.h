@@ -1,5 +1,5 @@
 #pragma once
-// The FTP settings record ("FTPSETTINGS", 2,306 bytes) as the alarm upload reads it: the
+// The FTP settings record ("FTPSETTINGS", 2,306 bytes) as the uploads read it: the
 // server, the log-on, the transfer mode, the log switch and the alarm uploads' remote folder.
 // The cameras' periodic uploads use the same record; an empty server switches uploads off.
 #include <cstdint>
@@ -9,11 +9,11 @@
 #include "engine/settings/tregconfig.h"
 #include "platform/record.h"
 
-namespace vdl::alarms {
+namespace vdl::engine {
 
-class FtpSettingsRecord : public vdl::platform::Record<vdl::engine::kFtpSettingsSize> {
+class FtpSettingsRecord : public vdl::platform::Record<kFtpSettingsSize> {
   public:
-    static FtpSettingsRecord FromImage(const vdl::engine::FtpSettingsImage& image) {
+    static FtpSettingsRecord FromImage(const FtpSettingsImage& image) {
         FtpSettingsRecord rec;
         rec.bytes = image.bytes;
         return rec;
@@ -35,6 +35,6 @@ class FtpSettingsRecord : public vdl::platform::Record<vdl::engine::kFtpSettings
     std::string AlarmFolder() const { return Text(1026, 255); }
     void SetAlarmFolder(std::string_view v) { SetText(1026, 255, v); }
 };
-static_assert(sizeof(FtpSettingsRecord) == vdl::engine::kFtpSettingsSize);
+static_assert(sizeof(FtpSettingsRecord) == kFtpSettingsSize);
 
-}  // namespace vdl::alarms
+}  // namespace vdl::engine
