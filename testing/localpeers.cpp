@@ -26,39 +26,59 @@ int FreeLocalPort() {
 
 FfmpegMjpegServer::FfmpegMjpegServer(int port, Options options)
     : port_(port), options_(std::move(options)) {
-    if (options_.restart) {
-        QObject::connect(&process_, &QProcess::finished, [this] {
-            if (!stopping_) Start();
-        });
-    }
     Start();
+    if (options_.restart) watcher_ = std::thread([this] { Watch(); });
 }
 
 FfmpegMjpegServer::~FfmpegMjpegServer() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
     Kill();
+    if (watcher_.joinable()) watcher_.join();
 }
 
 bool FfmpegMjpegServer::Start() {
+    std::lock_guard lock(mutex_);
     stopping_ = false;
-    EndWithTest(process_);
-    const QString source =
-        options_.colour.isEmpty()
-            ? QString("testsrc2=size=%1:rate=%2").arg(options_.size).arg(options_.rate)
-            : QString("color=c=%1:size=%2:rate=%3")
-                  .arg(options_.colour, options_.size)
-                  .arg(options_.rate);
-    process_.start("ffmpeg",
-                   {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source, "-f",
-                    "mpjpeg", "-listen", "1", QString("http://127.0.0.1:%1/").arg(port_)});
-    started_ = process_.waitForStarted(10000);
+    return StartLocked();
+}
+
+bool FfmpegMjpegServer::StartLocked() {
+    const std::string source =
+        options_.colour.empty()
+            ? "testsrc2=size=" + options_.size + ":rate=" + std::to_string(options_.rate)
+            : "color=c=" + options_.colour + ":size=" + options_.size +
+                  ":rate=" + std::to_string(options_.rate);
+    started_ = process_.Start(
+        "ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source,
+                   "-f", "mpjpeg", "-listen", "1",
+                   "http://127.0.0.1:" + std::to_string(port_) + "/"});
     return started_;
 }
 
+bool FfmpegMjpegServer::Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+void FfmpegMjpegServer::Watch() {
+    std::unique_lock lock(mutex_);
+    // The watcher ends with the object; a Kill only pauses it until the next Start.
+    while (!closing_) {
+        wake_.wait_for(lock, std::chrono::milliseconds(50));
+        if (!closing_ && !stopping_ && !process_.Running()) StartLocked();
+    }
+}
+
 void FfmpegMjpegServer::Kill() {
-    stopping_ = true;
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(5000);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        process_.Kill();
+    }
+    wake_.notify_all();
 }
 
 }  // namespace vdl::testing

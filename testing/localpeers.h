@@ -1,8 +1,12 @@
 #pragma once
 // Real peers on this machine for the tests: a free loopback port, and ffmpeg's own
 // motion-JPEG server of its moving test picture.
-#include <QProcess>
-#include <QString>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "testing/peerprocess.h"
 
 namespace vdl::testing {
 
@@ -10,16 +14,16 @@ namespace vdl::testing {
 int FreeLocalPort();
 
 // `ffmpeg -re -f lavfi -i testsrc2 -f mpjpeg -listen 1 http://127.0.0.1:<port>/`. ffmpeg serves
-// one client and then ends; with restart it is started again whenever it has ended (its Qt
-// signal needs the test's event loop), so a camera that reconnects finds a server again.
+// one client and then ends; with restart a watching thread starts it again whenever it has
+// ended, so a camera that reconnects finds a server again.
 class FfmpegMjpegServer {
   public:
     struct Options {
-        QString size = "320x240";
+        std::string size = "320x240";
         int rate = 10;
         bool restart = false;
         // A solid picture of this colour ("0x20C060") instead of the moving test pattern.
-        QString colour;
+        std::string colour;
     };
 
     explicit FfmpegMjpegServer(int port) : FfmpegMjpegServer(port, Options{}) {}
@@ -32,14 +36,21 @@ class FfmpegMjpegServer {
     bool Start();
     // Ends ffmpeg and waits for it; it is not restarted.
     void Kill();
-    bool Started() const { return started_; }
+    bool Started() const;
 
   private:
+    bool StartLocked();
+    void Watch();
+
     int port_;
     Options options_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     bool stopping_ = false;
+    bool closing_ = false;
     bool started_ = false;
-    QProcess process_;
+    PeerProcess process_;
+    std::thread watcher_;
 };
 
 }  // namespace vdl::testing

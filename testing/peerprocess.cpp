@@ -1,11 +1,18 @@
 #include "testing/peerprocess.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -18,6 +25,81 @@ void DieWithParent(pid_t parent) {
     if (::getppid() != parent) ::_exit(127);
 }
 
+// The full path of program: itself when it holds a slash, else the first executable of that
+// name in $PATH; empty when there is none.
+std::string FindProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        if (dir.empty()) dir = ".";
+        const std::string full = dir + "/" + program;
+        if (::access(full.c_str(), X_OK) == 0) return full;
+        if (colon == std::string_view::npos) return {};
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+// The test's environment with `overrides` ("NAME=VALUE") put over it.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const auto& o : overrides) replaced = replaced || o.starts_with(name);
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), overrides.begin(), overrides.end());
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& t : texts) out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Forks and execs args[0] with envp; stdout_fd and stderr_fd (when not -1) become the child's
+// standard output and error. A close-on-exec pipe carries exec's errno back: the child has
+// started when it closes empty. -1 when the fork or the exec failed.
+pid_t ForkExec(std::vector<std::string> argv, std::vector<std::string> envp, int stdout_fd,
+               int stderr_fd) {
+    // Everything the child needs is made before the fork: after it only async-signal-safe calls.
+    std::vector<char*> args = Pointers(argv);
+    std::vector<char*> env = Pointers(envp);
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        DieWithParent(parent);
+        if (stdout_fd >= 0 && ::dup2(stdout_fd, 1) < 0) ::_exit(127);
+        if (stderr_fd >= 0 && ::dup2(stderr_fd, 2) < 0) ::_exit(127);
+        ::execve(args[0], args.data(), env.data());
+        const int error = errno;
+        [[maybe_unused]] const auto n = ::write(status[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(status[1]);
+    int error = 0;
+    ssize_t n = 0;
+    if (pid > 0) {
+        do {
+            n = ::read(status[0], &error, sizeof error);
+        } while (n < 0 && errno == EINTR);
+    }
+    ::close(status[0]);
+    if (pid > 0 && n > 0) {
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
 }  // namespace
 
 void EndWithTest(QProcess& process) {
@@ -27,21 +109,126 @@ void EndWithTest(QProcess& process) {
 
 pid_t SpawnEndingWithTest(const std::vector<std::string>& argv, int stdout_fd) {
     if (argv.empty()) throw std::runtime_error("no program to start");
-    // Everything the child needs is made before the fork: after it only async-signal-safe calls.
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    const pid_t pid = ForkExec(argv, ChildEnvironment({}), stdout_fd, -1);
     if (pid < 0) throw std::runtime_error("cannot start " + argv[0]);
-    if (pid == 0) {
-        DieWithParent(parent);
-        if (::dup2(stdout_fd, 1) < 0) ::_exit(127);
-        ::execve(args[0], args.data(), environ);
-        ::_exit(127);
-    }
     return pid;
+}
+
+PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& args,
+                         Options options) {
+    Start(program, args, std::move(options));
+}
+
+PeerProcess::~PeerProcess() {
+    Kill();
+}
+
+bool PeerProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                        Options options) {
+    Kill();
+    CloseOutput();
+    started_ = false;
+    exited_ = false;
+    exit_code_ = -1;
+    out_.clear();
+    const std::string path = FindProgram(program);
+    if (path.empty()) return false;
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int pipe_fds[2] = {-1, -1};
+    if (options.output != Output::kInherit && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+    const int write_end = pipe_fds[1];
+    pid_ = ForkExec(std::move(argv), ChildEnvironment(options.environment), write_end,
+                    options.output == Output::kMerged ? write_end : -1);
+    if (write_end >= 0) ::close(write_end);
+    out_fd_ = pipe_fds[0];
+    if (pid_ < 0) CloseOutput();
+    started_ = pid_ > 0;
+    return started_;
+}
+
+void PeerProcess::Reaped(int status) {
+    pid_ = -1;
+    exited_ = WIFEXITED(status);
+    exit_code_ = exited_ ? WEXITSTATUS(status) : -1;
+}
+
+bool PeerProcess::Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        Reaped(status);
+        return false;
+    }
+    return true;
+}
+
+bool PeerProcess::WaitFinished(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (out_fd_ < 0 || !ReadOutput(std::chrono::milliseconds(20)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    while (out_fd_ >= 0 && ReadOutput(std::chrono::milliseconds(0))) {
+    }
+    return true;
+}
+
+void PeerProcess::Kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        Reaped(status);
+    }
+    CloseOutput();
+}
+
+bool PeerProcess::Signal(int signal) {
+    return Running() && ::kill(pid_, signal) == 0;
+}
+
+bool PeerProcess::ReadOutput(std::chrono::milliseconds wait) {
+    if (out_fd_ < 0) return false;
+    pollfd p{out_fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+    if (ready <= 0) return ready == 0 || errno == EINTR;
+    char buf[4096];
+    const ssize_t n = ::read(out_fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) {
+        CloseOutput();
+        return false;
+    }
+    out_.append(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+void PeerProcess::CloseOutput() {
+    if (out_fd_ >= 0) ::close(out_fd_);
+    out_fd_ = -1;
+}
+
+bool PeerProcess::WaitForOutput(std::string_view text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (out_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!ReadOutput(std::chrono::milliseconds(50))) return out_.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+const std::string& PeerProcess::ReadAll(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (out_fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+        ReadOutput(std::chrono::milliseconds(50));
+    }
+    WaitFinished(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(deadline - std::chrono::steady_clock::now(),
+                 std::chrono::steady_clock::duration::zero())));
+    return out_;
 }
 
 }  // namespace vdl::testing

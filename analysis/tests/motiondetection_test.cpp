@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "analysis/tests/motiontestpictures.h"
 #include "platform/bmpcodec.h"
 #include "platform/jpeg.h"
+#include "testing/peerprocess.h"
 #include "testing/temphome.h"
 
 namespace vdl::analysis {
@@ -361,26 +362,14 @@ class DetectMotionFfmpegTest : public ::testing::Test {
     std::vector<QImage> Frames(const std::string& name, const QString& x) {
         const fs::path folder = dir_.path() / name;
         fs::create_directories(folder);
-        const QStringList args = {
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-f",
-            "lavfi",
-            "-i",
-            "color=c=gray:s=320x240:r=5[bg];color=c=white:s=40x40:r=5[fg];[bg][fg]overlay=x=" + x +
-                ":y=80",
-            "-t",
-            "3",
-            "-q:v",
-            "3",
-            "-f",
-            "image2",
-            QString::fromStdString((folder / "f%03d.jpg").string())};
-        QProcess p;
-        p.start(ffmpeg_, args);
-        EXPECT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        vdl::testing::PeerProcess p(
+            ffmpeg_.toStdString(),
+            {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+             "color=c=gray:s=320x240:r=5[bg];color=c=white:s=40x40:r=5[fg];[bg][fg]overlay=x=" +
+                 x.toStdString() + ":y=80",
+             "-t", "3", "-q:v", "3", "-f", "image2", (folder / "f%03d.jpg").string()});
+        EXPECT_TRUE(p.WaitFinished(std::chrono::seconds(20)));
+        EXPECT_EQ(p.ExitCode(), 0);
         std::vector<fs::path> files;
         for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
         std::sort(files.begin(), files.end());

@@ -30,12 +30,18 @@ bool ReadsAsZero(std::string_view text) {
     return true;
 }
 
-// The identifier after a marker: at most kMaxSessionText bytes from `from`, up to `end`.
-std::optional<std::string> IdentifierAt(std::string_view text, std::size_t from, char end) {
+// The text after a marker: at most kMaxSessionText bytes from `from`, up to `end`. A longer
+// identifier is cut there.
+std::string_view TextAt(std::string_view text, std::size_t from, char end) {
     if (from > text.size()) from = text.size();
     std::string_view part = text.substr(from, kMaxSessionText);
     const auto stop = part.find(end);
     if (stop != std::string_view::npos) part = part.substr(0, stop);
+    return part;
+}
+
+std::optional<std::string> IdentifierAt(std::string_view text, std::size_t from, char end) {
+    const std::string_view part = TextAt(text, from, end);
     if (ReadsAsZero(part)) return std::nullopt;
     return CleanIdentifier(part);
 }
@@ -82,9 +88,9 @@ std::optional<std::string> ParseUidLine(std::string_view text) {
     const auto at = text.find(kUidLine);
     if (at == std::string_view::npos) return std::nullopt;
     const auto from = at + kUidLine.size();
-    const auto lf = text.find('\n', from);
-    if (lf == std::string_view::npos) return std::nullopt;
-    return CleanIdentifier(text.substr(from, lf - from));
+    // Only a whole line counts; its identifier is cut as the others are.
+    if (text.find('\n', from) == std::string_view::npos) return std::nullopt;
+    return CleanIdentifier(TextAt(text, from, '\n'));
 }
 
 std::optional<std::string> SessionCookieLine(std::string_view name, std::string_view value) {

@@ -1,9 +1,9 @@
 // The HTTP drivers of the acquisition thread, each on a real camera object and thread: the
 // exact bytes each one sends, logins, the proxy, still pictures from python's http.server,
 // the pull stream and picture files.
-#include <QProcess>
 #include <QStringList>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -161,19 +161,18 @@ TEST_F(HttpDriversTest, StillPicturesFromPythonHttpServer) {
     std::filesystem::create_directories(dir);
     const std::string picture = vdl::testing::TestJpeg(7);
     std::ofstream(dir / "kuva.jpg", std::ios::binary) << picture;
-    QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    vdl::testing::EndWithTest(server);
-    server.start("/usr/bin/python3", {"-u", "-c",
-                                      "import http.server,socketserver,functools,sys\n"
-                                      "h=functools.partial(http.server.SimpleHTTPRequestHandler,"
-                                      "directory=sys.argv[1])\n"
-                                      "s=socketserver.TCPServer(('127.0.0.1',0),h)\n"
-                                      "print(s.server_address[1],flush=True)\n"
-                                      "s.serve_forever()\n",
-                                      QString::fromStdString(dir.string())});
-    ASSERT_TRUE(server.waitForReadyRead(10000));
-    const int port = server.readLine().trimmed().toInt();
+    vdl::testing::PeerProcess server(
+        "/usr/bin/python3",
+        {"-u", "-c",
+         "import http.server,socketserver,functools,sys\n"
+         "h=functools.partial(http.server.SimpleHTTPRequestHandler,directory=sys.argv[1])\n"
+         "s=socketserver.TCPServer(('127.0.0.1',0),h)\n"
+         "print(s.server_address[1],flush=True)\n"
+         "s.serve_forever()\n",
+         dir.string()},
+        {.output = vdl::testing::PeerProcess::Output::kMerged});
+    ASSERT_TRUE(server.WaitForOutput("\n", std::chrono::seconds(10)));
+    const int port = std::atoi(server.Printed().c_str());
     ASSERT_GT(port, 0);
     StartCamera([&](twebcamsettings& r) {
         r.SetAddress("127.0.0.1:" + std::to_string(port));
@@ -183,8 +182,7 @@ TEST_F(HttpDriversTest, StillPicturesFromPythonHttpServer) {
     });
     ASSERT_TRUE(WaitUntil([&] { return host.frames.size() >= 3; }));
     camera->Stop();
-    server.kill();
-    server.waitForFinished(5000);
+    server.Kill();
     for (const auto& f : host.frames) EXPECT_EQ(f, ToBytes(picture));
     EXPECT_EQ(ErrorLogText(), "");
     EXPECT_FALSE(camera->ConnectionLost.load());

@@ -39,6 +39,12 @@ TEST(SessionParsers, Identifiers) {
         {"UID line without line feed", &ParseUidLine, "s:=ABCD", std::nullopt},
         {"UID line with a tab", &ParseUidLine, "s:=AB\tCD\n", std::nullopt},
         {"UID line empty", &ParseUidLine, "s:=\r\n", ""},
+        {"UID line of 999 characters is whole", &ParseUidLine,
+         "s:=" + std::string(999, 'u') + "\r\n", std::string(999, 'u')},
+        {"UID line keeps at most 999 characters", &ParseUidLine,
+         "s:=" + std::string(1000, 'u') + "\n", std::string(999, 'u')},
+        {"UID line cut before its line feed", &ParseUidLine,
+         "s:=" + std::string(2000, 'u') + "\r\nt:=2\n", std::string(999, 'u')},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.parser(c.text), c.expected) << c.name;

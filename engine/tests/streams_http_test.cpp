@@ -39,19 +39,19 @@ class StreamsHttpTest : public StreamThreadTest {
 };
 
 // ffmpeg serving a test picture to one client at its own pace.
-std::unique_ptr<PeerProcess> FfmpegServer(int port, const QStringList& encode,
+std::unique_ptr<PeerProcess> FfmpegServer(int port, const std::vector<std::string>& encode,
                                           const std::string& path) {
-    QStringList args{"-hide_banner", "-loglevel", "error", "-re",
-                     "-f",           "lavfi",     "-i",    "testsrc2=size=320x240:rate=15"};
-    args << encode << "-listen"
-         << "1" << QString::fromStdString("http://127.0.0.1:" + std::to_string(port) + "/" + path);
+    std::vector<std::string> args{"-hide_banner", "-loglevel", "error", "-re",
+                                  "-f",           "lavfi",     "-i",    "testsrc2=size=320x240:rate=15"};
+    args.insert(args.end(), encode.begin(), encode.end());
+    args.insert(args.end(), {"-listen", "1", "http://127.0.0.1:" + std::to_string(port) + "/" + path});
     return std::make_unique<PeerProcess>("ffmpeg", args);
 }
 
 TEST_F(StreamsHttpTest, ElementaryStreamsOverHttp) {
     struct Case {
         int type;
-        QStringList encode;
+        std::vector<std::string> encode;
         AVCodecID codec;
     };
     const Case cases[] = {

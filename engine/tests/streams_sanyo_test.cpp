@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <QByteArray>
 
 #include "engine/tests/streamspeers.h"
 #include "engine/tests/streamthreadkit.h"
@@ -18,13 +18,12 @@ namespace {
 
 // A short H.264 stream made by ffmpeg, wrapped in "HNCV" records of up to 700 payload bytes.
 std::string HncvStream() {
-    QProcess ffmpeg;
-    vdl::testing::EndWithTest(ffmpeg);
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                            "testsrc2=size=160x120:rate=15", "-frames:v", "45", "-c:v", "libx264",
-                            "-g", "15", "-f", "h264", "-"});
-    ffmpeg.waitForFinished(60000);
-    const QByteArray es = ffmpeg.readAllStandardOutput();
+    vdl::testing::PeerProcess ffmpeg(
+        "ffmpeg",
+        {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=15",
+         "-frames:v", "45", "-c:v", "libx264", "-g", "15", "-f", "h264", "-"},
+        {.output = vdl::testing::PeerProcess::Output::kCapture});
+    const QByteArray es = QByteArray::fromStdString(ffmpeg.ReadAll());
     std::string out = "leading junk";
     for (qsizetype pos = 0; pos < es.size(); pos += 700) {
         const QByteArray payload = es.mid(pos, 700);

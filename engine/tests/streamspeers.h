@@ -12,14 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QByteArray>
 #include <QCryptographicHash>
-#include <QProcess>
-#include <QStringList>
+#include <QList>
 
 #include "engine/tests/ffmpegdecode.h"
 #include "recordings/format/fmpgrecordparser.h"
@@ -34,50 +35,17 @@ inline std::string SourceDir() {
     return VDL_SOURCE_DIR;
 }
 
-// A peer program; killed and reaped when it goes.
-class PeerProcess {
-  public:
-    PeerProcess(const QString& program, const QStringList& args) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vdl::testing::EndWithTest(process_);
-        process_.start(program, args);
-        process_.waitForStarted(10000);
-    }
-    ~PeerProcess() { Kill(); }
-    // Waits until the peer printed line (true), or ended or 30 s passed (false).
-    bool WaitForLine(const QByteArray& line) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (process_.waitForReadyRead(100)) out_ += process_.readAllStandardOutput();
-            if (out_.contains(line)) return true;
-            if (process_.state() == QProcess::NotRunning) return false;
-        }
-        return false;
-    }
-    void Kill() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    QByteArray ReadAll() {
-        process_.waitForFinished(60000);
-        out_ += process_.readAllStandardOutput();
-        return out_;
-    }
-
-  private:
-    QProcess process_;
-    QByteArray out_;
-};
+using vdl::testing::PeerProcess;
 
 // The GStreamer RTSP server of peers/rtsp_server.py at rtsp://127.0.0.1:port/test.
 inline std::unique_ptr<PeerProcess> StartRtspServer(int port, const std::string& user = {},
                                                     const std::string& password = {}) {
-    QStringList args{QString::fromStdString(SourceDir() + "/engine/tests/peers/rtsp_server.py"),
-                     QString::number(port)};
-    if (!user.empty()) args << QString::fromStdString(user) << QString::fromStdString(password);
-    auto p = std::make_unique<PeerProcess>("/usr/bin/python3", args);
-    if (!p->WaitForLine("ready")) return nullptr;
+    std::vector<std::string> args{SourceDir() + "/engine/tests/peers/rtsp_server.py",
+                                  std::to_string(port)};
+    if (!user.empty()) args.insert(args.end(), {user, password});
+    auto p = std::make_unique<PeerProcess>("/usr/bin/python3", args,
+                                           PeerProcess::Options{.output = PeerProcess::Output::kCapture});
+    if (!p->WaitForOutput("ready", std::chrono::seconds(30))) return nullptr;
     return p;
 }
 
@@ -88,18 +56,14 @@ struct FfmpegPacket {
 
 // The packets ffmpeg itself gets from url with "-c copy": their sizes and MD5 sums.
 inline std::vector<FfmpegPacket> FfmpegPackets(const std::string& url, std::size_t count,
-                                               const QStringList& input_options) {
-    QStringList args{"-hide_banner", "-loglevel", "error"};
-    args << input_options << "-i" << QString::fromStdString(url) << "-map"
-         << "0:v"
-         << "-frames:v" << QString::number(count) << "-c"
-         << "copy"
-         << "-f"
-         << "framemd5"
-         << "-";
-    PeerProcess ffmpeg("ffmpeg", args);
+                                               const std::vector<std::string>& input_options) {
+    std::vector<std::string> args{"-hide_banner", "-loglevel", "error"};
+    args.insert(args.end(), input_options.begin(), input_options.end());
+    args.insert(args.end(), {"-i", url, "-map", "0:v", "-frames:v", std::to_string(count), "-c",
+                             "copy", "-f", "framemd5", "-"});
+    PeerProcess ffmpeg("ffmpeg", args, {.output = PeerProcess::Output::kCapture});
     std::vector<FfmpegPacket> out;
-    for (const QByteArray& line : ffmpeg.ReadAll().split('\n')) {
+    for (const QByteArray& line : QByteArray::fromStdString(ffmpeg.ReadAll()).split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
         const QList<QByteArray> f = line.split(',');
         if (f.size() < 6) continue;

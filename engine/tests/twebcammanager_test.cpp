@@ -24,7 +24,6 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 

@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,18 +478,15 @@ TEST(HttpClientRealPeerTest, GetsAFileFromPythonsHttpServer) {
     file.write(picture.data(), static_cast<qint64>(picture.size()));
     file.close();
 
-    QProcess python;
-    python.setWorkingDirectory(dir.path());
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    vdl::testing::EndWithTest(python);
-    python.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
-    if (!python.waitForStarted(5000)) GTEST_SKIP() << "/usr/bin/python3 is not available";
+    vdl::testing::PeerProcess python(
+        "/usr/bin/python3",
+        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", dir.path().toStdString()},
+        {.output = vdl::testing::PeerOutput::kMerged});
+    if (!python.Started()) GTEST_SKIP() << "/usr/bin/python3 is not available";
     // "Serving HTTP on 127.0.0.1 port 12345 (http://127.0.0.1:12345/) ..."
-    std::string banner;
-    while (banner.find(" port ") == std::string::npos || banner.find('(') == std::string::npos) {
-        ASSERT_TRUE(python.waitForReadyRead(5000)) << banner;
-        banner += python.readAll().toStdString();
-    }
+    ASSERT_TRUE(python.WaitForOutput(")", std::chrono::seconds(10))) << python.Printed();
+    const std::string banner = python.Printed();
+    ASSERT_NE(banner.find(" port "), std::string::npos) << banner;
     const int port = std::stoi(banner.substr(banner.find(" port ") + 6));
 
     WorkerLoop loop;
@@ -507,8 +504,6 @@ TEST(HttpClientRealPeerTest, GetsAFileFromPythonsHttpServer) {
     EXPECT_EQ(
         FailureOf([&] { http.Get("http://127.0.0.1:" + std::to_string(port) + "/missing.jpg"); }),
         "404 File not found");
-    python.kill();
-    python.waitForFinished(5000);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -17,10 +18,10 @@
 #include <vector>
 
 #include <QColor>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "platform/error.h"
+#include "testing/peerprocess.h"
 #include "testing/temphome.h"
 
 namespace vdl::platform {
@@ -305,12 +306,11 @@ TEST(Jpeg, DecodesFfmpegPicture) {
     if (ffmpeg.isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
     vdl::testing::TempDir dir;
     const std::string file = (dir.path() / "x.jpg").string();
-    QProcess p;
-    p.start(ffmpeg,
-            {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480",
-             "-frames:v", "1", "-y", QString::fromStdString(file)});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    vdl::testing::PeerProcess p(ffmpeg.toStdString(),
+                                {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                 "testsrc2=size=640x480", "-frames:v", "1", "-y", file});
+    ASSERT_TRUE(p.WaitFinished(std::chrono::seconds(30)));
+    ASSERT_EQ(p.ExitCode(), 0);
     std::ifstream in(file, std::ios::binary);
     const Bytes jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(jpeg.empty());

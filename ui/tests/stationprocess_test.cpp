@@ -20,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include "testing/localpeers.h"
@@ -68,27 +66,19 @@ class StationProcessTest : public vdl::testing::TempHome {
         vdl::ui::testkit::WriteCameras(Home(), {"Piha", "Katu"}, ports_);
     }
     void TearDown() override {
-        for (auto& p : stations_) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
-        }
+        stations_.clear();
         cameras_.clear();
         TempHome::TearDown();
     }
 
-    QProcess& Launch(const QStringList& args, const QProcessEnvironment& extra = {}) {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("VARDOLIN_NO_SPLASH", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        for (const auto& k : extra.keys()) env.insert(k, extra.value(k));
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vdl::testing::EndWithTest(*p);
-        p->start(VARDOLIN_BINARY, args);
-        EXPECT_TRUE(p->waitForStarted(10000));
+    // extra: "NAME=VALUE" entries of the station's environment.
+    vdl::testing::PeerProcess& Launch(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> env{"VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        auto p = std::make_unique<vdl::testing::PeerProcess>(VARDOLIN_BINARY, args,
+                                                             vdl::testing::PeerOptions{.environment = env});
+        EXPECT_TRUE(p->Started());
         stations_.push_back(std::move(p));
         return *stations_.back();
     }
@@ -103,11 +93,11 @@ class StationProcessTest : public vdl::testing::TempHome {
 
     std::vector<int> ports_;
     std::vector<std::unique_ptr<vdl::testing::FfmpegMjpegServer>> cameras_;
-    std::vector<std::unique_ptr<QProcess>> stations_;
+    std::vector<std::unique_ptr<vdl::testing::PeerProcess>> stations_;
 };
 
 TEST_F(StationProcessTest, StartsRecordsKeepsOneCopyAndSavesOnSigterm) {
-    QProcess& station = Launch({QString::fromUtf8("-AUTOKÄYNNISTYS")});
+    vdl::testing::PeerProcess& station = Launch({"-AUTOKÄYNNISTYS"});
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] {
         return Slurp(Home() / "events.txt").find("Vardolin Professional käynnistetty") !=
                std::string::npos;
@@ -117,19 +107,19 @@ TEST_F(StationProcessTest, StartsRecordsKeepsOneCopyAndSavesOnSigterm) {
 
     // A second copy runs its initialisation and ends without touching any stored byte.
     const auto before = Snapshot(UserRegistry());
-    QProcess& second = Launch({});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    vdl::testing::PeerProcess& second = Launch({});
+    ASSERT_TRUE(second.WaitFinished(60s));
+    EXPECT_TRUE(second.ExitedNormally());
+    EXPECT_EQ(second.ExitCode(), 0);
     EXPECT_EQ(Snapshot(UserRegistry()), before);
-    EXPECT_EQ(station.state(), QProcess::Running);
+    EXPECT_TRUE(station.Running());
 
     // The close writes the four records back.
     for (const char* v : {"CONFIG", "EXTRA", "EXTRA1", "DISKMAN"}) fs::remove(SettingsKey() / v);
-    ASSERT_EQ(::kill(static_cast<pid_t>(station.processId()), SIGTERM), 0);
-    ASSERT_TRUE(station.waitForFinished(60000));
-    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(station.exitCode(), 0);
+    ASSERT_TRUE(station.Signal(SIGTERM));
+    ASSERT_TRUE(station.WaitFinished(60s));
+    EXPECT_TRUE(station.ExitedNormally());
+    EXPECT_EQ(station.ExitCode(), 0);
     for (const char* v : {"CONFIG", "EXTRA", "EXTRA1", "DISKMAN"})
         EXPECT_TRUE(fs::exists(SettingsKey() / v)) << v;
 }
@@ -194,22 +184,18 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
                                                      .colour = i == 0 ? "0x20C060" : "0xC03080"}));
     int display = 90 + static_cast<int>(::getpid() % 400);
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-    const QString name = QString(":%1").arg(display);
-    QProcess xvfb;
-    vdl::testing::EndWithTest(xvfb);
-    xvfb.start("Xvfb", {name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    const std::string name = ":" + std::to_string(display);
+    vdl::testing::PeerProcess xvfb("Xvfb", {name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.Started());
     if (!vdl::ui::testkit::WaitUntil(
             [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 20s)) {
-        xvfb.kill();
-        GTEST_SKIP() << "Xvfb did not come up on " << name.toStdString();
+        xvfb.Kill();
+        GTEST_SKIP() << "Xvfb did not come up on " << name;
     }
-    QProcessEnvironment env;
-    env.insert("DISPLAY", name);
-    env.insert("QT_QPA_PLATFORM", "xcb");
     // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.
-    env.insert("LSAN_OPTIONS", "suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp");
-    QProcess& station = Launch({QString::fromUtf8("-AUTOKÄYNNISTYS")}, env);
+    vdl::testing::PeerProcess& station =
+        Launch({"-AUTOKÄYNNISTYS"}, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
+                                     "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"});
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] { return CamerasRecording(); }, 90s));
 
     // Screenshots until the pictures have reached the window (frames keep coming).
@@ -217,13 +203,11 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     std::vector<QRect> first_regions;
     std::vector<QRect> second_regions;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        QProcess grab;
-        vdl::testing::EndWithTest(grab);
-        grab.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab",
-                              "-video_size", "1280x800", "-i", name, "-frames:v", "1",
-                              QString::fromStdString(png.string())});
-        ASSERT_TRUE(grab.waitForFinished(30000));
-        ASSERT_EQ(grab.exitCode(), 0);
+        vdl::testing::PeerProcess grab("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y",
+                                                  "-f", "x11grab", "-video_size", "1280x800",
+                                                  "-i", name, "-frames:v", "1", png.string()});
+        ASSERT_TRUE(grab.WaitFinished(30s));
+        ASSERT_EQ(grab.ExitCode(), 0);
         const QImage shot(QString::fromStdString(png.string()));
         ASSERT_FALSE(shot.isNull());
         first_regions = SolidRegions(shot, first, 12, 40, 30);
@@ -242,11 +226,11 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     // Both grid cells have the same size.
     EXPECT_EQ(second_regions[0].size(), first_regions[1].size());
 
-    ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
-    EXPECT_TRUE(station.waitForFinished(60000));
-    EXPECT_EQ(station.exitCode(), 0);
-    xvfb.terminate();
-    xvfb.waitForFinished(10000);
+    station.Signal(SIGTERM);
+    EXPECT_TRUE(station.WaitFinished(60s));
+    EXPECT_EQ(station.ExitCode(), 0);
+    xvfb.Signal(SIGTERM);
+    xvfb.WaitFinished(10s);
 }
 
 }  // namespace
