@@ -17,11 +17,11 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QStringList>
 
 #include "engine/helpers/terrorlog.h"
 #include "engine/streams/streamerrorlog.h"
 #include "engine/tests/streamspeers.h"
+#include "testing/peerprocess.h"
 #include "testing/temphome.h"
 
 namespace {
@@ -29,28 +29,31 @@ namespace {
 namespace fs = std::filesystem;
 using vdl::engine::streams::DecodedFrame;
 using vdl::engine::streams::StreamDecoder;
-using vdl::engine::testkit::PeerProcess;
+using vdl::testing::PeerProcess;
 
 class StreamDecoderTest : public vdl::testing::TempHome {
   protected:
     // Colour bars through libx264, frames long.
     fs::path MakeClip(const std::string& name, int w, int h, const std::string& pix_fmt,
-                      const QStringList& colour_args, int frames) {
+                      const std::vector<std::string>& colour_args, int frames) {
         const fs::path clip = Temp() / (name + ".h264");
-        QStringList args{"-y", "-v", "error", "-f", "lavfi", "-i",
-                         QString("smptehdbars=size=%1x%2:rate=25").arg(w).arg(h), "-frames:v",
-                         QString::number(frames), "-pix_fmt", QString::fromStdString(pix_fmt)};
-        args << colour_args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-f" << "h264"
-             << QString::fromStdString(clip.string());
-        PeerProcess(QStringLiteral("ffmpeg"), args).ReadAll();
+        std::vector<std::string> args{
+            "-y", "-v", "error", "-f", "lavfi", "-i",
+            "smptehdbars=size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=25",
+            "-frames:v", std::to_string(frames), "-pix_fmt", pix_fmt};
+        args.insert(args.end(), colour_args.begin(), colour_args.end());
+        args.insert(args.end(),
+                    {"-c:v", "libx264", "-preset", "ultrafast", "-f", "h264", clip.string()});
+        PeerProcess("ffmpeg", args, {.output = PeerProcess::Output::kCapture}).ReadAll();
         return clip;
     }
     // Every frame of the clip as ffmpeg converts it to bgr24 (after filter when one is given).
-    static QByteArray FfmpegBgr(const fs::path& clip, const QString& filter = {}) {
-        QStringList args{"-v", "error", "-i", QString::fromStdString(clip.string())};
-        if (!filter.isEmpty()) args << "-vf" << filter;
-        args << "-f" << "rawvideo" << "-pix_fmt" << "bgr24" << "-";
-        return PeerProcess(QStringLiteral("ffmpeg"), args).ReadAll();
+    static QByteArray FfmpegBgr(const fs::path& clip, const std::string& filter = {}) {
+        std::vector<std::string> args{"-v", "error", "-i", clip.string()};
+        if (!filter.empty()) args.insert(args.end(), {"-vf", filter});
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+        PeerProcess ffmpeg("ffmpeg", args, {.output = PeerProcess::Output::kCapture});
+        return QByteArray::fromStdString(ffmpeg.ReadAll());
     }
     // The decoder over one input to its end: its frames, and its failures in order.
     struct Run {
@@ -101,8 +104,8 @@ TEST_F(StreamDecoderTest, PicturesAreWithinTwoLevelsOfFfmpegsInTheColoursTheStre
         const char* name;
         int w, h;
         const char* pix_fmt;
-        QStringList colour_args;
-        QString other_conversion;  // what a decoder ignoring the signal would do
+        std::vector<std::string> colour_args;
+        std::string other_conversion;  // what a decoder ignoring the signal would do
     };
     const Case cases[] = {
         {"bt709-1080p", 1920, 1080, "yuv420p",
