@@ -52,7 +52,15 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overri
         for (const auto& o : overrides) replaced = replaced || o.starts_with(name);
         if (!replaced) env.emplace_back(entry);
     }
-    env.insert(env.end(), overrides.begin(), overrides.end());
+    // A later override of the same name wins: the C library's getenv takes the first one.
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+        const std::string_view name =
+            std::string_view(overrides[i]).substr(0, overrides[i].find('=') + 1);
+        bool later = false;
+        for (std::size_t j = i + 1; j < overrides.size(); ++j)
+            later = later || overrides[j].starts_with(name);
+        if (!later) env.push_back(overrides[i]);
+    }
     return env;
 }
 
