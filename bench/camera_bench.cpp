@@ -50,6 +50,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "bench/benchcameras.h"
 #include "bench/benchmain.h"
 #include "bench/measure.h"
 #include "bench/qtloop.h"
@@ -64,6 +65,7 @@
 
 namespace {
 
+using vdl::bench::BenchHost;
 using vdl::bench::Percentile;
 using vdl::bench::ProcessCpuSeconds;
 using vdl::bench::RunLoopFor;
@@ -121,28 +123,6 @@ int FreePort() {
 }
 
 // ---- Servers ------------------------------------------------------------------------------
-
-// Twenty testsrc2 pictures (640x480, as ffmpeg's motion-JPEG encoder makes them), cut from
-// one ffmpeg run.
-std::vector<Bytes> TestPictures() {
-    QProcess p;
-    p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                       "testsrc2=size=640x480:rate=10", "-frames:v", "20", "-f", "mjpeg", "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    const QByteArray all = p.readAllStandardOutput();
-    std::vector<Bytes> out;
-    const auto* b = reinterpret_cast<const std::uint8_t*>(all.constData());
-    const std::size_t n = static_cast<std::size_t>(all.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (b[i] == 0xFF && b[i + 1] == 0xD9) {
-            out.emplace_back(b + start, b + i + 2);
-            start = i + 2;
-            ++i;
-        }
-    }
-    return out;
-}
 
 // A motion-JPEG push server on 127.0.0.1 looping pictures to one client as fast as the
 // socket takes them, until Stop, the client leaving, or its own deadline.
@@ -246,39 +226,6 @@ class FfmpegCamera {
 
 // ---- The station's side -------------------------------------------------------------------
 
-class BenchHost : public vdl::engine::CameraHost, public vdl::engine::CameraThreadsControl {
-  public:
-    vdl::engine::tmaincontext& Context() override { return context; }
-    vdl::engine::ProxySettings Proxy() const override { return {}; }
-    // As the camera manager does: the frame becomes the camera's last frame.
-    void JpegFrameArrived(const CameraFrame& frame) override {
-        cameras[static_cast<std::size_t>(frame.index)]->SetLastFrame(frame.bytes);
-        ++frames[static_cast<std::size_t>(frame.index)];
-    }
-    void BitmapFrameArrived(const CameraFrame&) override {}
-    void CameraStatusChanged(int, int) override {}
-    std::span<const std::string> ModelNamesLower() const override { return {}; }
-    bool ModelHasPtz(std::size_t) const override { return false; }
-
-    void ResumeSuspendedThreads() override {
-        for (auto& c : cameras) c->ResumeSuspendedThreads();
-    }
-    int RunningCount() const override { return static_cast<int>(cameras.size()); }
-
-    std::int64_t TotalFrames() const {
-        std::int64_t n = 0;
-        for (auto f : frames) n += f;
-        return n;
-    }
-    bool AllDelivered() const {
-        return std::all_of(frames.begin(), frames.end(), [](auto f) { return f > 0; });
-    }
-
-    vdl::engine::tmaincontext context;
-    std::vector<std::unique_ptr<twebcam>> cameras;
-    std::vector<std::int64_t> frames;  // main thread
-};
-
 // A station home and camera folders of its own, removed afterwards.
 class Station {
   public:
@@ -338,7 +285,7 @@ bool WarmUp(Station& st, std::chrono::milliseconds timeout) {
 void BM_OneCameraFlatOut(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const auto window = std::chrono::milliseconds(state.range(1));
-    static const std::vector<Bytes> pictures = TestPictures();
+    static const std::vector<Bytes> pictures = vdl::bench::TestPictures("640x480");
     if (pictures.empty()) {
         state.SkipWithError("ffmpeg could not make the test pictures");
         return;
