@@ -24,7 +24,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -47,7 +51,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QProcess>
 #include <QTimer>
 
 #include "bench/benchcameras.h"
@@ -203,25 +206,43 @@ class LoopPushServer {
 };
 
 // ffmpeg's own motion-JPEG server: testsrc2 at 10 frames per second in real time, to one
-// client. Killed with the run; -t bounds it even if the bench dies first.
+// client. Killed with the run; -t bounds it even if the bench dies first. Started with
+// posix_spawn rather than QProcess: a QProcess puts its pipes and its process descriptor into
+// the main thread's event loop, and the main thread's time per frame would then count the
+// bench's own watchers in every wake-up.
 class FfmpegCamera {
   public:
     FfmpegCamera(int port, int seconds) {
-        process_.start("ffmpeg",
-                       {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-t",
-                        QString::number(seconds), "-i", "testsrc2=size=640x480:rate=10", "-f",
-                        "mpjpeg", "-listen", "1", QString("http://127.0.0.1:%1/").arg(port)});
-        process_.waitForStarted(5000);
+        const std::string t = std::to_string(seconds);
+        const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-re",
+                                         "-f", "lavfi", "-t", t, "-i",
+                                         "testsrc2=size=640x480:rate=10", "-f", "mpjpeg",
+                                         "-listen", "1", url};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~FfmpegCamera() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
+        if (pid_ <= 0 || !Running()) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
     }
-    bool Running() const { return process_.state() == QProcess::Running; }
+    bool Running() const {
+        if (pid_ > 0 && !exited_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
+        return pid_ > 0 && !exited_;
+    }
 
   private:
-    QProcess process_;
+    pid_t pid_ = -1;
+    mutable bool exited_ = false;  // reaped: the id may belong to another process now
 };
 
 // ---- The station's side -------------------------------------------------------------------
