@@ -24,7 +24,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -47,9 +51,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QProcess>
 #include <QTimer>
 
+#include "bench/benchcameras.h"
 #include "bench/benchmain.h"
 #include "bench/measure.h"
 #include "bench/qtloop.h"
@@ -64,6 +68,7 @@
 
 namespace {
 
+using vdl::bench::BenchHost;
 using vdl::bench::Percentile;
 using vdl::bench::ProcessCpuSeconds;
 using vdl::bench::RunLoopFor;
@@ -121,28 +126,6 @@ int FreePort() {
 }
 
 // ---- Servers ------------------------------------------------------------------------------
-
-// Twenty testsrc2 pictures (640x480, as ffmpeg's motion-JPEG encoder makes them), cut from
-// one ffmpeg run.
-std::vector<Bytes> TestPictures() {
-    QProcess p;
-    p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                       "testsrc2=size=640x480:rate=10", "-frames:v", "20", "-f", "mjpeg", "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    const QByteArray all = p.readAllStandardOutput();
-    std::vector<Bytes> out;
-    const auto* b = reinterpret_cast<const std::uint8_t*>(all.constData());
-    const std::size_t n = static_cast<std::size_t>(all.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (b[i] == 0xFF && b[i + 1] == 0xD9) {
-            out.emplace_back(b + start, b + i + 2);
-            start = i + 2;
-            ++i;
-        }
-    }
-    return out;
-}
 
 // A motion-JPEG push server on 127.0.0.1 looping pictures to one client as fast as the
 // socket takes them, until Stop, the client leaving, or its own deadline.
@@ -223,61 +206,46 @@ class LoopPushServer {
 };
 
 // ffmpeg's own motion-JPEG server: testsrc2 at 10 frames per second in real time, to one
-// client. Killed with the run; -t bounds it even if the bench dies first.
+// client. Killed with the run; -t bounds it even if the bench dies first. Started with
+// posix_spawn rather than QProcess: a QProcess puts its pipes and its process descriptor into
+// the main thread's event loop, and the main thread's time per frame would then count the
+// bench's own watchers in every wake-up.
 class FfmpegCamera {
   public:
     FfmpegCamera(int port, int seconds) {
-        process_.start("ffmpeg",
-                       {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-t",
-                        QString::number(seconds), "-i", "testsrc2=size=640x480:rate=10", "-f",
-                        "mpjpeg", "-listen", "1", QString("http://127.0.0.1:%1/").arg(port)});
-        process_.waitForStarted(5000);
+        const std::string t = std::to_string(seconds);
+        const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-re",
+                                         "-f", "lavfi", "-t", t, "-i",
+                                         "testsrc2=size=640x480:rate=10", "-f", "mpjpeg",
+                                         "-listen", "1", url};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~FfmpegCamera() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
+        if (pid_ <= 0 || !Running()) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
     }
-    bool Running() const { return process_.state() == QProcess::Running; }
+    bool Running() const {
+        if (pid_ > 0 && !exited_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
+        return pid_ > 0 && !exited_;
+    }
 
   private:
-    QProcess process_;
+    pid_t pid_ = -1;
+    mutable bool exited_ = false;  // reaped: the id may belong to another process now
 };
 
 // ---- The station's side -------------------------------------------------------------------
-
-class BenchHost : public vdl::engine::CameraHost, public vdl::engine::CameraThreadsControl {
-  public:
-    vdl::engine::tmaincontext& Context() override { return context; }
-    vdl::engine::ProxySettings Proxy() const override { return {}; }
-    // As the camera manager does: the frame becomes the camera's last frame.
-    void JpegFrameArrived(const CameraFrame& frame) override {
-        cameras[static_cast<std::size_t>(frame.index)]->SetLastFrame(frame.bytes);
-        ++frames[static_cast<std::size_t>(frame.index)];
-    }
-    void BitmapFrameArrived(const CameraFrame&) override {}
-    void CameraStatusChanged(int, int) override {}
-    std::span<const std::string> ModelNamesLower() const override { return {}; }
-    bool ModelHasPtz(std::size_t) const override { return false; }
-
-    void ResumeSuspendedThreads() override {
-        for (auto& c : cameras) c->ResumeSuspendedThreads();
-    }
-    int RunningCount() const override { return static_cast<int>(cameras.size()); }
-
-    std::int64_t TotalFrames() const {
-        std::int64_t n = 0;
-        for (auto f : frames) n += f;
-        return n;
-    }
-    bool AllDelivered() const {
-        return std::all_of(frames.begin(), frames.end(), [](auto f) { return f > 0; });
-    }
-
-    vdl::engine::tmaincontext context;
-    std::vector<std::unique_ptr<twebcam>> cameras;
-    std::vector<std::int64_t> frames;  // main thread
-};
 
 // A station home and camera folders of its own, removed afterwards.
 class Station {
@@ -338,7 +306,7 @@ bool WarmUp(Station& st, std::chrono::milliseconds timeout) {
 void BM_OneCameraFlatOut(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const auto window = std::chrono::milliseconds(state.range(1));
-    static const std::vector<Bytes> pictures = TestPictures();
+    static const std::vector<Bytes> pictures = vdl::bench::TestPictures("640x480");
     if (pictures.empty()) {
         state.SkipWithError("ffmpeg could not make the test pictures");
         return;

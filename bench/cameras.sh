@@ -9,8 +9,14 @@
 # its warm-up; ffmpeg servers are separate processes and are not counted for either.
 # Prints each round and the medians, and the ratio ours / motion.
 #
+# Then 256 cameras at 10 frames per second on two cores (bench/manycameras_bench under
+# taskset -c 0,1): frames recorded against frames served, and the station's CPU per frame
+# beside the quarter-size decode of the same pictures alone.
+#
 #   bench/cameras.sh [build-dir]        (default build/default; build the default preset first)
 #   ROUNDS=5 bench/cameras.sh
+#   MODE=0 bench/cameras.sh             (record every frame instead of recording on motion)
+#   MANY=0 bench/cameras.sh             (without the 256-camera run)
 #
 # Needs ffmpeg; installs the `motion` package with apt-get when it is missing and it can
 # (root), else measures only our side and says so.
@@ -149,4 +155,18 @@ if [ $have_motion = 1 ]; then
     mm=$(printf '%s\n' "${theirs[@]}" | median)
     echo "median motion: $mm % of one CPU per camera"
     awk -v a="$mo" -v b="$mm" 'BEGIN{printf "ratio ours/motion: %.2f\n", a / b}'
+fi
+
+many=$build/bench/manycameras_bench
+if [ "${MANY:-1}" != 0 ] && [ -x "$many" ] && command -v taskset >/dev/null; then
+    taskset -c 0,1 "$many" --benchmark_format=json 2>/dev/null >"$work/many.json"
+    $py - "$work/many.json" <<'EOF'
+import json, sys
+b = json.load(open(sys.argv[1]))["benchmarks"][0]
+if b.get("error_occurred"):
+    print("256 cameras: error", b.get("error_message")); sys.exit(0)
+print(f'256 cameras on 2 cores: served {b["served"]:.0f} recorded {b["recorded"]:.0f} '
+      f'({b["recorded_pct"]:.1f} %), {b["cpu_ms_per_frame"]:.3f} ms CPU per frame against '
+      f'{b["floor_ms_per_frame"]:.3f} ms for the quarter-size decode alone')
+EOF
 fi

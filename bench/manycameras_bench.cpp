@@ -33,9 +33,9 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QProcess>
 
 #include "analysis/motiondetection.h"
+#include "bench/benchcameras.h"
 #include "bench/benchmain.h"
 #include "bench/measure.h"
 #include "bench/qtloop.h"
@@ -58,28 +58,6 @@ using vdl::engine::twebcam;
 using vdl::engine::twebcamsettings;
 using SteadyClock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
-
-// Twenty testsrc2 pictures of the given size, as ffmpeg's motion-JPEG encoder makes them.
-std::vector<Bytes> TestPictures(const QString& size) {
-    QProcess p;
-    p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                       "testsrc2=size=" + size + ":rate=10", "-frames:v", "20", "-f", "mjpeg",
-                       "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    const QByteArray all = p.readAllStandardOutput();
-    std::vector<Bytes> out;
-    const auto* b = reinterpret_cast<const std::uint8_t*>(all.constData());
-    const auto n = static_cast<std::size_t>(all.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (b[i] == 0xFF && b[i + 1] == 0xD9) {
-            out.emplace_back(b + start, b + i + 2);
-            start = i + 2;
-            ++i;
-        }
-    }
-    return out;
-}
 
 // One thread serves every camera: each connection gets the stream head after its request
 // and then one picture every 100 ms, as far as its socket takes it without blocking.
@@ -176,39 +154,6 @@ class PacedPushServer {
     std::thread thread_;
 };
 
-class Host : public vdl::engine::CameraHost, public vdl::engine::CameraThreadsControl {
-  public:
-    vdl::engine::tmaincontext& Context() override { return context; }
-    vdl::engine::ProxySettings Proxy() const override { return {}; }
-    void JpegFrameArrived(const CameraFrame& frame) override {
-        cameras[static_cast<std::size_t>(frame.index)]->SetLastFrame(frame.bytes);
-        ++frames[static_cast<std::size_t>(frame.index)];
-    }
-    void BitmapFrameArrived(const CameraFrame&) override {}
-    void CameraStatusChanged(int, int) override {}
-    std::span<const std::string> ModelNamesLower() const override { return {}; }
-    bool ModelHasPtz(std::size_t) const override { return false; }
-    void ResumeSuspendedThreads() override {
-        for (auto& c : cameras) c->ResumeSuspendedThreads();
-    }
-    int RunningCount() const override { return static_cast<int>(cameras.size()); }
-
-    std::int64_t Total() const {
-        std::int64_t n = 0;
-        for (auto f : frames) n += f;
-        return n;
-    }
-    bool AllDelivered() const {
-        for (auto f : frames)
-            if (f == 0) return false;
-        return true;
-    }
-
-    vdl::engine::tmaincontext context;
-    std::vector<std::unique_ptr<twebcam>> cameras;
-    std::vector<std::int64_t> frames;  // main thread
-};
-
 // CPU seconds per quarter-size decode of the pictures, on this thread.
 double QuarterDecodeFloor(const std::vector<Bytes>& pictures) {
     constexpr int kRounds = 20;
@@ -223,7 +168,7 @@ double QuarterDecodeFloor(const std::vector<Bytes>& pictures) {
 void BM_ManyCameras(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto window = std::chrono::milliseconds(state.range(1));
-    const std::vector<Bytes> pictures = TestPictures("320x240");
+    const std::vector<Bytes> pictures = vdl::bench::TestPictures("320x240");
     if (pictures.empty()) {
         state.SkipWithError("ffmpeg could not make the test pictures");
         return;
@@ -235,7 +180,7 @@ void BM_ManyCameras(benchmark::State& state) {
         fs::create_directories(dir.path() / "cams");
         PacedPushServer server(pictures,
                                std::chrono::duration_cast<std::chrono::seconds>(window) + 120s);
-        Host host;
+        vdl::bench::BenchHost host;
         host.context.AutoTuneOff = true;
         vdl::engine::CameraSupervision supervision(host.context, host);
         supervision.SetKickEnabled(true);
@@ -256,12 +201,12 @@ void BM_ManyCameras(benchmark::State& state) {
         RunLoopFor(1000ms);
 
         const std::int64_t served0 = server.Served();
-        const std::int64_t f0 = host.Total();
+        const std::int64_t f0 = host.TotalFrames();
         const double cpu0 = ProcessCpuSeconds();
         const double server0 = server.CpuSeconds();
         RunLoopFor(window);
         const double cpu = ProcessCpuSeconds() - cpu0 - (server.CpuSeconds() - server0);
-        const auto frames = static_cast<double>(host.Total() - f0);
+        const auto frames = static_cast<double>(host.TotalFrames() - f0);
         const auto served = static_cast<double>(server.Served() - served0);
 
         supervision.SetKickEnabled(false);

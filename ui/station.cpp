@@ -6,6 +6,7 @@
 #include "alarms/manager/qtalarmsound.h"
 #include "alarms/motionsettingsstore.h"
 #include "engine/helpers/pathtext.h"
+#include "platform/thread/td5thread.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
@@ -40,6 +41,7 @@ Station::~Station() {
     // The close's own freeing, in its order (a closed station has nothing left to free).
     timer3_.stop();
     FreeAtClose();
+    vdl::platform::Td5Thread::SetPriorityRefusedSink({});
 }
 
 std::vector<std::string> Station::AbsentStartupSteps() {
@@ -85,6 +87,9 @@ void Station::FormCreate() {
         context_.ErrorLog.Enabled = 1;
         context_.AlarmLog.Enabled = 1;
         context_.EventLog.Enabled = 1;
+        // A thread priority the system refuses is written once, whichever thread asked.
+        vdl::platform::Td5Thread::SetPriorityRefusedSink(
+            [this](const std::string& line) { context_.ErrorLog.Add(line); });
     });
     steps.Add("start-line", StepPolicy::Fatal, "", [this] {
         const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());

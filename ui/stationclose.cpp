@@ -2,6 +2,7 @@
 // of its own so one failing record does not stop the others, then free in order.
 #include <chrono>
 
+#include "platform/thread/td5thread.h"
 #include "platform/guard.h"
 #include "platform/thread/mainthread.h"
 #include "ui/startuprules.h"
@@ -74,6 +75,8 @@ void Station::FreeAtClose() {
         },
         IgnoredErrorSink());
     threads_.JoinAll();
+    // The log goes with the station.
+    vdl::platform::Td5Thread::SetPriorityRefusedSink({});
 }
 
 void Station::FormClose() {
