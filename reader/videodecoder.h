@@ -21,7 +21,6 @@ class VideoDecoder {
     enum class Result { Frame, NeedInput, End, Error };
 
     VideoDecoder() = default;
-    ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
@@ -37,8 +36,8 @@ class VideoDecoder {
     void Flush();
 
   private:
-    AVCodecContext* ctx_ = nullptr;
-    AVPacket* pkt_ = nullptr;
+    vdl::platform::av::CodecContextPtr ctx_;
+    vdl::platform::av::PacketPtr pkt_;
     bool draining_ = false;
 };
 

@@ -260,11 +260,6 @@ CameraFrame FramePipeline::FrameEvent(const QImage& picture, const Bytes& bytes)
     return event;
 }
 
-QImage FramePipeline::QuarterOf(const QImage& bitmap) {
-    return bitmap.scaled(std::max(1, bitmap.width() / 4), std::max(1, bitmap.height() / 4),
-                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) {
     try {
         const auto settings = camera_.Settings();

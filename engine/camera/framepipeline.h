@@ -169,8 +169,6 @@ class FramePipeline {
     void OpenWindowAndNote();
     // The frame event of the frame being delivered, with its picture and bytes.
     CameraFrame FrameEvent(const QImage& picture, const Bytes& bytes) const;
-    // A bitmap at a quarter of its width and height, the size the comparisons and views take.
-    static QImage QuarterOf(const QImage& bitmap);
     // The recording rule for a frame in the given mode: whether it is recorded, and whether
     // the pre-alarm frames go first.
     struct RecordChoice {
