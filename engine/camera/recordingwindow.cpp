@@ -18,8 +18,8 @@ std::uint8_t NormalRecordMode(int mode) {
 
 std::uint8_t EffectiveStartMode(int mode, std::uint8_t record_mode, bool running,
                                 std::uint8_t current_mode) {
-    if (mode == 1) return NormalRecordMode(record_mode);
-    if (mode == 2) return running ? current_mode : NormalRecordMode(record_mode);
+    if (mode == kStartRecordMode) return NormalRecordMode(record_mode);
+    if (mode == kStartModeKeep) return running ? current_mode : NormalRecordMode(record_mode);
     return NormalRecordMode(mode);
 }
 

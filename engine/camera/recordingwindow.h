@@ -20,6 +20,9 @@ inline constexpr std::uint8_t kModeRecordAll = 0;
 inline constexpr std::uint8_t kModeNoMotion = 253;
 inline constexpr std::uint8_t kModeMotion = 254;
 inline constexpr std::uint8_t kModeMonitor = 255;
+// What Start also takes: the record's mode, or the record's mode unless the camera runs.
+inline constexpr int kStartRecordMode = 1;
+inline constexpr int kStartModeKeep = 2;
 
 // A recording mode the camera can be in. Any other value (a damaged record, a mode number
 // from a client that no part of the station knows) becomes monitor only: it shows pictures

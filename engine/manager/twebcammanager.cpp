@@ -10,6 +10,7 @@
 #include "engine/camera/camerafolders.h"
 #include "engine/camera/connectiontypes.h"
 #include "engine/camera/findlastpicture.h"
+#include "engine/camera/recordingwindow.h"
 #include "engine/manager/managerfiles.h"
 #include "engine/helpers/pictures.h"
 #include "engine/manager/statusbitmaps.h"
@@ -28,8 +29,6 @@ using vdl::platform::VdlError;
 namespace {
 
 constexpr std::string_view kHeaderFileName = "header.txt";
-// Start mode of the group commands: the record's mode unless the camera already runs.
-constexpr int kStartModeKeep = 2;
 
 ProxySettings ProxyFrom(const textra1rec& extra1, const tconfigrec& config) {
     ProxySettings p;
