@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -109,11 +108,6 @@ pid_t ForkExec(std::vector<std::string> argv, std::vector<std::string> envp, int
 }
 
 }  // namespace
-
-void EndWithTest(QProcess& process) {
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] { DieWithParent(parent); });
-}
 
 pid_t SpawnEndingWithTest(const std::vector<std::string>& argv, int stdout_fd) {
     if (argv.empty()) throw std::runtime_error("no program to start");

@@ -13,12 +13,7 @@
 #include <string_view>
 #include <vector>
 
-class QProcess;
-
 namespace vdl::testing {
-
-// The child started by `process` gets SIGKILL when the test process ends.
-void EndWithTest(QProcess& process);
 
 // Starts argv[0] (a full path) with `stdout_fd` as its standard output; the child gets SIGKILL
 // when the test process ends. Throws std::runtime_error when it cannot start.

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
-#include <QProcess>
 #include <QStringList>
 
 extern "C" {
@@ -17,6 +17,7 @@ extern "C" {
 #include "platform/datetime.h"
 #include "recordings/format/tmjpgwriter_ffmpeg.h"
 #include "testing/fakeclock.h"
+#include "testing/peerprocess.h"
 
 namespace vdl::reader::testkit {
 
@@ -26,15 +27,15 @@ namespace fs = std::filesystem;
 void RecordPackets(const fs::path& dir, Recording& r);
 
 std::string RunAndRead(const std::vector<std::string>& argv) {
-    QProcess p;
-    QStringList args;
-    for (std::size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
-    p.start(QString::fromStdString(argv[0]), args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        throw std::runtime_error("failed: " + argv[0] + " " + args.join(' ').toStdString() + "\n" +
-                                 p.readAllStandardError().toStdString());
+    vdl::testing::PeerProcess p(argv.at(0), {argv.begin() + 1, argv.end()},
+                                {.output = vdl::testing::PeerOutput::kCapture});
+    const std::string& out = p.ReadAll(std::chrono::seconds(120));
+    if (!p.WaitFinished(std::chrono::seconds(0)) || p.ExitCode() != 0) {
+        std::string line;
+        for (const auto& a : argv) line += a + " ";
+        throw std::runtime_error("failed: " + line);
     }
-    return p.readAllStandardOutput().toStdString();
+    return out;
 }
 
 Recording MakeRecording(const fs::path& dir, const std::string& encoder, int frames, int width,

@@ -3,7 +3,6 @@
 // and the program's exits.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "recordings/format/link/readerlink.h"
 #include "recordings/format/link/tclientserverhelper.h"
 #include "recordings/format/link/tcsmjpgfilereader.h"
+#include "testing/peerprocess.h"
 #include "testing/temphome.h"
 
 namespace {
@@ -258,10 +258,9 @@ TEST_F(VdlmreadTest, AMissingFileAnswers2050AndServesNothingMore) {
 }
 
 TEST_F(VdlmreadTest, ANonNumericArgumentEndsTheProgramAtOnce) {
-    QProcess p;
-    p.start(QString::fromStdString(ReaderProgram().string()), {"80x1", "8002"});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 2);
+    vdl::testing::PeerProcess p(ReaderProgram().string(), {"80x1", "8002"});
+    ASSERT_TRUE(p.WaitFinished(std::chrono::seconds(30)));
+    EXPECT_EQ(p.ExitCode(), 2);
 }
 
 // The silence limit is shortened through VDLMREAD_SILENCE_MS, which the station never sets.
@@ -269,13 +268,10 @@ TEST_F(VdlmreadTest, SilenceEndsTheProgramButKeepAlivesDoNot) {
     const std::int32_t a = TestPorts().Allocate(), b = TestPorts().Allocate();
     vdl::platform::Fd ok = ListenLoopback(b);
     ASSERT_TRUE(ok.ok());
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("VDLMREAD_SILENCE_MS", "600");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString(ReaderProgram().string()),
-            {QString::number(a), QString::number(b)});
-    ASSERT_TRUE(p.waitForStarted(30000));
+    vdl::testing::PeerProcess p(ReaderProgram().string(), {std::to_string(a), std::to_string(b)},
+                                {.output = vdl::testing::PeerOutput::kMerged,
+                                 .environment = {"VDLMREAD_SILENCE_MS=600"}});
+    ASSERT_TRUE(p.Started());
     vdl::platform::Fd greeter = AcceptWithin(ok.get(), 30000);
     ASSERT_TRUE(greeter.ok());
     vdl::platform::Fd cmd = ConnectLoopback(a);
@@ -289,9 +285,9 @@ TEST_F(VdlmreadTest, SilenceEndsTheProgramButKeepAlivesDoNot) {
         EXPECT_EQ(std::string(echo, echo + 4), "PING");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    EXPECT_EQ(p.state(), QProcess::Running);
-    ASSERT_TRUE(p.waitForFinished(30000));  // then silence
-    const std::string log = p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.Running());
+    ASSERT_TRUE(p.WaitFinished(std::chrono::seconds(30)));  // then silence
+    const std::string log = p.Printed();
     const auto cserror = log.find("cserror");
     ASSERT_NE(cserror, std::string::npos) << log;
     EXPECT_NE(log.find("killtimer fired", cserror), std::string::npos) << log;
