@@ -24,6 +24,7 @@
 #include "platform/jpeg.h"
 #include "testing/fakeclock.h"
 #include "testing/idlethread.h"
+#include "testing/inlinepipelinethread.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ class BenchHost : public CameraHost {
     bool ModelHasPtz(std::size_t) const override { return false; }
     tmaincontext context;
     twebcam* camera = nullptr;
-};
-
-class BenchThread : public PipelineThread {
-  public:
-    bool Terminated() const override { return false; }
-    bool GiveUp() const override { return false; }
-    void SuspendSelf() override {}
-    void WaitPumping(std::chrono::milliseconds) override {}
-    void Synchronize(const std::function<void()>& fn) override { fn(); }
 };
 
 std::vector<std::uint8_t> Scene(int variant) {
@@ -76,7 +68,7 @@ void BM_JpegRoad(benchmark::State& state) {
                                                 dir.path().string(), clock);
         host.camera = camera.get();
         camera->Start(static_cast<int>(state.range(0)));
-        BenchThread thread;
+        vdl::testing::InlinePipelineThread thread;
         FramePipeline road(*camera, thread, false);
         const std::vector<std::uint8_t> frames[2] = {Scene(0), Scene(1)};
         int n = 0;

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/jpeg.h"
 #include "testing/idlethread.h"
+#include "testing/inlinepipelinethread.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ using vdl::engine::FramePipeline;
 using vdl::engine::twebcam;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-// The hand-off runs on the test's own thread; the road does its file work after it, as the
-// camera's thread does.
-class InlineThread : public vdl::engine::PipelineThread {
-  public:
-    bool Terminated() const override { return false; }
-    bool GiveUp() const override { return false; }
-    void SuspendSelf() override {}
-    void WaitPumping(std::chrono::milliseconds) override {}
-    void Synchronize(const std::function<void()>& fn) override { fn(); }
-};
 
 // An even grey picture, or the same with a bright block: two of them differ enough for motion.
 Bytes Picture(bool block, int quality) {
@@ -47,7 +37,7 @@ Bytes Picture(bool block, int quality) {
 
 class AlarmFrameTest : public AlarmKit {
   protected:
-    InlineThread thread_;
+    vdl::testing::InlinePipelineThread thread_;
 };
 
 TEST_F(AlarmFrameTest, AlarmPictureIsTheFrameThatRaisedTheAlarm) {
