@@ -5,12 +5,12 @@ target_compile_options(vdl_warnings INTERFACE
   -Woverloaded-virtual -Wimplicit-fallthrough -Wno-missing-field-initializers
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
   $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>)
-# GCC 12's optimiser reports bounds and string-operation overflows inside the standard
+# GCC 12's optimiser reports bounds, overlap and string-operation overflows inside the standard
 # library's vector and string inserts that cannot happen (the known false positives of that
 # release). Real out-of-bounds accesses are caught by the AddressSanitizer build instead.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(vdl_warnings INTERFACE
-    -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 option(VDL_WERROR "Treat warnings as errors" OFF)
 if(VDL_WERROR)
