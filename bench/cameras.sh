@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPU per camera: 16 type-0 cameras on local ffmpeg motion-JPEG servers (testsrc2, 640x480,
 # 10 frames per second), our station (bench/camera_bench, BM_Cameras: real acquisition
-# threads, frame road in mode 254, Qt main loop with the kick timer) against the `motion`
+# threads, frame road in mode 254, Qt main loop serving the kick) against the `motion`
 # daemon (Debian package) watching 16 servers of the same kind with its own motion detection
 # on and every output off (no pictures, movies, web control or stream).
 #
