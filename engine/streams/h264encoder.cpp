@@ -24,11 +24,10 @@ H264Encoder::~H264Encoder() {
 }
 
 void H264Encoder::Close() {
-    avcodec_free_context(&codec_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    sws_freeContext(sws_);
-    sws_ = nullptr;
+    codec_.reset();
+    frame_.reset();
+    packet_.reset();
+    sws_.reset();
     width_ = 0;
     height_ = 0;
 }
@@ -39,9 +38,9 @@ bool H264Encoder::Open(int width, int height) {
         error_ = "no libx264 encoder";
         return false;
     }
-    codec_ = avcodec_alloc_context3(encoder);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    codec_.reset(avcodec_alloc_context3(encoder));
+    frame_.reset(av_frame_alloc());
+    packet_.reset(av_packet_alloc());
     if (codec_ == nullptr || frame_ == nullptr || packet_ == nullptr) {
         Close();
         error_ = "out of memory";
@@ -68,7 +67,7 @@ bool H264Encoder::Open(int width, int height) {
     // the raw-packet buffer and every recording start where a reader can begin.
     av_opt_set_int(codec_->priv_data, "sc_threshold", 0, 0);
     av_opt_set_int(codec_->priv_data, "forced-idr", 1, 0);
-    int r = avcodec_open2(codec_, encoder, nullptr);
+    int r = avcodec_open2(codec_.get(), encoder, nullptr);
     if (r < 0) {
         Close();
         error_ = "libx264: " + AvErrorText(r);
@@ -77,7 +76,7 @@ bool H264Encoder::Open(int width, int height) {
     frame_->format = AV_PIX_FMT_YUV420P;
     frame_->width = width;
     frame_->height = height;
-    if ((r = av_frame_get_buffer(frame_, 0)) < 0) {
+    if ((r = av_frame_get_buffer(frame_.get(), 0)) < 0) {
         Close();
         error_ = "frame: " + AvErrorText(r);
         return false;
@@ -104,23 +103,24 @@ bool H264Encoder::Encode(const QImage& picture, Clock::time_point at, const Pack
         if (!Open(w, h)) return false;
         first_at_ = at;
     }
-    sws_ = sws_getCachedContext(sws_, w, h, AV_PIX_FMT_BGR24, w, h, AV_PIX_FMT_YUV420P, SWS_POINT,
-                                nullptr, nullptr, nullptr);
-    if (sws_ == nullptr || av_frame_make_writable(frame_) < 0) {
+    // The cached context is either kept or freed and replaced by the call.
+    sws_.reset(sws_getCachedContext(sws_.release(), w, h, AV_PIX_FMT_BGR24, w, h,
+                                    AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
+    if (sws_ == nullptr || av_frame_make_writable(frame_.get()) < 0) {
         error_ = "conversion";
         return false;
     }
     // Only the even part of an odd-sized picture is read: w columns of h rows.
     const std::uint8_t* src[4] = {bgr.constBits(), nullptr, nullptr, nullptr};
     const int src_stride[4] = {static_cast<int>(bgr.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws_, src, src_stride, 0, h, frame_->data, frame_->linesize);
+    sws_scale(sws_.get(), src, src_stride, 0, h, frame_->data, frame_->linesize);
 
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - first_at_).count();
     frame_->pts = std::max<std::int64_t>(next_pts_, ms);
     next_pts_ = frame_->pts + 1;
     const bool key_due = fresh || at - last_key_at_ >= settings_.key_interval;
     frame_->pict_type = key_due ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    const int r = avcodec_send_frame(codec_, frame_);
+    const int r = avcodec_send_frame(codec_.get(), frame_.get());
     if (r < 0) {
         error_ = "encode: " + AvErrorText(r);
         return false;
@@ -131,7 +131,7 @@ bool H264Encoder::Encode(const QImage& picture, Clock::time_point at, const Pack
 
 bool H264Encoder::Drain(const PacketSink& sink) {
     for (;;) {
-        const int r = avcodec_receive_packet(codec_, packet_);
+        const int r = avcodec_receive_packet(codec_.get(), packet_.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
         if (r < 0) {
             error_ = "encode: " + AvErrorText(r);
@@ -146,10 +146,10 @@ bool H264Encoder::Drain(const PacketSink& sink) {
                      key);
             }
         } catch (...) {
-            av_packet_unref(packet_);
+            av_packet_unref(packet_.get());
             throw;
         }
-        av_packet_unref(packet_);
+        av_packet_unref(packet_.get());
     }
 }
 

@@ -18,10 +18,7 @@
 
 #include <QImage>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
+#include "platform/av/avhandles.h"
 
 namespace vdl::engine::streams {
 
@@ -61,10 +58,10 @@ class H264Encoder {
     bool Drain(const PacketSink& sink);
 
     H264EncoderSettings settings_;
-    AVCodecContext* codec_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    SwsContext* sws_ = nullptr;
+    vdl::platform::av::CodecContextPtr codec_;
+    vdl::platform::av::FramePtr frame_;
+    vdl::platform::av::PacketPtr packet_;
+    vdl::platform::av::SwsPtr sws_;
     int width_ = 0;
     int height_ = 0;
     std::int64_t next_pts_ = 0;
