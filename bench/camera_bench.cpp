@@ -27,7 +27,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -65,6 +64,7 @@
 #include "engine/camera/twebcam.h"
 #include "engine/camera/twebcamsettings.h"
 #include "platform/thread/mainthread.h"
+#include "testing/peerprocess.h"
 
 namespace {
 
@@ -206,43 +206,21 @@ class LoopPushServer {
 };
 
 // ffmpeg's own motion-JPEG server: testsrc2 at 10 frames per second in real time, to one
-// client. Killed with the run; -t bounds it even if the bench dies first. Started with
-// posix_spawn rather than QProcess: a QProcess puts its pipes and its process descriptor into
-// the main thread's event loop, and the main thread's time per frame would then count the
-// bench's own watchers in every wake-up.
+// client. Killed with the run; -t bounds it even if the bench dies first. Started with fork
+// and exec (the test kit's peer) rather than QProcess: a QProcess puts its pipes and its
+// process descriptor into the main thread's event loop, and the main thread's time per frame
+// would then count the bench's own watchers in every wake-up.
 class FfmpegCamera {
   public:
-    FfmpegCamera(int port, int seconds) {
-        const std::string t = std::to_string(seconds);
-        const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-re",
-                                         "-f", "lavfi", "-t", t, "-i",
-                                         "testsrc2=size=640x480:rate=10", "-f", "mpjpeg",
-                                         "-listen", "1", url};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~FfmpegCamera() {
-        if (pid_ <= 0 || !Running()) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Running() const {
-        if (pid_ > 0 && !exited_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-        return pid_ > 0 && !exited_;
-    }
+    FfmpegCamera(int port, int seconds)
+        : process_("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-re", "-f", "lavfi", "-t",
+                              std::to_string(seconds), "-i", "testsrc2=size=640x480:rate=10",
+                              "-f", "mpjpeg", "-listen", "1",
+                              "http://127.0.0.1:" + std::to_string(port) + "/"}) {}
+    bool Running() { return process_.Running(); }
 
   private:
-    pid_t pid_ = -1;
-    mutable bool exited_ = false;  // reaped: the id may belong to another process now
+    vdl::testing::PeerProcess process_;
 };
 
 // ---- The station's side -------------------------------------------------------------------

@@ -31,6 +31,7 @@
 
 #include "engine/camera/camerahost.h"
 #include "engine/camera/framejpeg.h"
+#include "engine/camera/recordingwindow.h"
 #include "engine/helpers/errorrun.h"
 #include "engine/streams/decodedframe.h"
 
@@ -198,7 +199,7 @@ class FramePipeline {
     bool no_motion_flag_ = true;
     std::int32_t quiet_frames_ = 0;
     std::int32_t motion_level_ = 0;
-    std::uint8_t frame_mode_ = 255;
+    std::uint8_t frame_mode_ = kModeMonitor;
     int bitmap_frame_counter_ = 0;
     std::string last_picture_path_;
     // The last picture HandOff was given, and the work the delivery left (main thread inside

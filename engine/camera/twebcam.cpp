@@ -479,8 +479,13 @@ std::optional<QImage> twebcam::CurrentImage(std::string* file_name, QSize& full,
     const bool turn = Settings()->Turn();
 
     if (auto decoded = last_decoded_.load()) {
-        // Already a picture: no compression and decompression on the way.
-        const QImage image = decoded->Frame().Full();
+        // Already a picture: no compression and decompression on the way. A viewer that shows
+        // it at a quarter of its size or less takes the quarter the decoder made, so the full
+        // picture is not converted here.
+        const auto& frame = decoded->Frame();
+        full = frame.Size();
+        const bool quarter = scale_for && scale_for(full) >= 4;
+        const QImage image = quarter ? frame.Quarter() : frame.Full();
         if (image.isNull()) {
             last_decoded_.compare_exchange_strong(decoded, nullptr);
             return std::nullopt;

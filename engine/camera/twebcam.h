@@ -156,7 +156,8 @@ class twebcam {
     std::optional<QImage> CurrentImage(std::string* file_name = nullptr);
     // The same, decoded no larger than a viewer needs: scale_for(full size) gives the decode's
     // divisor (1, 2, 4 or 8) for a JPEG frame, and full receives the frame's full size. A
-    // bitmap frame or a picture file comes at its own size.
+    // decoded stream frame comes as its quarter picture for a divisor of 4 or more, else at
+    // full size; a bitmap frame or a picture file comes at its own size.
     std::optional<QImage> CurrentImage(std::string* file_name, QSize& full,
                                        const std::function<int(QSize)>& scale_for);
 
