@@ -52,6 +52,12 @@ void AlarmCommands::SetAlarmsOn(bool on) {
     alarmbtnClick(on);
 }
 
+void AlarmCommands::SwitchAlarms(bool on) {
+    AlarmSwitchState next = state_;
+    next.alarms_on = on;
+    Apply(next);
+}
+
 void AlarmCommands::Enable1Click() {
     AlarmSwitchState next = state_;
     next.local_on = true;

@@ -48,8 +48,11 @@ class AlarmCommands {
     // "Hyväksy hälytykset" / "Passivoi hälytykset".
     void EnableAlarms1Click();
     void DisableAlarms1Click();
-    // The button pressed or released from outside (start-up, remote commands, the schedule).
+    // The button pressed or released from outside through its gate (the start-up switch).
     void SetAlarmsOn(bool on);
+    // The prompt-free twin for unattended work (remote commands, the alarm schedule, going
+    // online): switches the alarms without any gate; the button follows.
+    void SwitchAlarms(bool on);
     // "Paikalliset hälytykset": "Hyväksytty" / "Passivoitu".
     void Enable1Click();
     void Disable1Click();

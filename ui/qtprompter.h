@@ -1,6 +1,7 @@
 #pragma once
-// The program's prompter: Qt message boxes and a masked password prompt, parented to the main
-// window when there is one.
+// The program's prompter: Qt message boxes, a masked password prompt and Qt's file, folder,
+// list, font and colour dialogs, parented to the main window when there is one. Messages are
+// plain text.
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,17 @@ class QtPrompter final : public Prompter {
     void ShowMessage(const std::string& text, MessageKind kind) override;
     Answer Ask(const std::string& text, MessageKind kind, Buttons buttons) override;
     std::optional<std::string> AskPassword(const std::string& caption) override;
+    std::optional<std::string> ChooseOpenFile(const FileChoice& choice) override;
+    std::optional<std::string> ChooseSaveFile(const FileChoice& choice) override;
+    std::optional<std::string> ChooseFolder(const std::string& title,
+                                            const std::string& start) override;
+    std::optional<int> ChooseFromList(const std::string& title,
+                                      const std::vector<std::string>& items,
+                                      int current) override;
+    std::optional<FontChoice> ChooseFont(const std::string& title,
+                                         const FontChoice& start) override;
+    std::optional<std::uint32_t> ChooseColour(const std::string& title,
+                                              std::uint32_t start) override;
 
   private:
     QPointer<QWidget> parent_;

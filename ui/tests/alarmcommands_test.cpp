@@ -150,6 +150,23 @@ TEST_F(AlarmCommandsTest, SwitchTable) {
     }
 }
 
+// The unattended twin switches the alarms with an operator password in force and shows nothing.
+TEST_F(AlarmCommandsTest, UnattendedSwitchNeverPrompts) {
+    AlarmCommands& c = Ready();
+    UsePasswords(station_->Context(), true);
+    shown_.clear();
+    prompter_.Clear();
+    c.SwitchAlarms(true);
+    EXPECT_TRUE(c.AlarmButtonDown());
+    EXPECT_TRUE(ManagerSwitches().alarms_on);
+    c.SwitchAlarms(false);
+    EXPECT_FALSE(ManagerSwitches().alarms_on);
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_FALSE(shown_.back().alarms_on);
+    EXPECT_TRUE(prompter_.History().empty());
+    station_.reset();
+}
+
 // "Poista hälytysloki": the administrator gate, then only Yes deletes.
 TEST_F(AlarmCommandsTest, DeleteAlarmLogAsksAndOnlyYesDeletes) {
     struct Row {
