@@ -311,6 +311,57 @@ bool RunEncode(Encoder& e, const QImage& bgr, int quality) {
     return true;
 }
 
+// A colour picture quantised by libjpeg to at most `colours` colours (two-pass, dithered), as
+// an 8-bit indexed picture with its colour table. False on any library error.
+bool RunDecodePalette(Decoder& d, std::span<const std::uint8_t> data, int colours, QImage& out) {
+    InitErrors(d.err);
+    d.cinfo.err = &d.err.pub;
+    if (setjmp(d.err.jump)) {
+        ReleaseDecoder(d);
+        return false;
+    }
+    jpeg_create_decompress(&d.cinfo);
+    d.cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
+    jpeg_mem_src(&d.cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&d.cinfo, TRUE);
+    if (!CheckSize(d.cinfo) || d.cinfo.jpeg_color_space == JCS_CMYK ||
+        d.cinfo.jpeg_color_space == JCS_YCCK) {
+        ReleaseDecoder(d);
+        return false;
+    }
+    d.cinfo.out_color_space = JCS_RGB;
+    d.cinfo.quantize_colors = TRUE;
+    d.cinfo.desired_number_of_colors = colours;
+    d.cinfo.two_pass_quantize = TRUE;
+    jpeg_start_decompress(&d.cinfo);
+    const int width = static_cast<int>(d.cinfo.output_width);
+    const int height = static_cast<int>(d.cinfo.output_height);
+    out = QImage(width, height, QImage::Format_Indexed8);
+    if (out.isNull() || !d.cinfo.colormap) {
+        ReleaseDecoder(d);
+        return false;
+    }
+    QList<QRgb> table;
+    const bool grey = d.cinfo.out_color_components == 1;
+    for (int i = 0; i < d.cinfo.actual_number_of_colors; ++i) {
+        const int r = d.cinfo.colormap[0][i];
+        table.push_back(grey ? qRgb(r, r, r)
+                             : qRgb(r, d.cinfo.colormap[1][i], d.cinfo.colormap[2][i]));
+    }
+    out.setColorTable(table);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = out.scanLine(static_cast<int>(d.cinfo.output_scanline));
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
+    }
+    if (d.cinfo.output_scanline < d.cinfo.output_height) {
+        ReleaseDecoder(d);
+        return false;
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    ReleaseDecoder(d);
+    return true;
+}
+
 }  // namespace
 
 JpegInfo ReadJpegInfo(std::span<const std::uint8_t> data) {
@@ -344,6 +395,14 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality) {
     std::free(e.buffer);
     if (!ok) throw VdlError("JPEG-pakkaus epäonnistui");
     return result;
+}
+
+QImage DecodeJpegPalette(std::span<const std::uint8_t> data, int colours) {
+    if (data.empty() || colours < 2 || colours > 256) throw VdlError(kBadJpeg);
+    Decoder d{};
+    QImage out;
+    if (!RunDecodePalette(d, data, colours, out)) throw VdlError(kBadJpeg);
+    return out;
 }
 
 }  // namespace vdl::platform

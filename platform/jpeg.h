@@ -24,6 +24,11 @@ JpegInfo ReadJpegInfo(std::span<const std::uint8_t> data);
 // QImage::Format_Grayscale8. Throws VdlError on a corrupt or truncated picture.
 QImage DecodeJpeg(std::span<const std::uint8_t> data, int scale_denom = 1, bool grayscale = false);
 
+// An 8-bit picture of at most `colours` (2..256) colours chosen and dithered by libjpeg's
+// quantiser: QImage::Format_Indexed8 with its colour table. Throws VdlError on a corrupt
+// picture.
+QImage DecodeJpegPalette(std::span<const std::uint8_t> data, int colours = 256);
+
 // Encodes a 24-bit (or any, converted first) picture at quality 1..100.
 std::vector<std::uint8_t> EncodeJpeg(const QImage& image, int quality);
 
