@@ -17,6 +17,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-rtsp
   python3-pyftpdlib python3-aiosmtpd
   xvfb xauth
+  poppler-utils cups-daemon printer-driver-cups-pdf
 )
 
 missing=()

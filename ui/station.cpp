@@ -15,6 +15,7 @@
 #include "recordings/format/link/tcsmjpgfilereader.h"
 #include "ui/affiliateini.h"
 #include "ui/normalizepathcase.h"
+#include "ui/printing/qtprintbackend.h"
 #include "ui/startuprules.h"
 
 namespace vdl::ui {
@@ -30,7 +31,8 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
       gates_(context_, prompter_, [this](bool on) { view_.ShowLogOffControls(on); }),
       busy_(context_, [this](bool busy) { view_.ShowCameraBusy(busy); }),
       commands_(context_, gates_, busy_, prompter_, view_),
-      alarm_commands_(context_, gates_, prompter_) {
+      alarm_commands_(context_, gates_, prompter_),
+      print_commands_(context_, gates_) {
     context_.RegistryRoot = options_.registry_root;
     timer3_.setSingleShot(false);
     timer3_.setInterval(1000);
@@ -48,7 +50,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
     return {
         "liveness port of the failover partner (failover)",
         "current picture and recordings browser back end (recordings tab)",
-        "printer object (printing)",
         "recordings tab file kinds and browser events (recordings tab)",
         "tray icon (tray)",
         "camera hints (hints)",
@@ -196,6 +197,19 @@ void Station::ReadCaptions() {
     context_.CaptionSettings.Set(rec);
 }
 
+void Station::CreatePrinter() {
+    vdl::rec::PrintBackend* backend = options_.print_backend;
+    if (!backend) {
+        own_print_backend_ = std::make_unique<QtPrintBackend>();
+        backend = own_print_backend_.get();
+    }
+    printer_ = std::make_unique<vdl::rec::tacprinter>(*backend);
+    ClampPrintLayout(context_.Extra1);
+    printer_->SetRows(context_.Extra1.PrintRows());
+    printer_->SetColumns(context_.Extra1.PrintColumns());
+    context_.Printer = printer_.get();
+}
+
 void Station::ReadBackupSettings() {
     auto rec = DefaultBackupSettings();
     backup_settings_stored_ = false;
@@ -245,6 +259,7 @@ StepList Station::InitSteps() {
     // (vdlmread beside this program), for the player and the remote viewers alike.
     s.Add("recordings-reader", StepPolicy::Fatal, kManagerGuard,
           [] { vdl::rec::UseReaderLinkForEncodedVideo(); });
+    s.Add("printer", StepPolicy::Fatal, kThumbGuard, [this] { CreatePrinter(); });
     s.Add("busy-flags", StepPolicy::Fatal, "", [this] {
         context_.CameraBusy = context_.DiskBusy = context_.OtherBusy = false;
         context_.AbortRequested = false;

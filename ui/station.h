@@ -25,11 +25,14 @@
 #include "engine/supervision/camerasupervision.h"
 #include "platform/guard.h"
 #include "platform/registry.h"
+#include "recordings/printing/printbackend.h"
+#include "recordings/printing/tacprinter.h"
 #include "ui/alarmcommands.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
 #include "ui/cmdswitches.h"
 #include "ui/passwordgates.h"
+#include "ui/printing/printcommands.h"
 #include "ui/prompter.h"
 #include "ui/stationview.h"
 #include "ui/steplist.h"
@@ -37,11 +40,16 @@
 
 namespace vdl::ui {
 
+class QtPrintBackend;
+
 inline constexpr const char* kRegistryGuard =
     "Virhe luettaessa järjestelmärekisteriä -- kirjoita muistiin seuraava viesti ja ota yhteys "
     "jälleenmyyjääsi";
 inline constexpr const char* kManagerGuard =
     "Virhe manageria käynnistäessä -- kirjoita muistiin seuraava viesti ja ota yhteys "
+    "jälleenmyyjääsi";
+inline constexpr const char* kThumbGuard =
+    "Virhe thumb handlerissa -- kirjoita muistiin seuraava viesti ja ota yhteys "
     "jälleenmyyjääsi";
 inline constexpr const char* kInitError2 =
     "Init Error #2  -- please write down the next message and contact Quillon";
@@ -57,6 +65,8 @@ struct StationOptions {
     vdl::alarms::AlarmWindow* alarm_window = nullptr;
     // The alarm sound; null plays through Qt Multimedia.
     vdl::alarms::AlarmSound* alarm_sound = nullptr;
+    // The printer's side of printing; null prints through Qt Print Support.
+    vdl::rec::PrintBackend* print_backend = nullptr;
 };
 
 class Station {
@@ -87,6 +97,11 @@ class Station {
     BusyState& Busy() { return busy_; }
     CameraCommands& Commands() { return commands_; }
     AlarmCommands& Alarms() { return alarm_commands_; }
+    PrintCommands& Printing() { return print_commands_; }
+    // Null until the start-up made it.
+    vdl::rec::tacprinter* Printer() { return printer_.get(); }
+    // The Qt printer behind the printer object; null when the options gave another backend.
+    QtPrintBackend* QtPrinting() { return own_print_backend_.get(); }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
@@ -111,6 +126,7 @@ class Station {
     // action threads; the cameras those threads use are still alive.
     void FreeAlarmManager();
     void ReadCaptions();
+    void CreatePrinter();
     void ReadBackupSettings();
     void StopCamerasForClose();
     void WriteRecords();
@@ -138,6 +154,9 @@ class Station {
     std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
     std::unique_ptr<vdl::alarms::AlarmSound> own_sound_;
     std::unique_ptr<vdl::alarms::talarmmanager> alarm_manager_;
+    std::unique_ptr<QtPrintBackend> own_print_backend_;
+    std::unique_ptr<vdl::rec::tacprinter> printer_;
+    PrintCommands print_commands_;
     bool backup_settings_stored_ = false;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;

@@ -61,6 +61,7 @@ void Station::WriteRecords() {
 
 void Station::FreeAtClose() {
     trace_.push_back("free");
+    context_.Printer = nullptr;
     if (supervision_) supervision_->SetKickEnabled(false);
     vdl::platform::GuardCommand(
         [this] {
@@ -115,6 +116,8 @@ void Station::FormClose() {
 
     if (regconfig_) WriteRecords();
     regconfig_.reset();
+    // A page still open goes to the printer rather than being lost.
+    if (printer_) vdl::platform::GuardCommand([this] { printer_->EndJob(); }, IgnoredErrorSink());
     FreeAtClose();
 }
 

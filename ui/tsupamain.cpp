@@ -37,6 +37,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     setObjectName(QStringLiteral("supamain"));
     setWindowTitle(QStringLiteral("Vardolin Pro"));
     BuildMenus();
+    BuildPrintCommands(menuBar()->findChild<QMenu*>(QStringLiteral("File1")), prompter);
     BuildToolBars();
     BuildAlarmCommands();
     BuildCentre();
@@ -61,6 +62,7 @@ QAction* Tsupamain::AddCommand(QMenu* menu, const char* name, const QString& tex
 void Tsupamain::BuildMenus() {
     CameraCommands& c = station_.Commands();
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Tiedosto"));
+    file->setObjectName(QStringLiteral("File1"));
     AddCommand(file, "Exit1", QStringLiteral("&Poistu"), [this] { close(); });
 
     QMenu* cams = menuBar()->addMenu(QStringLiteral("&Kamerat"));
@@ -403,6 +405,7 @@ void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
 }
 
 void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
+    if (mjpeg_avi_) mjpeg_avi_->SetManager(&manager);
     auto& context = station_.Context();
     const auto gate = [this] {
         return !vdl::platform::GuardCommand([this] { station_.Gates().CheckOperatorPassword(); });

@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include "ui/alarmcommands.h"
+#include "ui/export/mjpegavicommand.h"
+#include "ui/export/progressdialog.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/liveview.h"
@@ -74,6 +76,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     QAction* AddCommand(QMenu* menu, const char* name, const QString& text,
                         const std::function<void()>& command);
     void BuildMenus();
+    void BuildPrintCommands(QMenu* file, Prompter& prompter);
+    void AddMjpegAviCommand(QMenu* menu);
     void BuildToolBars();
     void BuildCentre();
     void BuildAlarmCommands();
@@ -114,6 +118,9 @@ class Tsupamain final : public QMainWindow, public StationView {
     MotionSettingsWindow* motion_window_ = nullptr;
     std::unique_ptr<MotionSettingsCommand> motion_command_;
     std::pair<int, int> cell_size_{160, 120};
+    // The AVI export of the selected recordings and its progress window.
+    std::unique_ptr<ProgressDialog> avi_progress_;
+    std::unique_ptr<MjpegAviCommand> mjpeg_avi_;
 };
 
 }  // namespace vdl::ui

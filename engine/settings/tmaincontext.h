@@ -26,6 +26,10 @@
 #include "engine/supervision/kickrequest.h"
 #include "platform/registry.h"
 
+namespace vdl::rec {
+class tacprinter;
+}
+
 namespace vdl::engine {
 
 // An immutable settings snapshot that one thread may replace while others read it.
@@ -109,6 +113,9 @@ class tmaincontext {
     // The alarm manager, as the frame road and the cameras raise alarms in it; nullptr while
     // it does not exist. Main thread.
     CameraAlarms* AlarmManager = nullptr;
+
+    // The printer object, made at start-up by the main window; nullptr before. Main thread.
+    vdl::rec::tacprinter* Printer = nullptr;
 
     // Frames in a row without motion that make a camera quiet (BACKUP_SETTINGS byte 314;
     // 0 means 3). Read by the camera threads.

@@ -1,0 +1,46 @@
+#pragma once
+// "Luo AVI valituista MJPEG -tiedostoista...": the motion-JPEG recordings selected in the
+// recordings browser joined into one AVI file, in the browser's order, at EXTRA1's AVI frame
+// rate, turned when the current camera turns its picture and with captions when they are on.
+//
+// The export runs on the main thread, one frame per step, and serves the window's pending
+// events after every frame, so the window stays usable and "Peru" ends the export after the
+// frame in hand.
+#include <functional>
+
+#include "engine/manager/twebcammanager.h"
+#include "engine/settings/tmaincontext.h"
+#include "recordings/recordingbrowser.h"
+#include "ui/export/exportprogress.h"
+#include "ui/passwordgates.h"
+#include "ui/prompter.h"
+#include "ui/stationview.h"
+
+namespace vdl::ui {
+
+inline constexpr const char* kNoMjpegSelected = "MJPEG -tiedostoja ei valittu";
+inline constexpr const char* kAviCreateError = "Virhe AVI -tiedostoa luotaessa";
+inline constexpr const char* kAviFromMjpegCaption = "Muunnetaan MJPEG -> AVI tiedostoksi";
+
+class MjpegAviCommand {
+  public:
+    MjpegAviCommand(vdl::engine::tmaincontext& context, PasswordGates& gates, Prompter& prompter,
+                    StationView& view, ExportProgress& progress);
+
+    // Null until the recordings browser exists: nothing is selected then.
+    void SetBrowser(const vdl::recordings::RecordingBrowser* browser) { browser_ = browser; }
+    void SetManager(const vdl::engine::twebcammanager* manager) { manager_ = manager; }
+
+    void CreateAVIfromselectedMJPEGfiles1Click();
+
+  private:
+    vdl::engine::tmaincontext& context_;
+    PasswordGates& gates_;
+    Prompter& prompter_;
+    StationView& view_;
+    ExportProgress& progress_;
+    const vdl::recordings::RecordingBrowser* browser_ = nullptr;
+    const vdl::engine::twebcammanager* manager_ = nullptr;
+};
+
+}  // namespace vdl::ui
