@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "ui/printing/tpagesetup.h"
 #include "ui/printing/tprintstatus.h"
 #include "ui/tests/alarmstationfixture.h"
+#include "ui/tsupamain.h"
 
 namespace vdl::ui {
 namespace {
@@ -284,6 +287,36 @@ TEST_F(PrintingTest, PrintStatusWindowShowsThePageInProgress) {
     send->click();
     EXPECT_FALSE(s.Printer()->Printing());
     EXPECT_EQ(ImageCount(Temp() / "kuvat-1.pdf"), 2);
+}
+
+TEST_F(PrintingTest, MainWindowFileMenuCarriesThePrintAndAviCommands) {
+    StationOptions o;
+    o.program_folder = Home();
+    o.factory = testkit::IdleFactory();
+    o.alarm_sound = &sound_;
+    Tsupamain window(std::move(o), prompter_);
+    ASSERT_TRUE(window.InitSystem());
+    auto* file = window.findChild<QMenu*>("File1");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::string> names;
+    for (QAction* a : file->actions())
+        if (!a->isSeparator()) names.push_back(a->objectName().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Print2", "PageSetup1", "PrinterSetup1", "PrintStatus1",
+                         "Sendcurrentpagetoprinter1", "CancelPrinting1",
+                         "CreateAVIfromselectedMJPEGfiles1", "Exit1"}));
+    window.findChild<QAction*>("Print2")->trigger();
+    window.findChild<QAction*>("CreateAVIfromselectedMJPEGfiles1")->trigger();
+    EXPECT_EQ(prompter_.Texts("message"),
+              (std::vector<std::string>{"Nothing on display", "MJPEG -tiedostoja ei valittu"}));
+    bool shown = false;
+    WhenShown([&shown] {
+        QWidget* w = QApplication::activeModalWidget();
+        shown = w->objectName() == "Tprintstatus";
+        w->findChild<QPushButton*>("Button1")->click();
+    });
+    window.findChild<QAction*>("PrintStatus1")->trigger();
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
