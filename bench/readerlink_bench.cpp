@@ -33,6 +33,7 @@ extern "C" {
 }
 
 #include "bench/measure.h"
+#include "bench/runffmpeg.h"
 #include "bench/tempfolder.h"
 #include "platform/datetime.h"
 #include "recordings/format/link/readerlink.h"
@@ -64,24 +65,6 @@ vdl::bench::TempFolder& Temp() {
     return t;
 }
 
-// Runs ffmpeg with these arguments (no shell) and waits for it.
-void RunFfmpeg(std::vector<std::string> args) {
-    args.insert(args.begin(), "ffmpeg");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start ffmpeg\n");
-        std::abort();
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        std::abort();
-    }
-}
-
 // An H.264 recording of kFrames frames at width x height, made once per size.
 fs::path Recording(int width, int height) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -91,7 +74,7 @@ fs::path Recording(int width, int height) {
     const fs::path fmpg = folder / "2012030509.fmpg";
     if (fs::exists(fmpg)) return fmpg;
     fs::create_directories(folder);
-    RunFfmpeg({"-y",
+    vdl::bench::RunFfmpeg({"-y",
                "-v",
                "error",
                "-f",

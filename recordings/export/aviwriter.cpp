@@ -16,8 +16,8 @@ namespace av = vdl::platform::av;
 using vdl::platform::VdlError;
 
 const std::vector<std::string>& AviCompressorNames() {
-    static const std::vector<std::string> names = {
-        "Pakkaamaton (BGR24)", "Motion JPEG", "MPEG-4", "H.264 (libx264)"};
+    static const std::vector<std::string> names = {"Pakkaamaton (BGR24)", "Motion JPEG", "MPEG-4",
+                                                   "H.264 (libx264)"};
     return names;
 }
 
@@ -196,13 +196,14 @@ void AviWriter::WriteFrame(const QImage& bitmap) {
     if (ret < 0) Fail("Kuvan muunnos epäonnistui", ret);
     const std::uint8_t* src[1] = {bgr.constBits()};
     const int stride[1] = {static_cast<int>(bgr.bytesPerLine())};
-    sws_scale(s_->sws.get(), src, stride, 0, bgr.height(), s_->frame->data,
-              s_->frame->linesize);
+    sws_scale(s_->sws.get(), src, stride, 0, bgr.height(), s_->frame->data, s_->frame->linesize);
     s_->frame->pts = frames_;
     s_->Encode(s_->frame.get());
     ++frames_;
 }
 
-void AviWriter::Close() { s_->Finish(true); }
+void AviWriter::Close() {
+    s_->Finish(true);
+}
 
 }  // namespace vdl::rec

@@ -8,7 +8,9 @@
 
 namespace vdl::rec {
 
-int AviRateOrDefault(int rate) { return rate <= 0 || rate > 50 ? 5 : rate; }
+int AviRateOrDefault(int rate) {
+    return rate <= 0 || rate > 50 ? 5 : rate;
+}
 
 namespace {
 
@@ -23,8 +25,8 @@ bool ExportAVI(const AviExportDialogs& dialogs, int count, const AviFrameCallbac
     const auto path = dialogs.choose_file();
     if (!path) return false;
     const auto choice = dialogs.choose_compressor(AviCompressorNames());
-    const bool chosen = choice && *choice >= 0 &&
-                        *choice < static_cast<int>(AviCompressorNames().size());
+    const bool chosen =
+        choice && *choice >= 0 && *choice < static_cast<int>(AviCompressorNames().size());
     // Without a compressor the file still gets its stream, and no frames.
     AviWriter writer(WithAviExtension(*path), bitmap.width(), bitmap.height(),
                      AviRateOrDefault(rate), kAviStreamName,
@@ -32,8 +34,7 @@ bool ExportAVI(const AviExportDialogs& dialogs, int count, const AviFrameCallbac
     if (chosen) {
         for (int r = 0; count < 1 || r < count; ++r) {
             bool cancel = false;
-            const int percent =
-                count < 1 ? 0 : static_cast<int>(std::lround(r * 100.0 / count));
+            const int percent = count < 1 ? 0 : static_cast<int>(std::lround(r * 100.0 / count));
             progress(percent,
                      std::string(kAviSavingFrame) + std::to_string(r + 1) + " - " +
                          std::to_string(count),

@@ -26,8 +26,7 @@ struct AviExportDialogs {
 // (frame number from 0, the bitmap to draw into, out end flag)
 using AviFrameCallback = std::function<void(int frame, QImage& bitmap, bool& end)>;
 // (percent, text, out cancel flag)
-using AviProgressCallback =
-    std::function<void(int percent, const std::string& text, bool& cancel)>;
+using AviProgressCallback = std::function<void(int percent, const std::string& text, bool& cancel)>;
 
 // The rate as the export uses it: 0 or above 50 becomes 5.
 int AviRateOrDefault(int rate);

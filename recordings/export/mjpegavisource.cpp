@@ -63,10 +63,12 @@ void MjpegAviSource::NextFrame(int frame, QImage& bitmap, bool& end) {
     if (options_.caption) options_.caption(bitmap, time);
     if (options_.label)
         options_.label("Käsitellään tiedostoa :" + std::to_string(index_ + 1) + " - " +
-                       std::to_string(files_.size()) + "Ruutujen kokonaismäärä:" +
-                       std::to_string(frame));
+                       std::to_string(files_.size()) +
+                       "Ruutujen kokonaismäärä:" + std::to_string(frame));
 }
 
-int MjpegAviSource::Percent() { return reader_ ? reader_->GetPercent() : 0; }
+int MjpegAviSource::Percent() {
+    return reader_ ? reader_->GetPercent() : 0;
+}
 
 }  // namespace vdl::rec

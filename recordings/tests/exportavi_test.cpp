@@ -42,7 +42,8 @@ struct ExportRun {
 };
 
 ExportRun Export(const std::vector<std::string>& files, const fs::path& out,
-           std::optional<int> compressor, MjpegAviSource::Options options = {}, int rate = 7) {
+                 std::optional<int> compressor, MjpegAviSource::Options options = {},
+                 int rate = 7) {
     ExportRun run;
     options.label = [&run](const std::string& t) { run.labels.push_back(t); };
     MjpegAviSource source(files, options);
@@ -55,10 +56,8 @@ ExportRun Export(const std::vector<std::string>& files, const fs::path& out,
                                  return compressor;
                              }};
     run.written = ExportAVI(
-        dialogs, -1,
-        [&source](int n, QImage& b, bool& end) { source.NextFrame(n, b, end); },
-        [&run](int, const std::string& text, bool&) { run.texts.push_back(text); }, rate,
-        bitmap);
+        dialogs, -1, [&source](int n, QImage& b, bool& end) { source.NextFrame(n, b, end); },
+        [&run](int, const std::string& text, bool&) { run.texts.push_back(text); }, rate, bitmap);
     return run;
 }
 

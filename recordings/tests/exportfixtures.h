@@ -67,8 +67,8 @@ inline std::map<std::string, std::string> ProbeVideo(const std::filesystem::path
 
 // Every frame of the file as packed BGR rows, decoded by ffmpeg.
 inline std::vector<std::string> DecodeFrames(const std::filesystem::path& file, int w, int h) {
-    const std::string raw = RunTool("ffmpeg", {"-v", "error", "-i", file.string(), "-f",
-                                               "rawvideo", "-pix_fmt", "bgr24", "-"});
+    const std::string raw = RunTool(
+        "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
     const std::size_t size = static_cast<std::size_t>(w) * h * 3;
     std::vector<std::string> frames;
     for (std::size_t at = 0; at + size <= raw.size(); at += size)
@@ -79,8 +79,7 @@ inline std::vector<std::string> DecodeFrames(const std::filesystem::path& file, 
 // The picture as djpeg decodes it with the fast DCT and without fancy upsampling, as packed
 // BGR rows.
 inline std::string DjpegBgr(const std::filesystem::path& jpeg) {
-    const std::string ppm =
-        RunTool("djpeg", {"-dct", "fast", "-nosmooth", "-ppm", jpeg.string()});
+    const std::string ppm = RunTool("djpeg", {"-dct", "fast", "-nosmooth", "-ppm", jpeg.string()});
     // "P6\n<w> <h>\n255\n" then RGB.
     std::size_t at = 0;
     for (int fields = 0; fields < 4 && at < ppm.size();) {

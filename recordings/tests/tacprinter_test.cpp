@@ -36,7 +36,9 @@ class RecordingBackend : public PrintBackend {
     QSize page_;
 };
 
-QImage Picture() { return testkit::PatternPicture(64, 48, 1); }
+QImage Picture() {
+    return testkit::PatternPicture(64, 48, 1);
+}
 
 TEST(tacprinter, FullPageIsSentAndNextPictureBeginsAnotherDocument) {
     RecordingBackend b;
@@ -50,8 +52,8 @@ TEST(tacprinter, FullPageIsSentAndNextPictureBeginsAnotherDocument) {
     EXPECT_FALSE(p.Printing());
     EXPECT_EQ(p.CellsUsed(), 0);
     p.PrintBitmap(Picture());
-    const std::vector<std::string> want = {"begin", "draw", "draw", "draw", "draw", "draw",
-                                           "draw",  "end",  "begin", "draw"};
+    const std::vector<std::string> want = {"begin", "draw", "draw", "draw",  "draw",
+                                           "draw",  "draw", "end",  "begin", "draw"};
     EXPECT_EQ(b.events, want);
     EXPECT_EQ(p.CellsUsed(), 1);
     // The seventh picture sits in the first cell of its page.
@@ -62,8 +64,8 @@ TEST(tacprinter, FullPageIsSentAndNextPictureBeginsAnotherDocument) {
     tacprinter one(single);
     one.PrintBitmap(Picture());
     one.PrintBitmap(Picture());
-    EXPECT_EQ(single.events, (std::vector<std::string>{"begin", "draw", "end", "begin", "draw",
-                                                        "end"}));
+    EXPECT_EQ(single.events,
+              (std::vector<std::string>{"begin", "draw", "end", "begin", "draw", "end"}));
 }
 
 TEST(tacprinter, SendCancelAndGridChanges) {
@@ -83,8 +85,8 @@ TEST(tacprinter, SendCancelAndGridChanges) {
     p.PrintBitmap(Picture());
     p.EndJob();
     p.EndJob();
-    EXPECT_EQ(b.events, (std::vector<std::string>{"begin", "draw", "abort", "begin", "draw",
-                                                   "end"}));
+    EXPECT_EQ(b.events,
+              (std::vector<std::string>{"begin", "draw", "abort", "begin", "draw", "end"}));
     p.SetColumns(3);  // idle again
 
     RecordingBackend none;

@@ -69,8 +69,7 @@ void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
             },
             context_.Extra1.AviFrameRate(), bitmap);
     } catch (const std::exception& e) {
-        prompter_.ShowMessage(std::string(kAviCreateError) + "\n" + e.what(),
-                              MessageKind::Error);
+        prompter_.ShowMessage(std::string(kAviCreateError) + "\n" + e.what(), MessageKind::Error);
     }
 }
 

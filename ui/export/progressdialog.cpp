@@ -26,8 +26,12 @@ void ProgressDialog::SetLabel(const std::string& text) {
     if (dialog_) dialog_->setLabelText(QString::fromStdString(text));
 }
 
-bool ProgressDialog::Cancelled() const { return dialog_ && dialog_->wasCanceled(); }
+bool ProgressDialog::Cancelled() const {
+    return dialog_ && dialog_->wasCanceled();
+}
 
-void ProgressDialog::Hide() { dialog_.reset(); }
+void ProgressDialog::Hide() {
+    dialog_.reset();
+}
 
 }  // namespace vdl::ui

@@ -69,9 +69,9 @@ void Tprintstatus::Fill(vdl::rec::tacprinter& printer) {
     const bool open = printer.CellsUsed() > 0;
     Button2_->setEnabled(open);
     Button3_->setEnabled(open);
-    Image1_->setPixmap(QPixmap::fromImage(vdl::rec::DrawPrintStatusSketch(
-        printer.Rows(), printer.Columns(), printer.CellsUsed(), printer.Landscape(),
-        palette().color(QPalette::Button))));
+    Image1_->setPixmap(QPixmap::fromImage(
+        vdl::rec::DrawPrintStatusSketch(printer.Rows(), printer.Columns(), printer.CellsUsed(),
+                                        printer.Landscape(), palette().color(QPalette::Button))));
 }
 
 void Tprintstatus::ShowFor(vdl::rec::tacprinter& printer) {

@@ -28,7 +28,9 @@ constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kBackend = "/usr/lib/cups/backend/cups-pdf";
 constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
 
 TEST(CupsPrinting, APageReachesACupsPdfQueue) {
     for (const char* need : {kCupsd, kBackend, kPpd})
@@ -58,15 +60,15 @@ TEST(CupsPrinting, APageReachesACupsPdfQueue) {
               "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nSystemGroup root\n");
     vdl::testing::PeerProcess cupsd(
         kCupsd, {"-f", "-c", (d / "cupsd.conf").string(), "-s", (d / "cups-files.conf").string()});
-    const bool up = cupsd.Started() && testkit::WaitUntil([&] {
-                        return fs::exists(sock) || !cupsd.Running();
-                    }) && fs::exists(sock);
+    const bool up = cupsd.Started() &&
+                    testkit::WaitUntil([&] { return fs::exists(sock) || !cupsd.Running(); }) &&
+                    fs::exists(sock);
     if (!up) {
         GTEST_SKIP() << "cupsd cannot start here: "
                      << vdl::rec::testkit::ReadFile(d / "log/error_log");
     }
-    RunTool("/usr/sbin/lpadmin", {"-h", sock.string(), "-p", "vdlpdf", "-E", "-v", "cups-pdf:/",
-                                  "-P", kPpd});
+    RunTool("/usr/sbin/lpadmin",
+            {"-h", sock.string(), "-p", "vdlpdf", "-E", "-v", "cups-pdf:/", "-P", kPpd});
     ASSERT_NE(RunTool("lpstat", {"-h", sock.string(), "-p"}).find("vdlpdf"), std::string::npos);
 
     setenv("CUPS_SERVER", sock.string().c_str(), 1);
@@ -89,8 +91,7 @@ TEST(CupsPrinting, APageReachesACupsPdfQueue) {
     vdl::rec::tacprinter printer(backend);
     printer.PrintBitmap(vdl::rec::testkit::PatternPicture(320, 240, 2));
     EXPECT_FALSE(printer.Printing());
-    ASSERT_TRUE(testkit::WaitUntil([&] { return printed().has_value(); },
-                                   std::chrono::seconds(90)))
+    ASSERT_TRUE(testkit::WaitUntil([&] { return printed().has_value(); }, std::chrono::seconds(90)))
         << vdl::rec::testkit::ReadFile(d / "log/error_log");
     // The file is complete once the job is.
     testkit::WaitUntil([&] {

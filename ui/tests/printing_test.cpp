@@ -48,8 +48,7 @@ struct Raster {
 };
 
 Raster Render(const fs::path& pdf, const fs::path& prefix) {
-    RunTool("pdftoppm",
-            {"-r", "40", "-gray", "-singlefile", pdf.string(), prefix.string()});
+    RunTool("pdftoppm", {"-r", "40", "-gray", "-singlefile", pdf.string(), prefix.string()});
     const std::string pgm = vdl::rec::testkit::ReadFile(prefix.string() + ".pgm");
     std::istringstream in(pgm);
     std::string magic;
@@ -301,10 +300,10 @@ TEST_F(PrintingTest, MainWindowFileMenuCarriesThePrintAndAviCommands) {
     std::vector<std::string> names;
     for (QAction* a : file->actions())
         if (!a->isSeparator()) names.push_back(a->objectName().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "Print2", "PageSetup1", "PrinterSetup1", "PrintStatus1",
-                         "Sendcurrentpagetoprinter1", "CancelPrinting1",
-                         "CreateAVIfromselectedMJPEGfiles1", "Exit1"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Print2", "PageSetup1", "PrinterSetup1", "PrintStatus1",
+                                        "Sendcurrentpagetoprinter1", "CancelPrinting1",
+                                        "CreateAVIfromselectedMJPEGfiles1", "Exit1"}));
     window.findChild<QAction*>("Print2")->trigger();
     window.findChild<QAction*>("CreateAVIfromselectedMJPEGfiles1")->trigger();
     EXPECT_EQ(prompter_.Texts("message"),
