@@ -341,14 +341,16 @@ bool RunDecodePalette(Decoder& d, std::span<const std::uint8_t> data, int colour
         ReleaseDecoder(d);
         return false;
     }
-    QList<QRgb> table;
+    // The table is kept in plain storage until the last library call: a jump skips
+    // destructors, so nothing that owns memory may live in this frame meanwhile.
+    QRgb colours_used[256];
+    const int count = std::clamp(d.cinfo.actual_number_of_colors, 0, 256);
     const bool grey = d.cinfo.out_color_components == 1;
-    for (int i = 0; i < d.cinfo.actual_number_of_colors; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int r = d.cinfo.colormap[0][i];
-        table.push_back(grey ? qRgb(r, r, r)
-                             : qRgb(r, d.cinfo.colormap[1][i], d.cinfo.colormap[2][i]));
+        colours_used[i] =
+            grey ? qRgb(r, r, r) : qRgb(r, d.cinfo.colormap[1][i], d.cinfo.colormap[2][i]);
     }
-    out.setColorTable(table);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         JSAMPROW row = out.scanLine(static_cast<int>(d.cinfo.output_scanline));
         if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
@@ -359,6 +361,7 @@ bool RunDecodePalette(Decoder& d, std::span<const std::uint8_t> data, int colour
     }
     jpeg_finish_decompress(&d.cinfo);
     ReleaseDecoder(d);
+    out.setColorTable(QList<QRgb>(colours_used, colours_used + count));
     return true;
 }
 

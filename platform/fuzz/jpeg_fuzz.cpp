@@ -1,5 +1,5 @@
 // Camera pictures arrive from the network: any bytes must end in a picture or a VdlError,
-// at every decode size and in both colour modes.
+// at every decode size, in both colour modes and through the 256-colour quantiser.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (img.isNull()) __builtin_trap();  // success always gives a picture
         } catch (const vdl::platform::VdlError&) {
         }
+    }
+    try {
+        const QImage img = vdl::platform::DecodeJpegPalette(bytes, 256);
+        if (img.isNull() || img.colorCount() > 256) __builtin_trap();
+    } catch (const vdl::platform::VdlError&) {
     }
     return 0;
 }

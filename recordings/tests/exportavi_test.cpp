@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,27 @@ TEST(ExportAVI, WriteErrorIsReportedAndNeverDone) {
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     EXPECT_LT(written, 100);
     for (const auto& t : texts) EXPECT_NE(t, "Valmis");
+}
+
+TEST(ExportAVI, AFailingFrameSourceStillLeavesAFinishedFile) {
+    vdl::testing::TempDir dir;
+    const fs::path out = dir.path() / "broken.avi";
+    QImage bitmap(64, 48, QImage::Format_BGR888);
+    bitmap.fill(Qt::darkGreen);
+    AviExportDialogs dialogs{[&out] { return std::optional<std::string>(out.string()); },
+                             [](const std::vector<std::string>&) { return std::optional<int>(0); }};
+    std::vector<std::string> texts;
+    EXPECT_THROW(ExportAVI(
+                     dialogs, -1,
+                     [](int n, QImage&, bool&) {
+                         if (n == 2) throw vdl::platform::VdlError("Et voi avata tiedostoa x");
+                     },
+                     [&texts](int, const std::string& t, bool&) { texts.push_back(t); }, 5,
+                     bitmap),
+                 vdl::platform::VdlError);
+    EXPECT_EQ(ProbeVideo(out)["nb_read_frames"], "2");
+    EXPECT_EQ(DecodeFrames(out, 64, 48).size(), 2u);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Valmis"), 0);
 }
 
 TEST(ExportAVI, RateZeroOrAboveFiftyBecomesFive) {

@@ -12,4 +12,10 @@ vdl::rec::AviExportDialogs PrompterAviDialogs(Prompter& prompter) {
             }};
 }
 
+int TakeAviFrameRate(vdl::engine::textra1rec& extra1) {
+    const int rate = vdl::rec::AviRateOrDefault(extra1.AviFrameRate());
+    if (rate != extra1.AviFrameRate()) extra1.SetAviFrameRate(static_cast<std::uint8_t>(rate));
+    return rate;
+}
+
 }  // namespace vdl::ui

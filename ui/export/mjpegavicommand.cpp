@@ -56,9 +56,7 @@ void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
         view_.SetHourglass(true);
         Restore restore{*this};
         progress_.Prepare(kAviFromMjpegCaption);
-        if (vdl::rec::AviRateOrDefault(context_.Extra1.AviFrameRate()) !=
-            context_.Extra1.AviFrameRate())
-            context_.Extra1.SetAviFrameRate(5);
+        const int rate = TakeAviFrameRate(context_.Extra1);
         vdl::rec::ExportAVI(
             PrompterAviDialogs(prompter_), -1,
             [&source](int n, QImage& b, bool& end) { source.NextFrame(n, b, end); },
@@ -67,7 +65,7 @@ void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
                 progress_.SetBar(source.Percent());
                 view_.PumpMessages();
             },
-            context_.Extra1.AviFrameRate(), bitmap);
+            rate, bitmap);
     } catch (const std::exception& e) {
         prompter_.ShowMessage(std::string(kAviCreateError) + "\n" + e.what(), MessageKind::Error);
     }
