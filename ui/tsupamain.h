@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "ui/alarmcommands.h"
+#include "ui/editors/settingseditorwindows.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/liveview.h"
@@ -113,6 +114,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     std::unique_ptr<vdl::alarms::Tmotionsettings> motion_settings_;
     MotionSettingsWindow* motion_window_ = nullptr;
     std::unique_ptr<MotionSettingsCommand> motion_command_;
+    // The alarm, FTP, mask and tripwire editors and their commands.
+    std::unique_ptr<SettingsEditorWindows> editors_;
     std::pair<int, int> cell_size_{160, 120};
 };
 
