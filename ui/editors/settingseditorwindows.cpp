@@ -3,6 +3,8 @@
 #include "alarms/manager/qtalarmsound.h"
 #include "ui/editors/talarmedit.h"
 #include "ui/editors/tftpsettingdlg.h"
+#include "ui/editors/tmaskedit.h"
+#include "ui/editors/ttripedit.h"
 
 namespace vdl::ui {
 
@@ -28,6 +30,14 @@ SettingsEditorWindows::SettingsEditorWindows(vdl::engine::tmaincontext& context,
     e.ftp = [this](vdl::engine::FtpSettingsRecord& rec) {
         if (!ftpdlg_) ftpdlg_ = new Tftpsettingdlg(prompter_, &parent_);
         return ftpdlg_->EditFtpSettings(rec);
+    };
+    e.mask = [this](const std::string& folder, vdl::engine::twebcam& camera) {
+        if (!maskedit_) maskedit_ = new Tmaskedit(prompter_, &parent_);
+        return maskedit_->EditMask(folder, camera);
+    };
+    e.tripwires = [this](const std::string& folder, vdl::engine::twebcam& camera) {
+        if (!tripedit_) tripedit_ = new Ttripedit(prompter_, &parent_);
+        return tripedit_->EditTripwires(folder, camera);
     };
     commands_ = std::make_unique<SettingsEditorCommands>(context, gates, prompter, std::move(e));
 }

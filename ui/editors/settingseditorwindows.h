@@ -30,6 +30,8 @@ class SettingsEditorWindows {
     std::unique_ptr<vdl::alarms::AlarmSound> sound_;
     Talarmedit* alarmedit_ = nullptr;
     Tftpsettingdlg* ftpdlg_ = nullptr;
+    Tmaskedit* maskedit_ = nullptr;
+    Ttripedit* tripedit_ = nullptr;
     std::unique_ptr<SettingsEditorCommands> commands_;
 };
 

@@ -3,6 +3,7 @@
 // go where the edited settings say.
 #include "ui/editors/talarmedit.h"
 #include "ui/editors/tftpsettingdlg.h"
+#include "ui/editors/tmaskedit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,12 +21,16 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
 #include "engine/manager/webcamsdef.h"
+#include "platform/bmpcodec.h"
 #include "platform/files.h"
+#include "platform/jpeg.h"
 #include "testing/pythonpeer.h"
 #include "ui/tests/alarmstationfixture.h"
 #include "ui/tsupamain.h"
@@ -352,6 +357,95 @@ TEST_F(EditorCommandsTest, CameraAlarmsEditReplacesTheCamerasSettings) {
     prompter_.TypeNext("ahven");
     action->trigger();
     EXPECT_EQ(prompter_.Texts("message").back(), "Väärä salasana");
+}
+
+// The mask and tripwire commands stop a running camera for the edit and start it again in its
+// mode; the saved bitmap is in the data folder. Without a last picture the editor does not open.
+TEST_F(EditorCommandsTest, MaskAndTripwireCommandsStopAndRestartTheCamera) {
+    auto cam = vdl::engine::twebcamsettings::DefaultSettings("Piha");
+    ASSERT_TRUE(vdl::engine::WebcamsDef::InFolder(Home()).Append(cam).has_value());
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
+    ASSERT_TRUE(window.InitSystem());
+    auto& s = window.station();
+    s.Timer3Timer();
+    s.Context().CurrentCamera = 1;
+    auto* camera = s.WebcamManager()->CameraByIndex(1);
+    s.WebcamManager()->StartCamera(1, 254);
+    ASSERT_TRUE(camera->Running);
+    const int mode = camera->EffectiveMode();
+
+    auto* mask_action = window.findChild<QAction*>("EditMotionDetectionMask1");
+    auto* trip_action = window.findChild<QAction*>("EditTripwires1");
+    ASSERT_TRUE(mask_action && trip_action);
+    mask_action->trigger();
+    EXPECT_EQ(prompter_.Texts("message"),
+              std::vector<std::string>{"Ota kuva ennen maskin editointia"});
+    EXPECT_TRUE(camera->Running);
+
+    QImage grey(320, 240, QImage::Format_BGR888);
+    grey.fill(Qt::gray);
+    vdl::platform::AtomicReplace(fs::path(camera->CameraFolder()) / "lastpic.jpg",
+                                 vdl::platform::EncodeJpeg(grey, 90));
+    bool stopped_inside = false;
+    EXPECT_TRUE(RunModal(mask_action, "maskedit", [&](QWidget& d) {
+        stopped_inside = !camera->Running;
+        auto* image = d.findChild<QWidget*>("Image1");
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(319, 10), QPointF(319, 10),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &press);
+        d.findChild<QToolButton*>("savebtn")->click();
+    }));
+    EXPECT_TRUE(stopped_inside);
+    EXPECT_TRUE(camera->Running);
+    EXPECT_EQ(camera->EffectiveMode(), mode);
+    const QImage mask = vdl::platform::ReadBmpFile(fs::path(camera->RecordFolder()) / "mask.bmp");
+    ASSERT_EQ(mask.size(), QSize(320, 240));
+    EXPECT_EQ(mask.pixelColor(315, 10), QColor(255, 0, 0));
+    EXPECT_EQ(mask.pixelColor(311, 10), QColor(255, 255, 255));
+    // "Tallenna" leaves nothing to ask about.
+    EXPECT_EQ(prompter_.Count("ask"), 0);
+
+    EXPECT_TRUE(RunModal(trip_action, "tripedit", [&](QWidget& d) {
+        auto* image = d.findChild<QWidget*>("Image1");
+        const auto send = [image](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+            QMouseEvent e(type, at, at, Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(image, &e);
+        };
+        send(QEvent::MouseButtonPress, {10, 200}, Qt::LeftButton);
+        send(QEvent::MouseMove, {100, 200}, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {100, 200}, Qt::NoButton);
+        d.findChild<QToolButton*>("savebtn")->click();
+    }));
+    EXPECT_TRUE(camera->Running);
+    const QImage trip =
+        vdl::platform::ReadBmpFile(fs::path(camera->RecordFolder()) / "tripwire.bmp");
+    ASSERT_EQ(trip.size(), QSize(320, 240));
+    EXPECT_EQ(trip.pixelColor(50, 200), QColor(255, 0, 0));
+    EXPECT_EQ(trip.pixelColor(50, 190), QColor(255, 255, 255));
+}
+
+// A changed mask asks before the window closes: "Peru" keeps it open, "Ei" discards.
+TEST_F(EditorCommandsTest, ChangedMaskAsksOnClose) {
+    const fs::path folder = Temp() / "cam";
+    fs::create_directories(folder);
+    QImage grey(320, 240, QImage::Format_BGR888);
+    grey.fill(Qt::gray);
+    vdl::platform::AtomicReplace(folder / "lastpic.jpg", vdl::platform::EncodeJpeg(grey, 90));
+    vdl::ui::Tmaskedit edit(prompter_);
+    ASSERT_TRUE(edit.Open(folder.string(), folder.string(), false));
+    edit.show();
+    EXPECT_TRUE(edit.FormCloseQuery());  // nothing changed: no question
+    edit.findChild<QToolButton*>("ToolButton5")->click();
+    edit.State()->MouseDown(160, 120, true);
+    prompter_.AnswerNext(vdl::ui::Answer::Cancel);
+    edit.close();
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_EQ(prompter_.Texts("ask"), std::vector<std::string>{"Maski on muuttunut. Tallennetaanko?"});
+    prompter_.AnswerNext(vdl::ui::Answer::No);
+    edit.close();
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_FALSE(fs::exists(folder / "mask.bmp"));
+    EXPECT_EQ(edit.State()->BrushSize(), 32);
 }
 
 }  // namespace
