@@ -52,6 +52,7 @@ ttripcounter::ttripcounter(std::filesystem::path folder, Options options)
 
 ttripcounter::~ttripcounter() {
     timer_.stop();
+    AddAliveEntry();
     std::lock_guard lock(lock_);
     try {
         FlushLocked(false);
