@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/tripwire/ttripeventrec.h"
+
 namespace vdl::analysis {
 
 inline constexpr const char* kTooManyBins = "Sorry this creates too many X values";
