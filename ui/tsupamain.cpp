@@ -38,6 +38,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     setWindowTitle(QStringLiteral("Vardolin Pro"));
     editors_ = std::make_unique<SettingsEditorWindows>(station_.Context(), station_.Gates(),
                                                        prompter, *this);
+    trip_analysis_ = std::make_unique<TripAnalysisWindows>(prompter, *this);
     BuildMenus();
     BuildToolBars();
     BuildAlarmCommands();
@@ -124,6 +125,9 @@ void Tsupamain::BuildMenus() {
     AddCommand(cams, "EditTripwires1",
                QStringLiteral("Muokkaa ansalankoja nykyiselle kameralle..."),
                [this] { editors_->Commands().EditTripwires1Click(); });
+    AddCommand(cams, "AnalyzeTripsforCurrentCamera1",
+               QStringLiteral("Analysoi valittujen kameroiden ansoja"),
+               [this] { trip_analysis_->Command().AnalyzeTripsforCurrentCamera1Click(); });
 }
 
 void Tsupamain::BuildToolBars() {
@@ -471,6 +475,7 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     });
 
     editors_->Commands().SetManager(&manager);
+    trip_analysis_->Command().SetManager(&manager);
     motion_cameras_ = std::make_unique<ManagerMotionCameras>(manager);
     motion_settings_ = std::make_unique<vdl::alarms::Tmotionsettings>(
         *motion_cameras_, [&context] { return context.RegistryRoot; });

@@ -12,6 +12,7 @@
 
 #include "ui/alarmcommands.h"
 #include "ui/editors/settingseditorwindows.h"
+#include "ui/tripanalysis/tripanalysiswindows.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/liveview.h"
@@ -116,6 +117,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     std::unique_ptr<MotionSettingsCommand> motion_command_;
     // The alarm, FTP, mask and tripwire editors and their commands.
     std::unique_ptr<SettingsEditorWindows> editors_;
+    // The tripwire analysis of the marked cameras.
+    std::unique_ptr<TripAnalysisWindows> trip_analysis_;
     std::pair<int, int> cell_size_{160, 120};
 };
 

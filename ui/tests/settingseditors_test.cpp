@@ -285,6 +285,7 @@ TEST_F(EditorCommandsTest, EditsTakeEffectAtTheNextAlarm) {
     auto* ftp_action = window.findChild<QAction*>("FTPSettings1");
     ASSERT_TRUE(global_action && ftp_action);
     ASSERT_TRUE(window.findChild<QAction*>("EditAlarmsforCurrentCamera1"));
+    ASSERT_TRUE(window.findChild<QAction*>("AnalyzeTripsforCurrentCamera1"));
     ASSERT_TRUE(window.findChild<QMenu*>("alarmpopup")->actions().contains(global_action));
     EXPECT_TRUE(RunModal(global_action, "alarmedit", [](QWidget& d) {
         EXPECT_TRUE(d.findChild<QWidget*>("GroupBox4")->isHidden());
