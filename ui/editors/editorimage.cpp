@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "alarms/editors/motionbitmapfiles.h"
+
 namespace vdl::ui {
 
 EditorImage::EditorImage(QWidget* parent) : QWidget(parent) {
@@ -33,6 +35,19 @@ void EditorImage::mouseMoveEvent(QMouseEvent* event) {
 
 void EditorImage::mouseReleaseEvent(QMouseEvent* event) {
     if (OnUp) OnUp(event->button() == Qt::LeftButton);
+}
+
+std::optional<QImage> EditorPicture(Prompter& prompter, const std::string& camera_folder,
+                                    bool turn) {
+    QImage picture;
+    const auto load = vdl::alarms::LoadEditorPicture(camera_folder, turn, picture);
+    if (load == vdl::alarms::PictureLoad::Missing) {
+        prompter.ShowMessage(vdl::alarms::kTakePictureFirst, MessageKind::Information);
+        return std::nullopt;
+    }
+    if (load == vdl::alarms::PictureLoad::Unreadable)
+        prompter.ShowMessage(vdl::alarms::kPictureLoadProblem, MessageKind::Warning);
+    return picture;
 }
 
 }  // namespace vdl::ui

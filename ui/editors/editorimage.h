@@ -2,9 +2,13 @@
 // The editors' picture control (Image1): a fixed 320 x 240 picture that reports the mouse in
 // picture coordinates.
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QImage>
 #include <QWidget>
+
+#include "ui/prompter.h"
 
 namespace vdl::ui {
 
@@ -28,5 +32,11 @@ class EditorImage : public QWidget {
   private:
     QImage picture_;
 };
+
+// The last picture of the camera folder as the mask and tripwire editors show it, with the
+// editors' messages: nullopt (after "Ota kuva ennen maskin editointia") when there is none; an
+// unreadable one is told about and gives a white picture.
+std::optional<QImage> EditorPicture(Prompter& prompter, const std::string& camera_folder,
+                                    bool turn);
 
 }  // namespace vdl::ui

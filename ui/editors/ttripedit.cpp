@@ -48,16 +48,10 @@ Ttripedit::~Ttripedit() = default;
 
 bool Ttripedit::Open(const std::string& data_folder, const std::string& camera_folder,
                      bool turn) {
-    QImage picture;
-    const auto load = vdl::alarms::LoadEditorPicture(camera_folder, turn, picture);
-    if (load == vdl::alarms::PictureLoad::Missing) {
-        prompter_.ShowMessage(vdl::alarms::kTakePictureFirst, MessageKind::Information);
-        return false;
-    }
-    if (load == vdl::alarms::PictureLoad::Unreadable)
-        prompter_.ShowMessage(vdl::alarms::kPictureLoadProblem, MessageKind::Warning);
+    auto picture = EditorPicture(prompter_, camera_folder, turn);
+    if (!picture) return false;
     state_ = std::make_unique<vdl::alarms::TripwireEditorState>(
-        picture, std::filesystem::path(data_folder) / "tripwire.bmp");
+        std::move(*picture), std::filesystem::path(data_folder) / "tripwire.bmp");
     saved_ = false;
     Redraw();
     return true;

@@ -4,6 +4,7 @@
 #include "ui/tripanalysis/ttripanal.h"
 
 #include <QAbstractSeries>
+#include <QCoreApplication>
 #include <QChart>
 #include <QLabel>
 #include <QListWidget>
@@ -197,6 +198,29 @@ TEST_F(TtripanalTest, SavedFilesAndPrintedReport) {
     EXPECT_TRUE(text.contains("Ansalanka"));
     EXPECT_TRUE(text.contains("Raportin loppu"));
     EXPECT_TRUE(text.contains("Portti...............2"));
+}
+
+// The window as drawn: the bars of both cameras in their colours (lime, blue) on the chart.
+// Saved beside the test program as tripanal.png.
+TEST_F(TtripanalTest, DrawnWindowShowsBothSeriesColours) {
+    TripAnalysis a = Analysis();
+    vdl::ui::Ttripanal w(prompter_);
+    w.resize(900, 700);
+    w.Fill(a);
+    w.show();
+    QCoreApplication::processEvents();
+    const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    w.hide();
+    shot.save(QString::fromStdString((fs::path(VARDOLIN_BINARY).parent_path() / "tripanal.png").string()));
+    int lime = 0, blue = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            lime += c == qRgb(0, 255, 0);
+            blue += c == qRgb(0, 0, 255);
+        }
+    EXPECT_GT(lime, 200);
+    EXPECT_GT(blue, 100);
 }
 
 }  // namespace
