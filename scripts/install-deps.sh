@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-base-dev-tools
+  # Qt Charts finds its package only with the OpenGL development files.
+  libqt6opengl6-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
   libcurl4-openssl-dev

@@ -36,6 +36,9 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
       station_(WithAlarmWindow(std::move(options), alarm_window_), *this, prompter) {
     setObjectName(QStringLiteral("supamain"));
     setWindowTitle(QStringLiteral("Vardolin Pro"));
+    editors_ = std::make_unique<SettingsEditorWindows>(station_.Context(), station_.Gates(),
+                                                       prompter, *this);
+    trip_analysis_ = std::make_unique<TripAnalysisWindows>(prompter, *this);
     BuildMenus();
     BuildPrintCommands(menuBar()->findChild<QMenu*>(QStringLiteral("File1")), prompter);
     BuildToolBars();
@@ -115,6 +118,18 @@ void Tsupamain::BuildMenus() {
                QStringLiteral("Liiketunnistuksen asetukset..."), [this] {
                    if (motion_command_) motion_command_->MotionDetectionSettings1Click();
                });
+    AddCommand(settings, "FTPSettings1", QStringLiteral("FTP -asetukset..."),
+               [this] { editors_->Commands().FTPSettings1Click(); });
+    cams->addSeparator();
+    AddCommand(cams, "EditMotionDetectionMask1",
+               QStringLiteral("Muokkaa liiketunnistusmaskia nykyiselle kameralle..."),
+               [this] { editors_->Commands().EditMotionDetectionMask1Click(); });
+    AddCommand(cams, "EditTripwires1",
+               QStringLiteral("Muokkaa ansalankoja nykyiselle kameralle..."),
+               [this] { editors_->Commands().EditTripwires1Click(); });
+    AddCommand(cams, "AnalyzeTripsforCurrentCamera1",
+               QStringLiteral("Analysoi valittujen kameroiden ansoja"),
+               [this] { trip_analysis_->Command().AnalyzeTripsforCurrentCamera1Click(); });
 }
 
 void Tsupamain::BuildToolBars() {
@@ -184,6 +199,13 @@ void Tsupamain::BuildAlarmCommands() {
     AddCommand(alarms, "GenerateTestAlarmforCurrentCamera1",
                QStringLiteral("Tee testihälytys nykyiselle kameralle"),
                [&a] { a.GenerateTestAlarmforCurrentCamera1Click(); });
+    alarms->addSeparator();
+    AddCommand(alarms, "EditAlarmsforCurrentCamera1",
+               QStringLiteral("Muokkaa nykyisen kameran hälytyksiä..."),
+               [this] { editors_->Commands().EditAlarmsforCurrentCamera1Click(); });
+    AddCommand(alarms, "EditGlobalAlarmSettings1",
+               QStringLiteral("Muokkaa yleisiä hälytysasetuksia..."),
+               [this] { editors_->Commands().EditGlobalAlarmSettings1Click(); });
 
     // The master switch: a click moves the button, the arrow opens the alarm menu.
     alarmbtn_ = new QToolButton(ToolBar1_);
@@ -455,6 +477,8 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
         if (DrawGrid11_) DrawGrid11_->FitColumns();
     });
 
+    editors_->Commands().SetManager(&manager);
+    trip_analysis_->Command().SetManager(&manager);
     motion_cameras_ = std::make_unique<ManagerMotionCameras>(manager);
     motion_settings_ = std::make_unique<vdl::alarms::Tmotionsettings>(
         *motion_cameras_, [&context] { return context.RegistryRoot; });

@@ -13,6 +13,8 @@
 #include "ui/alarmcommands.h"
 #include "ui/export/mjpegavicommand.h"
 #include "ui/export/progressdialog.h"
+#include "ui/editors/settingseditorwindows.h"
+#include "ui/tripanalysis/tripanalysiswindows.h"
 #include "ui/grid/cameragrid.h"
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/liveview.h"
@@ -117,6 +119,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     std::unique_ptr<vdl::alarms::Tmotionsettings> motion_settings_;
     MotionSettingsWindow* motion_window_ = nullptr;
     std::unique_ptr<MotionSettingsCommand> motion_command_;
+    // The alarm, FTP, mask and tripwire editors and their commands.
+    std::unique_ptr<SettingsEditorWindows> editors_;
+    // The tripwire analysis of the marked cameras.
+    std::unique_ptr<TripAnalysisWindows> trip_analysis_;
     std::pair<int, int> cell_size_{160, 120};
     // The AVI export of the selected recordings and its progress window.
     std::unique_ptr<ProgressDialog> avi_progress_;

@@ -51,8 +51,16 @@ talarmmanager::~talarmmanager() {
     threads_.JoinAll();
 }
 
+talarmsettingsrec talarmmanager::GlobalAlarmSettings() const {
+    return talarmsettingsrec::FromBytes(context_.GlobalAlarmSettings.bytes);
+}
+
+void talarmmanager::SetGlobalAlarmSettings(const talarmsettingsrec& rec) {
+    context_.GlobalAlarmSettings.bytes = rec.bytes;
+}
+
 void talarmmanager::SetFtpSettings(const vdl::engine::FtpSettingsImage& image) {
-    ftp_settings_ = vdl::engine::FtpSettingsRecord::FromImage(image);
+    context_.FtpSettings = image;
 }
 
 twebcam* talarmmanager::Camera(int index) const {
@@ -62,7 +70,7 @@ twebcam* talarmmanager::Camera(int index) const {
 
 talarmsettingsrec talarmmanager::EffectiveSettings(const twebcam& camera) const {
     const auto s = camera.Settings();
-    if (s->UseGlobalAlarmSettings()) return global_;
+    if (s->UseGlobalAlarmSettings()) return GlobalAlarmSettings();
     return talarmsettingsrec::FromBytes(s->AlarmSettings());
 }
 
@@ -191,7 +199,7 @@ void talarmmanager::RunRemoteActions(int index, const talarmsettingsrec& setting
     auto records = std::make_shared<RemoteRecords>();
     records->extra1 = context_.Extra1;
     records->config = context_.Config;
-    records->ftp = ftp_settings_;
+    records->ftp = vdl::engine::FtpSettingsRecord::FromImage(context_.FtpSettings);
     const AlarmJob job{index, camera, settings, std::move(records)};
 
     // The busy flags are taken here, on the main thread, so two alarms cannot both start;

@@ -66,9 +66,11 @@ class talarmmanager final : public vdl::engine::CameraAlarms, public AlarmAction
     std::atomic<bool> RemoteAlarmsOn{true};
 
     // ---- Settings in force -------------------------------------------------------------------
+    // The manager keeps no copies: every alarm and every remote action reads the context's
+    // records as they stand, so an edit in the settings windows takes effect at once.
     // The global record ("GALMSET"), for cameras that use it.
-    const talarmsettingsrec& GlobalAlarmSettings() const { return global_; }
-    void SetGlobalAlarmSettings(const talarmsettingsrec& rec) { global_ = rec; }
+    talarmsettingsrec GlobalAlarmSettings() const;
+    void SetGlobalAlarmSettings(const talarmsettingsrec& rec);
     // The FTP settings of the alarm uploads ("FTPSETTINGS").
     void SetFtpSettings(const vdl::engine::FtpSettingsImage& image);
     // The record that applies to the camera: the global one or the camera's own.
@@ -140,8 +142,6 @@ class talarmmanager final : public vdl::engine::CameraAlarms, public AlarmAction
     ActionTimeouts timeouts_;
     vdl::engine::FtpLogFile ftp_log_;
 
-    talarmsettingsrec global_;
-    vdl::engine::FtpSettingsRecord ftp_settings_;
     std::map<const vdl::engine::twebcam*, CameraTimes> times_;
 
     std::atomic<bool> http_call_busy_{false};

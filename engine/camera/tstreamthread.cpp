@@ -105,6 +105,10 @@ tstreamthread::tstreamthread(twebcam& camera, AcquisitionRole role)
       pipeline_(std::make_unique<FramePipeline>(camera, *this, role.alarm_recording)) {
     SetPriority(PriorityFor(*camera.Settings(), role));
     SetName(ThreadName(camera.Index(), role));
+    // The camera's counter outlives this thread: it is freed only after the join.
+    pipeline_->SetTripwireCrossingSink([&camera] {
+        if (auto* counter = camera.TripCounter()) counter->AddCrossing();
+    });
 }
 
 void tstreamthread::SuspendSelf() {

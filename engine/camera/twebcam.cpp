@@ -303,6 +303,14 @@ void twebcam::Start(int mode) {
 
     prebuffer_.reset();
     if (plan.prebuffer) prebuffer_ = std::make_unique<tprebuffer>(s->PreAlarmSeconds(), clock_);
+    // Only a camera that really starts counts: a disabled one never writes alive entries.
+    trip_counter_.reset();
+    if (s->CountTripwire()) {
+        vdl::analysis::ttripcounter::Options o;
+        o.clock = &clock_;
+        o.report = [this](const std::string& m) { host_.Context().ErrorLog.Add(m); };
+        trip_counter_ = std::make_unique<vdl::analysis::ttripcounter>(RecordFolder(), o);
+    }
 
     try {
         if (plan.port_listener) {
@@ -329,8 +337,9 @@ void twebcam::Stop() {
     Guarded([this] { no_connection_timer_.stop(); });
     Guarded(
         [&] { StopThread(acquisition_thread_, s->ConnectionType() != kSelfPacedConnectionType); });
-    // The threads that fed the buffer and the writers have ended.
+    // The threads that fed the buffer, the counter and the writers have ended.
     Guarded([this] { prebuffer_.reset(); });
+    Guarded([this] { trip_counter_.reset(); });
     Guarded([this] { writer_->Close(); });
     Guarded([this] { encoded_writer_->Close(); });
     Guarded([this] { Announce(kStatusStopped); });

@@ -26,6 +26,7 @@
 
 #include "analysis/blockmap.h"
 #include "analysis/cameramotionsettings.h"
+#include "analysis/tripwire/ttripcounter.h"
 #include "engine/camera/acquisitionthread.h"
 #include "engine/camera/camerahost.h"
 #include "engine/camera/recordingwindow.h"
@@ -189,6 +190,10 @@ class twebcam {
     vdl::rec::tmjpgwriter_ffmpeg& EncodedWriter() { return *encoded_writer_; }
     // The pre-alarm buffer, or nullptr (modes 0 and 255, 253 without a pre-alarm time).
     tprebuffer* Prebuffer() const { return prebuffer_.get(); }
+    // The tripwire counter while the camera runs with CountTripwire set, else nullptr. Made
+    // when the camera starts and freed when it stops, after its threads have ended, so the
+    // acquisition thread may use it without a lock of its own.
+    vdl::analysis::ttripcounter* TripCounter() const { return trip_counter_.get(); }
     // Held while lastpic.jpg is written or copied, while the camera's thread appends its
     // frames to the hour file, and while the alarm manager reads pictures.
     std::mutex& Lock() { return lock_; }
@@ -260,6 +265,7 @@ class twebcam {
     std::unique_ptr<vdl::rec::tmjpgwriter> writer_;
     std::unique_ptr<vdl::rec::tmjpgwriter_ffmpeg> encoded_writer_;
     std::unique_ptr<tprebuffer> prebuffer_;
+    std::unique_ptr<vdl::analysis::ttripcounter> trip_counter_;
 
     std::unique_ptr<AcquisitionThread> acquisition_thread_;
     std::unique_ptr<AcquisitionThread> preview_thread_;
