@@ -31,6 +31,9 @@
 #include "ui/cmdswitches.h"
 #include "ui/passwordgates.h"
 #include "ui/prompter.h"
+#include "ui/schedulercommands.h"
+#include "ui/stationfailover.h"
+#include "ui/stationscheduletargets.h"
 #include "ui/stationview.h"
 #include "ui/steplist.h"
 #include "ui/tddestdthread.h"
@@ -87,6 +90,9 @@ class Station {
     BusyState& Busy() { return busy_; }
     CameraCommands& Commands() { return commands_; }
     AlarmCommands& Alarms() { return alarm_commands_; }
+    // The scheduler switch and its twin; failover and the liveness port.
+    SchedulerCommands& Scheduler() { return scheduler_; }
+    StationFailover& Failover() { return failover_; }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
@@ -131,6 +137,10 @@ class Station {
     BusyState busy_;
     CameraCommands commands_;
     AlarmCommands alarm_commands_;
+    StationScheduleTargets schedule_targets_;
+    StationPatrolTarget patrol_target_;
+    SchedulerCommands scheduler_;
+    StationFailover failover_;
     OneShotThreads threads_;
     QTimer timer3_;
     std::unique_ptr<vdl::engine::tregconfig> regconfig_;

@@ -142,6 +142,18 @@ void Tsupamain::BuildToolBars() {
                            [this] { station_.Gates().LogOffAdministrator1Click(); });
     ToolButton11_->property("toolBarAction").value<QAction*>()->setVisible(false);
 
+    // The scheduler switch: down while the schedules run.
+    ToolButton1_ = new QToolButton(ToolBar1_);
+    ToolButton1_->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1_->setCheckable(true);
+    ToolButton1_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(ToolButton1_, &QToolButton::clicked, this, [this](bool down) {
+        station_.RunCommand([this, down] { station_.Scheduler().ToolButton1Click(down); });
+    });
+    ToolBar1_->addWidget(ToolButton1_);
+    station_.Scheduler().ShowButton = [this](bool on) { ShowSchedulerButton(on); };
+    ShowSchedulerButton(false);
+
     ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
 }
@@ -200,6 +212,14 @@ void Tsupamain::BuildAlarmCommands() {
 
     a.ShowSwitches = [this](const AlarmSwitchState& state) { ShowAlarmSwitches(state); };
     ShowAlarmSwitches(a.Switches());
+}
+
+void Tsupamain::ShowSchedulerButton(bool on) {
+    ToolButton1_->setChecked(on);
+    const QString caption = QString::fromUtf8(on ? kSchedulerOnCaption : kSchedulerOffCaption);
+    ToolButton1_->setText(caption);
+    ToolButton1_->setToolTip(caption);
+    ToolButton1_->setProperty("imageIndex", on ? kSchedulerOnImage : kSchedulerOffImage);
 }
 
 void Tsupamain::ShowAlarmSwitches(const AlarmSwitchState& state) {

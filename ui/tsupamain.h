@@ -50,7 +50,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     void ShowCameraBusy(bool busy) override;
     void SelectCamera(int number) override;
     void CameraListLoaded(int count) override;
-    bool SchedulerOn() const override { return false; }
+    bool SchedulerOn() const override { return ToolButton1_ && ToolButton1_->isChecked(); }
     void OpenAddress(const std::string& url) override;
     void Minimise() override;
     void SetOfpsText(const std::string& text) override;
@@ -78,6 +78,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildCentre();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
+    void ShowSchedulerButton(bool on);
 
     // Before the station, which hands it to the alarm manager it creates.
     MainAlarmWindow alarm_window_;
@@ -92,6 +93,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     QToolBar* ToolBar2_ = nullptr;
     QToolButton* ToolButton9_ = nullptr;
     QToolButton* ToolButton11_ = nullptr;
+    QToolButton* ToolButton1_ = nullptr;
     QAction* LogOffAdministrator1_ = nullptr;
     QAction* OverallFramesPerSecOFPS1_ = nullptr;
     // The alarm commands: the master switch and the radio items of the local and remote
