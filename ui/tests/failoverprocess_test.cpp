@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "alarms/failover/failoversettings.h"
+#include "alarms/schedules/tschedulerec.h"
 #include "engine/settings/tregconfig.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
@@ -70,7 +71,7 @@ class FailoverProcessTest : public vdl::testing::TempHome {
 
     StationSetup& Add(const std::string& name, int host, int partner_host,
                       const std::string& mail_server = "", const std::string& notice = "",
-                      const std::string& schedule = "") {
+                      const std::string& schedule = "", bool failover = true) {
         auto s = std::make_unique<StationSetup>();
         s->name = name;
         s->address = base_ + std::to_string(host);
@@ -101,7 +102,7 @@ class FailoverProcessTest : public vdl::testing::TempHome {
             vdl::engine::tregconfig reg(vdl::platform::RegistryRoot::User);
             auto backup = vdl::ui::DefaultBackupSettings();
             vdl::alarms::WriteFailoverSettings(
-                backup, {true, s->partner, notice, std::to_string(port_)});
+                backup, {failover, s->partner, notice, std::to_string(port_)});
             reg.WriteBackupSettings(backup);
             auto extra1 = vdl::engine::textra1rec::Defaults();
             extra1.SetSmtpServer(mail_server);
@@ -211,6 +212,20 @@ TEST_F(FailoverProcessTest, EqualNamesEndWithOneOnlineAndAWarning) {
     EXPECT_FALSE(one.Logged(kOnline) && two.Logged(kOnline));
     const std::string errors = Slurp(one.Home() / "errors.txt") + Slurp(two.Home() / "errors.txt");
     EXPECT_NE(errors.find("same installation name \"site\""), std::string::npos) << errors;
+}
+
+// Without failover, "-AJASTIN" switches the scheduler on in stage two: a camera in an "M" slot
+// starts recording.
+TEST_F(FailoverProcessTest, SchedulerSwitchStartsACameraInAMotionSlot) {
+    StationSetup& solo = Add("solo", 1, 2, "", "", "Aina", false);
+    vdl::alarms::tschedulerec rec = vdl::alarms::tschedulerec::Blank();
+    rec.SetTitle("Aina");
+    for (int d = 1; d <= 7; ++d)
+        for (int sl = 0; sl < 48; ++sl) rec.SetCell(d, sl, 'M');
+    vdl::alarms::WriteScheduleFile(solo.Home() / "aina.SCH", rec);
+    Launch(solo, {"-AJASTIN"});
+    ASSERT_TRUE(Wait([&] { return solo.Recording(); }, 90s)) << "the schedule started nothing";
+    EXPECT_EQ(solo.AlarmLog().find("operating as"), std::string::npos);  // failover is off
 }
 
 }  // namespace
