@@ -93,6 +93,8 @@ class Station {
     // The scheduler switch and its twin; failover and the liveness port.
     SchedulerCommands& Scheduler() { return scheduler_; }
     StationFailover& Failover() { return failover_; }
+    const std::filesystem::path& ProgramFolder() const { return options_.program_folder; }
+    Prompter& StationPrompter() { return prompter_; }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }

@@ -40,6 +40,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildToolBars();
     BuildAlarmCommands();
     BuildCentre();
+    alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
     resizetimer_.setObjectName(QStringLiteral("resizetimer"));
     resizetimer_.setSingleShot(true);
     resizetimer_.setInterval(400);
@@ -113,6 +114,13 @@ void Tsupamain::BuildMenus() {
                QStringLiteral("Liiketunnistuksen asetukset..."), [this] {
                    if (motion_command_) motion_command_->MotionDetectionSettings1Click();
                });
+    // The schedule editors, behind the administrator gate.
+    AddCommand(settings, "Schedules1", QStringLiteral("Muokkaa aikatauluja..."),
+               [this] { Schedules1Click(); });
+    AddCommand(settings, "EditPatrolSchedules1", QStringLiteral("Muokkaa vartioaikatauluja..."),
+               [this] { EditPatrolSchedules1Click(); });
+    AddCommand(settings, "EditAlarmSchedules1", QStringLiteral("Muokkaa hälytysaikatauluja..."),
+               [this] { EditAlarmSchedules1Click(); });
 }
 
 void Tsupamain::BuildToolBars() {
@@ -212,6 +220,28 @@ void Tsupamain::BuildAlarmCommands() {
 
     a.ShowSwitches = [this](const AlarmSwitchState& state) { ShowAlarmSwitches(state); };
     ShowAlarmSwitches(a.Switches());
+}
+
+void Tsupamain::Schedules1Click() {
+    station_.Gates().CheckAdminPassword();
+    if (!schedule_edit_)
+        schedule_edit_ = new Tschedule_edit(station_.ProgramFolder(), station_.StationPrompter(), this);
+    schedule_edit_->FormShow();
+    schedule_edit_->exec();
+}
+
+void Tsupamain::EditPatrolSchedules1Click() {
+    station_.Gates().CheckAdminPassword();
+    if (!patrol_schedule_edit_)
+        patrol_schedule_edit_ =
+            new Tpatrol_schedule_edit(station_.ProgramFolder(), station_.StationPrompter(), this);
+    patrol_schedule_edit_->FormShow();
+    patrol_schedule_edit_->exec();
+}
+
+void Tsupamain::EditAlarmSchedules1Click() {
+    station_.Gates().CheckAdminPassword();
+    alarm_schedule_->EditAlarmSchedule();
 }
 
 void Tsupamain::ShowSchedulerButton(bool on) {

@@ -20,6 +20,9 @@
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
 #include "ui/prompter.h"
+#include "ui/schedules/talarm_schedule.h"
+#include "ui/schedules/tpatrol_schedule_edit.h"
+#include "ui/schedules/tschedule_edit.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
 
@@ -79,6 +82,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
     void ShowSchedulerButton(bool on);
+    // "Asetukset": the schedule editors (administrator gate).
+    void Schedules1Click();
+    void EditPatrolSchedules1Click();
+    void EditAlarmSchedules1Click();
 
     // Before the station, which hands it to the alarm manager it creates.
     MainAlarmWindow alarm_window_;
@@ -94,6 +101,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     QToolButton* ToolButton9_ = nullptr;
     QToolButton* ToolButton11_ = nullptr;
     QToolButton* ToolButton1_ = nullptr;
+    // The alarm schedule editor exists from the start, the other two from their first use.
+    Tschedule_edit* schedule_edit_ = nullptr;
+    Tpatrol_schedule_edit* patrol_schedule_edit_ = nullptr;
+    Talarm_schedule* alarm_schedule_ = nullptr;
     QAction* LogOffAdministrator1_ = nullptr;
     QAction* OverallFramesPerSecOFPS1_ = nullptr;
     // The alarm commands: the master switch and the radio items of the local and remote
