@@ -4,8 +4,13 @@
 // by its title, or by its file name when the title is empty. A title names its file ignoring
 // case; of equal titles the one listed last wins.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <QString>
+
+#include "alarms/schedules/tschedulerec.h"
 
 namespace vdl::alarms {
 
@@ -16,7 +21,13 @@ inline constexpr const char* kAlarmScheduleFile = "ALARMS.ASD";
 struct ScheduleList {
     std::vector<std::string> titles;
     std::vector<std::string> files;
-    // The file beside the last title equal to name (any case); "" when none.
+    // The record read while listing; nothing for a file that could not be read whole.
+    std::vector<std::optional<tschedulerec>> records;
+    // The titles case-folded once, for the lookups of every camera.
+    std::vector<QString> folded;
+    // The index of the last title equal to name (any case); -1 when none.
+    int IndexFor(const std::string& name) const;
+    // The file beside the last title equal to name; "" when none.
     std::string FileFor(const std::string& name) const;
 };
 

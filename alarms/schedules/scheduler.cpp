@@ -45,8 +45,10 @@ bool Scheduler::EvaluateSchedules() {
     const auto now = clock_.Monotonic();
     if (last_run_ && now - *last_run_ <= std::chrono::seconds(60)) return false;
     Guarded([this] { ApplyAlarmSchedule(); });
-    Guarded([this] { ApplyCameraSchedules(); });
-    Guarded([this] { ApplyPatrolSchedules(); });
+    // One listing serves both passes.
+    Guarded([this] { LoadScheduleFiles(); });
+    Guarded([this] { CameraPass(); });
+    Guarded([this] { PatrolPass(); });
     last_run_ = now;
     return true;
 }
@@ -72,14 +74,16 @@ void Scheduler::LoadScheduleFiles() {
 std::optional<char> Scheduler::CameraCell(const ScheduleList& list, const std::string& title,
                                           const char* missing_prefix,
                                           const std::string& camera) {
-    const fs::path path = folder_ / list.FileFor(title);
+    const int index = list.IndexFor(title);
+    const fs::path path =
+        folder_ / (index < 0 ? std::string() : list.files[static_cast<std::size_t>(index)]);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         targets_.EventLog(std::string(missing_prefix) + " \"" + path.string() +
                           "\" ei löytynyt kameralle \"" + camera + "\"");
         return std::nullopt;
     }
-    const auto rec = ReadScheduleFile(path);
+    const auto& rec = list.records[static_cast<std::size_t>(index)];
     if (!rec) throw vdl::platform::VdlError("Aikataulutiedostoa ei voitu lukea: " + path.string());
     const ScheduleCell cell = CurrentCell();
     return rec->Cell(cell.day, cell.slot);
@@ -87,12 +91,21 @@ std::optional<char> Scheduler::CameraCell(const ScheduleList& list, const std::s
 
 void Scheduler::ApplyCameraSchedules() {
     Guarded([this] { LoadScheduleFiles(); });
+    CameraPass();
+}
+
+void Scheduler::CameraPass() {
     const int count = targets_.CameraCount();
-    for (int n = 1; n <= count; ++n) Guarded([this, n] { ApplyCameraSchedule(n); });
+    for (int n = 1; n <= count; ++n) Guarded([this, n] { ApplyListedCameraSchedule(n); });
     targets_.EndIfIdle();
 }
 
 void Scheduler::ApplyCameraSchedule(int number) {
+    LoadScheduleFiles();
+    ApplyListedCameraSchedule(number);
+}
+
+void Scheduler::ApplyListedCameraSchedule(int number) {
     const CameraScheduleSettings cam = targets_.Camera(number);
     if (!cam.follow_schedule) return;
     const auto c = CameraCell(cameras_, cam.schedule_name, "Aikataulutiedosto:", cam.name);
@@ -113,12 +126,21 @@ void Scheduler::ApplyCameraSchedule(int number) {
 
 void Scheduler::ApplyPatrolSchedules() {
     Guarded([this] { LoadScheduleFiles(); });
+    PatrolPass();
+}
+
+void Scheduler::PatrolPass() {
     const int count = targets_.CameraCount();
-    for (int n = 1; n <= count; ++n) Guarded([this, n] { ApplyPatrolSchedule(n); });
+    for (int n = 1; n <= count; ++n) Guarded([this, n] { ApplyListedPatrolSchedule(n); });
     targets_.EndIfIdle();
 }
 
 void Scheduler::ApplyPatrolSchedule(int number) {
+    LoadScheduleFiles();
+    ApplyListedPatrolSchedule(number);
+}
+
+void Scheduler::ApplyListedPatrolSchedule(int number) {
     const CameraScheduleSettings cam = targets_.Camera(number);
     if (!cam.patrol_by_schedule) return;
     const auto c = CameraCell(patrols_, cam.patrol_schedule_name,

@@ -38,6 +38,7 @@ class Scheduler {
     void ApplyAlarmSchedule();
     void LoadScheduleFiles();
     void ApplyCameraSchedules();
+    // One camera with the files listed afresh (the camera editor's hook).
     void ApplyCameraSchedule(int number);
     void ApplyPatrolSchedules();
     void ApplyPatrolSchedule(int number);
@@ -47,6 +48,12 @@ class Scheduler {
     const ScheduleList& PatrolSchedules() const { return patrols_; }
 
   private:
+    // The passes use the records read by the listing of the same evaluation: each file is
+    // read once per evaluation, not once more per camera.
+    void CameraPass();
+    void PatrolPass();
+    void ApplyListedCameraSchedule(int number);
+    void ApplyListedPatrolSchedule(int number);
     // The cell's character of the named schedule for the camera; nothing when the file is
     // missing (the events-log line is written).
     std::optional<char> CameraCell(const ScheduleList& list, const std::string& title,
