@@ -47,8 +47,8 @@ bool Scheduler::EvaluateSchedules() {
     Guarded([this] { ApplyAlarmSchedule(); });
     // One listing serves both passes.
     Guarded([this] { LoadScheduleFiles(); });
-    Guarded([this] { CameraPass(); });
-    Guarded([this] { PatrolPass(); });
+    Guarded([this] { EachCamera(&Scheduler::ApplyListedCameraSchedule); });
+    Guarded([this] { EachCamera(&Scheduler::ApplyListedPatrolSchedule); });
     last_run_ = now;
     return true;
 }
@@ -89,15 +89,15 @@ std::optional<char> Scheduler::CameraCell(const ScheduleList& list, const std::s
     return rec->Cell(cell.day, cell.slot);
 }
 
-void Scheduler::ApplyCameraSchedules() {
-    Guarded([this] { LoadScheduleFiles(); });
-    CameraPass();
+void Scheduler::EachCamera(void (Scheduler::*apply)(int)) {
+    const int count = targets_.CameraCount();
+    for (int n = 1; n <= count; ++n) Guarded([this, n, apply] { (this->*apply)(n); });
+    targets_.EndIfIdle();
 }
 
-void Scheduler::CameraPass() {
-    const int count = targets_.CameraCount();
-    for (int n = 1; n <= count; ++n) Guarded([this, n] { ApplyListedCameraSchedule(n); });
-    targets_.EndIfIdle();
+void Scheduler::ApplyCameraSchedules() {
+    Guarded([this] { LoadScheduleFiles(); });
+    EachCamera(&Scheduler::ApplyListedCameraSchedule);
 }
 
 void Scheduler::ApplyCameraSchedule(int number) {
@@ -126,13 +126,7 @@ void Scheduler::ApplyListedCameraSchedule(int number) {
 
 void Scheduler::ApplyPatrolSchedules() {
     Guarded([this] { LoadScheduleFiles(); });
-    PatrolPass();
-}
-
-void Scheduler::PatrolPass() {
-    const int count = targets_.CameraCount();
-    for (int n = 1; n <= count; ++n) Guarded([this, n] { ApplyListedPatrolSchedule(n); });
-    targets_.EndIfIdle();
+    EachCamera(&Scheduler::ApplyListedPatrolSchedule);
 }
 
 void Scheduler::ApplyPatrolSchedule(int number) {

@@ -50,8 +50,9 @@ class Scheduler {
   private:
     // The passes use the records read by the listing of the same evaluation: each file is
     // read once per evaluation, not once more per camera.
-    void CameraPass();
-    void PatrolPass();
+    // One applier for every camera, each in its own guard; then the busy state ends when no
+    // camera runs.
+    void EachCamera(void (Scheduler::*apply)(int));
     void ApplyListedCameraSchedule(int number);
     void ApplyListedPatrolSchedule(int number);
     // The cell's character of the named schedule for the camera; nothing when the file is
