@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <QColor>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,6 +16,9 @@
 #include "ui/prompter.h"
 
 namespace vdl::ui {
+
+// Each cell character has its own background, so a week reads at a glance.
+QColor CellColour(char c);
 
 class ScheduleGridDialog : public QDialog {
   public:
