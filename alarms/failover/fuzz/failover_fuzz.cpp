@@ -1,6 +1,7 @@
 // The failover accumulator and role rules over bytes from the partner, cut into reads at
 // points taken from the input: a message counts only at exactly 88 bytes, never after more,
 // a reply always carries the asker's name and a decided role, and the role stays 1..4.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
