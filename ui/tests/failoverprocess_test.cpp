@@ -214,6 +214,22 @@ TEST_F(FailoverProcessTest, EqualNamesEndWithOneOnlineAndAWarning) {
     EXPECT_NE(errors.find("same installation name \"site\""), std::string::npos) << errors;
 }
 
+// A raw partner in Python: the station answers a request split over two writes, and neither an
+// 87-byte nor an 89-byte one. Its partner is absent, so it runs ONLINE and stays so.
+TEST_F(FailoverProcessTest, PythonPeerGetsAnAnswerOnlyToAWholeRequest) {
+    StationSetup& beta = Add("beta", 2, 1);
+    Launch(beta);
+    ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline); })) << beta.AlarmLog();
+    PeerProcess peer("/usr/bin/python3",
+                     {std::string(VDL_SOURCE_DIR) + "/ui/tests/failoverpeer.py", beta.address,
+                      std::to_string(port_), "alpha"},
+                     vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture});
+    ASSERT_TRUE(peer.Started());
+    const std::string out = peer.ReadAll(60s);
+    EXPECT_EQ(out, "answered 251295 beta 2\nsilent 0\nsilent 0\n");
+    EXPECT_FALSE(beta.Logged(kStandby));
+}
+
 // Without failover, "-AJASTIN" switches the scheduler on in stage two: a camera in an "M" slot
 // starts recording.
 TEST_F(FailoverProcessTest, SchedulerSwitchStartsACameraInAMotionSlot) {
