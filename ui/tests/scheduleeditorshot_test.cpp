@@ -14,7 +14,7 @@
 
 #include "testing/peerprocess.h"
 #include "ui/schedules/schedulegriddialog.h"
-#include "ui/tests/stationkit.h"
+#include "ui/tests/virtualdisplay.h"
 
 namespace {
 
@@ -37,16 +37,9 @@ int CountColour(const QImage& shot, QColor want, int tolerance) {
 TEST(ScheduleEditorShot, UnderXvfb) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty())
         GTEST_SKIP() << "Xvfb is not installed: no screenshot";
-    int display = 500 + static_cast<int>(::getpid() % 400);
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-    const std::string name = ":" + std::to_string(display);
-    vdl::testing::PeerProcess xvfb("Xvfb", {name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.Started());
-    if (!vdl::ui::testkit::WaitUntil(
-            [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 20s)) {
-        xvfb.Kill();
-        GTEST_SKIP() << "Xvfb did not come up on " << name;
-    }
+    vdl::ui::testkit::VirtualDisplay xvfb(500);
+    if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
+    const std::string& name = xvfb.Name();
     const fs::path bin = fs::path(VARDOLIN_BINARY).parent_path();
     vdl::testing::PeerProcess editor(
         (bin / "schedule_editor_shot").string(), {},
@@ -79,8 +72,6 @@ TEST(ScheduleEditorShot, UnderXvfb) {
     // The weekend has about as many cells as the week's motion slots (96 and 100).
     EXPECT_LT(motion_px, record_px * 2) << "see " << png;
     editor.Kill();
-    xvfb.Signal(SIGTERM);
-    xvfb.WaitFinished(10s);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "testing/peerprocess.h"
 #include "testing/temphome.h"
 #include "ui/tests/stationkit.h"
+#include "ui/tests/virtualdisplay.h"
 
 namespace {
 
@@ -182,16 +183,9 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
                                                      .rate = 10,
                                                      .restart = true,
                                                      .colour = i == 0 ? "0x20C060" : "0xC03080"}));
-    int display = 90 + static_cast<int>(::getpid() % 400);
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-    const std::string name = ":" + std::to_string(display);
-    vdl::testing::PeerProcess xvfb("Xvfb", {name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.Started());
-    if (!vdl::ui::testkit::WaitUntil(
-            [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 20s)) {
-        xvfb.Kill();
-        GTEST_SKIP() << "Xvfb did not come up on " << name;
-    }
+    vdl::ui::testkit::VirtualDisplay xvfb(90);
+    if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
+    const std::string& name = xvfb.Name();
     // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.
     vdl::testing::PeerProcess& station =
         Launch({"-AUTOKÄYNNISTYS"}, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
@@ -229,8 +223,6 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     station.Signal(SIGTERM);
     EXPECT_TRUE(station.WaitFinished(60s));
     EXPECT_EQ(station.ExitCode(), 0);
-    xvfb.Signal(SIGTERM);
-    xvfb.WaitFinished(10s);
 }
 
 }  // namespace
