@@ -55,12 +55,7 @@ TEST(ScheduleEditorShot, UnderXvfb) {
     int motion_px = 0;
     int record_px = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        vdl::testing::PeerProcess grab("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y",
-                                                  "-f", "x11grab", "-video_size", "1280x800",
-                                                  "-i", name, "-frames:v", "1", png.string()});
-        ASSERT_TRUE(grab.WaitFinished(30s));
-        ASSERT_EQ(grab.ExitCode(), 0);
-        const QImage shot(QString::fromStdString(png.string()));
+        const QImage shot = xvfb.Grab(png);
         ASSERT_FALSE(shot.isNull());
         motion_px = CountColour(shot, motion, 6);
         record_px = CountColour(shot, record, 6);

@@ -197,12 +197,7 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     std::vector<QRect> first_regions;
     std::vector<QRect> second_regions;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        vdl::testing::PeerProcess grab("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y",
-                                                  "-f", "x11grab", "-video_size", "1280x800",
-                                                  "-i", name, "-frames:v", "1", png.string()});
-        ASSERT_TRUE(grab.WaitFinished(30s));
-        ASSERT_EQ(grab.ExitCode(), 0);
-        const QImage shot(QString::fromStdString(png.string()));
+        const QImage shot = xvfb.Grab(png);
         ASSERT_FALSE(shot.isNull());
         first_regions = SolidRegions(shot, first, 12, 40, 30);
         second_regions = SolidRegions(shot, second, 12, 40, 30);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
+
 #include "testing/peerprocess.h"
 #include "ui/tests/stationkit.h"
 
@@ -33,6 +35,15 @@ class VirtualDisplay {
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // The whole screen into png (ffmpeg's x11grab); a null image when the grab failed.
+    QImage Grab(const std::filesystem::path& png) const {
+        vdl::testing::PeerProcess grab(
+            "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                       "1280x800", "-i", name_, "-frames:v", "1", png.string()});
+        if (!grab.WaitFinished(std::chrono::seconds(30)) || grab.ExitCode() != 0) return {};
+        return QImage(QString::fromStdString(png.string()));
+    }
 
     // False when the server did not come up (the test skips).
     bool Up() const { return up_; }
