@@ -52,23 +52,22 @@ tfailoverrec FailoverRoles::BuildRequest() const {
 FailoverStep FailoverRoles::Reply(const tfailoverrec& reply) {
     FailoverStep step{FailoverAction::kNone, true};
     if (reply.Kind() != kFailoverReplyKind) return step;
+    // Whatever the roles, a partner with this station's name is reported (once).
+    step.equal_names = EqualNamesOnce(reply.ReplierName());
     const std::uint8_t partner = reply.ReplierRole();
     if (partner == kRoleStandby) {
         // A poll that crossed the partner's own request may find this side ONLINE already:
         // going online twice would log and start everything twice.
-        if (role_ == kRoleOnline) return {};
+        if (role_ == kRoleOnline) return {FailoverAction::kNone, false, step.equal_names};
         role_ = kRoleOnline;
-        return {FailoverAction::kBecomeOnline, false};
+        return {FailoverAction::kBecomeOnline, false, step.equal_names};
     }
     if (role_ != kRoleUndecided) return step;
-    if (partner == kRoleUndecided) {
-        const std::string other = reply.ReplierName();
-        step.equal_names = EqualNamesOnce(other);
-        // The requester name of the reply is this station's own, as it asked.
-        if (CompareInstallationNames(other, reply.RequesterName()) < 0) {
-            role_ = kRoleOnline;
-            return {FailoverAction::kBecomeOnline, false, step.equal_names};
-        }
+    // The requester name of the reply is this station's own, as it asked.
+    if (partner == kRoleUndecided &&
+        CompareInstallationNames(reply.ReplierName(), reply.RequesterName()) < 0) {
+        role_ = kRoleOnline;
+        return {FailoverAction::kBecomeOnline, false, step.equal_names};
     }
     role_ = kRoleStandby;
     step.action = FailoverAction::kBecomeStandby;
@@ -78,14 +77,13 @@ FailoverStep FailoverRoles::Reply(const tfailoverrec& reply) {
 std::optional<FailoverRoles::Answer> FailoverRoles::Request(const tfailoverrec& request) {
     if (request.Kind() != kFailoverRequestKind) return std::nullopt;
     Answer answer{request, {}};
+    answer.step.equal_names = EqualNamesOnce(request.RequesterName());
     tfailoverrec& reply = answer.reply;
     reply.SetReplierRole(role_);
     reply.SetReplierName(own_name_);
     reply.SetKind(kFailoverReplyKind);
     if (role_ == kRoleUndecided || role_ == kRoleStandby) {
-        const std::string other = request.RequesterName();
-        answer.step.equal_names = EqualNamesOnce(other);
-        if (CompareInstallationNames(own_name_, other) > 0) {
+        if (CompareInstallationNames(own_name_, request.RequesterName()) > 0) {
             role_ = kRoleOnline;
             answer.step.action = FailoverAction::kBecomeOnline;
         } else {

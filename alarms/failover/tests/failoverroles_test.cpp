@@ -153,6 +153,12 @@ TEST(FailoverRoles, WrongKindsAreIgnoredAndEqualNamesReportedOnce) {
     const auto again = roles.Request(RequestFrom("site", 3));
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->step.equal_names);
+
+    // An ONLINE side reports the partner's equal name too (it was never compared for a role).
+    FailoverRoles online("site", kRoleOnline);
+    EXPECT_TRUE(online.Request(RequestFrom("site", 1))->step.equal_names);
+    FailoverRoles standby("site", kRoleStandby);
+    EXPECT_TRUE(standby.Reply(ReplyFrom("site", "site", kRoleOnline)).equal_names);
 }
 
 // Two stations decide through their own messages, whichever asks first, with names that
