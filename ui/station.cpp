@@ -32,6 +32,12 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
       busy_(context_, [this](bool busy) { view_.ShowCameraBusy(busy); }),
       commands_(context_, gates_, busy_, prompter_, view_),
       alarm_commands_(context_, gates_, prompter_),
+      schedule_targets_(context_, commands_, alarm_commands_, busy_, view_,
+                        [this] { return manager_.get(); }),
+      scheduler_(gates_, std::make_unique<vdl::alarms::Scheduler>(
+                             options_.program_folder, vdl::platform::SystemClock(),
+                             schedule_targets_, patrol_target_)),
+      failover_(context_, view_, commands_, scheduler_),
       print_commands_(context_, gates_) {
     context_.RegistryRoot = options_.registry_root;
     timer3_.setSingleShot(false);
@@ -42,13 +48,14 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
 Station::~Station() {
     // The close's own freeing, in its order (a closed station has nothing left to free).
     timer3_.stop();
+    failover_.Stop();
+    scheduler_.StopForClose();
     FreeAtClose();
     vdl::platform::Td5Thread::SetPriorityRefusedSink({});
 }
 
 std::vector<std::string> Station::AbsentStartupSteps() {
     return {
-        "liveness port of the failover partner (failover)",
         "current picture and recordings browser back end (recordings tab)",
         "recordings tab file kinds and browser events (recordings tab)",
         "tray icon (tray)",
@@ -57,11 +64,10 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "backup runner (backup)",
         "version check (version check)",
         "recordings check boxes (recordings tab)",
-        "failover listener and standby timer (failover)",
         "remote-access servers (remote access)",
         "multi-camera rotation and grid layout (multi-camera tab)",
         "reader mailbox (reader link)",
-        "quick bar, scheduler and display windows in stage two",
+        "quick bar and display windows in stage two",
     };
 }
 
@@ -234,6 +240,9 @@ StepList Station::InitSteps() {
         context_.EnhanceBlend = 3;
         context_.EnhanceOn = false;
     });
+    // Any data on the liveness port gets its fixed answer; a port another program holds is
+    // ignored.
+    s.Add("liveness-port", StepPolicy::Ignored, "", [this] { failover_.StartLiveness(); });
     s.Add("switches", StepPolicy::Fatal, "", [this] {
         switches_ = CommandSwitches::Read(options_.params);
         context_.SwitchAutostart = switches_.autostart;
@@ -301,8 +310,18 @@ StepList Station::InitSteps() {
         if (U8At(context_.BackupSettings, kBackupStartAll) == 1) context_.SwitchAutostart = true;
     });
     s.Add("failover-role", StepPolicy::Fatal, "", [this] {
-        // Failover is not part of the station yet: the station is its own online role.
-        context_.FailoverRole = 4;
+        vdl::alarms::FailoverSettings settings;
+        try {
+            settings = vdl::alarms::ReadFailoverSettings(context_.BackupSettings);
+        } catch (...) {
+            settings = {};
+        }
+        // A listener or timer that fails does not end the start-up: the role stands.
+        try {
+            failover_.Start(settings);
+        } catch (const std::exception& e) {
+            LogIgnored(e.what());
+        }
     });
     s.Add("multicam-grid", StepPolicy::Fatal, "", [this] {
         const GridSize size = MultiCamGridSize(context_.RemoteSettings);

@@ -34,6 +34,9 @@
 #include "ui/passwordgates.h"
 #include "ui/printing/printcommands.h"
 #include "ui/prompter.h"
+#include "ui/schedulercommands.h"
+#include "ui/stationfailover.h"
+#include "ui/stationscheduletargets.h"
 #include "ui/stationview.h"
 #include "ui/steplist.h"
 #include "ui/tddestdthread.h"
@@ -102,6 +105,11 @@ class Station {
     vdl::rec::tacprinter* Printer() { return printer_.get(); }
     // The Qt printer behind the printer object; null when the options gave another backend.
     QtPrintBackend* QtPrinting() { return own_print_backend_.get(); }
+    // The scheduler switch and its twin; failover and the liveness port.
+    SchedulerCommands& Scheduler() { return scheduler_; }
+    StationFailover& Failover() { return failover_; }
+    const std::filesystem::path& ProgramFolder() const { return options_.program_folder; }
+    Prompter& StationPrompter() { return prompter_; }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
@@ -147,6 +155,10 @@ class Station {
     BusyState busy_;
     CameraCommands commands_;
     AlarmCommands alarm_commands_;
+    StationScheduleTargets schedule_targets_;
+    StationPatrolTarget patrol_target_;
+    SchedulerCommands scheduler_;
+    StationFailover failover_;
     OneShotThreads threads_;
     QTimer timer3_;
     std::unique_ptr<vdl::engine::tregconfig> regconfig_;

@@ -84,6 +84,9 @@ void Station::FormClose() {
     if (context_.CloseStarted) return;
     context_.CloseStarted = true;
     timer3_.stop();
+    // A takeover or a schedule during the close would restart the cameras being stopped.
+    failover_.Stop();
+    scheduler_.StopForClose();
     trace_.push_back("close");
     StopCamerasForClose();
     if (supervision_) supervision_->autotunetimer().stop();
@@ -105,6 +108,7 @@ void Station::FormClose() {
     });
     context_.AbortRequested = true;
     context_.Extra1.SetAlarmsWereOn(alarm_commands_.AlarmButtonDown());
+    context_.Extra1.SetSchedulerWasOn(scheduler_.On());
 
     const WindowPlacement p = view_.CurrentPlacement();
     context_.CameraFolder.SetWindowState(p.state);

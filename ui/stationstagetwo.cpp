@@ -51,6 +51,17 @@ void Station::Timer3Timer() {
             if (context_.SwitchMinimise) view_.Minimise();
             context_.SchedulerDeferred = false;
             const auto& x = context_.Extra1;
+            if (x.SchedulerWasOn() || context_.SwitchScheduler || x.ForceSchedulerOn()) {
+                // Only the ONLINE station (or one without failover) runs the schedules; a
+                // station still deciding or waiting switches them on when it goes online.
+                if (context_.FailoverRole == 2 || context_.FailoverRole == 4) {
+                    trace_.push_back("scheduler-on");
+                    scheduler_.SetSchedulerOn(true);
+                } else {
+                    trace_.push_back("scheduler-deferred");
+                    context_.SchedulerDeferred = true;
+                }
+            }
             if (x.AlarmsWereOn() || context_.SwitchAlarms || x.ForceAlarmsOn()) {
                 trace_.push_back("alarms-on");
                 alarm_commands_.SetAlarmsOn(true);

@@ -44,6 +44,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildToolBars();
     BuildAlarmCommands();
     BuildCentre();
+    alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
     resizetimer_.setObjectName(QStringLiteral("resizetimer"));
     resizetimer_.setSingleShot(true);
     resizetimer_.setInterval(400);
@@ -130,6 +131,13 @@ void Tsupamain::BuildMenus() {
     AddCommand(cams, "AnalyzeTripsforCurrentCamera1",
                QStringLiteral("Analysoi valittujen kameroiden ansoja"),
                [this] { trip_analysis_->Command().AnalyzeTripsforCurrentCamera1Click(); });
+    // The schedule editors, behind the administrator gate.
+    AddCommand(settings, "Schedules1", QStringLiteral("Muokkaa aikatauluja..."),
+               [this] { Schedules1Click(); });
+    AddCommand(settings, "EditPatrolSchedules1", QStringLiteral("Muokkaa vartioaikatauluja..."),
+               [this] { EditPatrolSchedules1Click(); });
+    AddCommand(settings, "EditAlarmSchedules1", QStringLiteral("Muokkaa hälytysaikatauluja..."),
+               [this] { EditAlarmSchedules1Click(); });
 }
 
 void Tsupamain::BuildToolBars() {
@@ -158,6 +166,18 @@ void Tsupamain::BuildToolBars() {
     ToolButton11_ = button(ToolBar1_, "ToolButton11", QStringLiteral("Kirjaudu ulos"),
                            [this] { station_.Gates().LogOffAdministrator1Click(); });
     ToolButton11_->property("toolBarAction").value<QAction*>()->setVisible(false);
+
+    // The scheduler switch: down while the schedules run.
+    ToolButton1_ = new QToolButton(ToolBar1_);
+    ToolButton1_->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1_->setCheckable(true);
+    ToolButton1_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(ToolButton1_, &QToolButton::clicked, this, [this](bool down) {
+        station_.RunCommand([this, down] { station_.Scheduler().ToolButton1Click(down); });
+    });
+    ToolBar1_->addWidget(ToolButton1_);
+    station_.Scheduler().ShowButton = [this](bool on) { ShowSchedulerButton(on); };
+    ShowSchedulerButton(false);
 
     ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
@@ -224,6 +244,36 @@ void Tsupamain::BuildAlarmCommands() {
 
     a.ShowSwitches = [this](const AlarmSwitchState& state) { ShowAlarmSwitches(state); };
     ShowAlarmSwitches(a.Switches());
+}
+
+void Tsupamain::Schedules1Click() {
+    station_.Gates().CheckAdminPassword();
+    if (!schedule_edit_)
+        schedule_edit_ = new Tschedule_edit(station_.ProgramFolder(), station_.StationPrompter(), this);
+    schedule_edit_->FormShow();
+    schedule_edit_->exec();
+}
+
+void Tsupamain::EditPatrolSchedules1Click() {
+    station_.Gates().CheckAdminPassword();
+    if (!patrol_schedule_edit_)
+        patrol_schedule_edit_ =
+            new Tpatrol_schedule_edit(station_.ProgramFolder(), station_.StationPrompter(), this);
+    patrol_schedule_edit_->FormShow();
+    patrol_schedule_edit_->exec();
+}
+
+void Tsupamain::EditAlarmSchedules1Click() {
+    station_.Gates().CheckAdminPassword();
+    alarm_schedule_->EditAlarmSchedule();
+}
+
+void Tsupamain::ShowSchedulerButton(bool on) {
+    ToolButton1_->setChecked(on);
+    const QString caption = QString::fromUtf8(on ? kSchedulerOnCaption : kSchedulerOffCaption);
+    ToolButton1_->setText(caption);
+    ToolButton1_->setToolTip(caption);
+    ToolButton1_->setProperty("imageIndex", on ? kSchedulerOnImage : kSchedulerOffImage);
 }
 
 void Tsupamain::ShowAlarmSwitches(const AlarmSwitchState& state) {

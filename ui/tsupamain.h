@@ -24,6 +24,9 @@
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
 #include "ui/prompter.h"
+#include "ui/schedules/talarm_schedule.h"
+#include "ui/schedules/tpatrol_schedule_edit.h"
+#include "ui/schedules/tschedule_edit.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
 
@@ -54,7 +57,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     void ShowCameraBusy(bool busy) override;
     void SelectCamera(int number) override;
     void CameraListLoaded(int count) override;
-    bool SchedulerOn() const override { return false; }
+    bool SchedulerOn() const override { return ToolButton1_ && ToolButton1_->isChecked(); }
     void OpenAddress(const std::string& url) override;
     void Minimise() override;
     void SetOfpsText(const std::string& text) override;
@@ -84,6 +87,11 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildCentre();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
+    void ShowSchedulerButton(bool on);
+    // "Asetukset": the schedule editors (administrator gate).
+    void Schedules1Click();
+    void EditPatrolSchedules1Click();
+    void EditAlarmSchedules1Click();
 
     // Before the station, which hands it to the alarm manager it creates.
     MainAlarmWindow alarm_window_;
@@ -98,6 +106,11 @@ class Tsupamain final : public QMainWindow, public StationView {
     QToolBar* ToolBar2_ = nullptr;
     QToolButton* ToolButton9_ = nullptr;
     QToolButton* ToolButton11_ = nullptr;
+    QToolButton* ToolButton1_ = nullptr;
+    // The alarm schedule editor exists from the start, the other two from their first use.
+    Tschedule_edit* schedule_edit_ = nullptr;
+    Tpatrol_schedule_edit* patrol_schedule_edit_ = nullptr;
+    Talarm_schedule* alarm_schedule_ = nullptr;
     QAction* LogOffAdministrator1_ = nullptr;
     QAction* OverallFramesPerSecOFPS1_ = nullptr;
     // The alarm commands: the master switch and the radio items of the local and remote

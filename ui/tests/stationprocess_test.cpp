@@ -26,6 +26,7 @@
 #include "testing/peerprocess.h"
 #include "testing/temphome.h"
 #include "ui/tests/stationkit.h"
+#include "ui/tests/virtualdisplay.h"
 
 namespace {
 
@@ -182,16 +183,9 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
                                                      .rate = 10,
                                                      .restart = true,
                                                      .colour = i == 0 ? "0x20C060" : "0xC03080"}));
-    int display = 90 + static_cast<int>(::getpid() % 400);
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-    const std::string name = ":" + std::to_string(display);
-    vdl::testing::PeerProcess xvfb("Xvfb", {name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.Started());
-    if (!vdl::ui::testkit::WaitUntil(
-            [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 20s)) {
-        xvfb.Kill();
-        GTEST_SKIP() << "Xvfb did not come up on " << name;
-    }
+    vdl::ui::testkit::VirtualDisplay xvfb(90);
+    if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
+    const std::string& name = xvfb.Name();
     // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.
     vdl::testing::PeerProcess& station =
         Launch({"-AUTOKÄYNNISTYS"}, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
@@ -203,12 +197,7 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     std::vector<QRect> first_regions;
     std::vector<QRect> second_regions;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        vdl::testing::PeerProcess grab("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y",
-                                                  "-f", "x11grab", "-video_size", "1280x800",
-                                                  "-i", name, "-frames:v", "1", png.string()});
-        ASSERT_TRUE(grab.WaitFinished(30s));
-        ASSERT_EQ(grab.ExitCode(), 0);
-        const QImage shot(QString::fromStdString(png.string()));
+        const QImage shot = xvfb.Grab(png);
         ASSERT_FALSE(shot.isNull());
         first_regions = SolidRegions(shot, first, 12, 40, 30);
         second_regions = SolidRegions(shot, second, 12, 40, 30);
@@ -229,8 +218,6 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     station.Signal(SIGTERM);
     EXPECT_TRUE(station.WaitFinished(60s));
     EXPECT_EQ(station.ExitCode(), 0);
-    xvfb.Signal(SIGTERM);
-    xvfb.WaitFinished(10s);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "ui/stationfailover.h"
+
+#include <QHostInfo>
+
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/finnish.h"
+#include "platform/guard.h"
+#include "platform/hostidentity.h"
+
+namespace vdl::ui {
+
+using namespace vdl::alarms;
+
+StationFailover::StationFailover(vdl::engine::tmaincontext& context, StationView& view,
+                                 CameraCommands& commands, SchedulerCommands& scheduler)
+    : context_(context), view_(view), commands_(commands), scheduler_(scheduler) {}
+
+StationFailover::~StationFailover() {
+    Stop();
+    link_.reset();
+    mails_.clear();  // joins: each mail is bounded by its time-outs
+}
+
+void StationFailover::StartLiveness() {
+    pingd_ = std::make_unique<LivenessPort>();
+    pingd_->Listen(vdl::platform::ListenAddress());
+}
+
+void StationFailover::Start(const FailoverSettings& settings) {
+    settings_ = settings;
+    if (!settings.on) {
+        context_.FailoverRole = kRoleOff;
+        return;
+    }
+    context_.FailoverRole = kRoleUndecided;
+    roles_ = std::make_unique<FailoverRoles>(vdl::platform::InstallationName(), kRoleUndecided);
+    FailoverLinkOptions o;
+    o.partner = settings.partner;
+    o.port = settings.Port();
+    o.listen_address = vdl::platform::ListenAddress();
+    link_ = std::make_unique<FailoverLink>(*roles_, o);
+    link_->OnStep = [this](const FailoverStep& step) { Carry(step); };
+    if (!link_->Start())
+        context_.ErrorLog.Add("Failover: listening on port " + std::to_string(o.port) +
+                              " failed");
+}
+
+void StationFailover::Stop() {
+    stopped_ = true;
+    if (link_) link_->Stop();
+}
+
+void StationFailover::Carry(const FailoverStep& step) {
+    if (roles_) context_.FailoverRole = roles_->Role();
+    if (step.equal_names)
+        context_.ErrorLog.Add("Failover: the partner has the same installation name \"" +
+                              roles_->OwnName() + "\"; the answering station goes STANDBY");
+    if (stopped_) return;
+    switch (step.action) {
+        case FailoverAction::kBecomeOnline: BecomeOnline(); break;
+        case FailoverAction::kBecomeStandby: BecomeStandby(); break;
+        case FailoverAction::kInitiateFailover: InitiateFailover(); break;
+        case FailoverAction::kNone: break;
+    }
+}
+
+void StationFailover::AlarmLine(const std::string& text) {
+    const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());
+    context_.AlarmLog.Add(vdl::platform::FormatShortTime(now) + "  " +
+                          vdl::platform::FormatShortDate(now) + " : " + text);
+}
+
+void StationFailover::BecomeOnline() {
+    view_.SetCaption(kOnlineCaption);
+    if (link_) link_->standbytimer().stop();
+    const auto log = [this](const std::string& m) { context_.ErrorLog.Add(m); };
+    vdl::platform::GuardCommand([this] { commands_.StartAllCameras(); }, log);
+    if (context_.SchedulerDeferred)
+        vdl::platform::GuardCommand([this] { scheduler_.SetSchedulerOn(true); }, log);
+    AlarmLine("Started operating as ONLINE");
+}
+
+void StationFailover::BecomeStandby() {
+    view_.SetCaption(kStandbyCaption);
+    AlarmLine("Started operating as STANDBY");
+}
+
+void StationFailover::InitiateFailover() {
+    AlarmLine("FAILOVER INITIATED due to lack of response from online system");
+    BecomeOnline();
+    if (settings_.notice_address.empty()) return;
+    const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());
+    SendMailInThread(settings_.notice_address,
+                     FailoverNoticeLines(vdl::platform::FormatShortTime(now),
+                                         vdl::platform::FormatShortDate(now), settings_.partner,
+                                         QHostInfo::localHostName().toStdString()));
+}
+
+void StationFailover::SendMailInThread(const std::string& to,
+                                       const std::vector<std::string>& lines) {
+    // Finished mails are joined and let go; the thread works on copies of the settings.
+    std::erase_if(mails_, [](const auto& m) { return m->Done(); });
+    const auto& x = context_.Extra1;
+    SmtpAccount account{x.SmtpServer(), x.SmtpUser(), x.SmtpPassword(), x.MailFrom()};
+    if (account.server_text.empty()) return;
+    mails_.push_back(std::make_unique<tsendmailthread>(account, to, kFailoverSubject, lines,
+                                                       ActionTimeouts{}));
+}
+
+}  // namespace vdl::ui

@@ -1,0 +1,247 @@
+// Two station processes as a failover pair, each with its own home, registry and camera, on two
+// loopback addresses with one failover port: the greater name runs ONLINE; the STANDBY one
+// takes over when its partner dies or hangs, logs it, starts its cameras and a held-back
+// scheduler, and mails the notice to aiosmtpd; a restarted partner waits as STANDBY.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "alarms/failover/failoversettings.h"
+#include "alarms/schedules/tschedulerec.h"
+#include "engine/settings/tregconfig.h"
+#include "testing/localpeers.h"
+#include "testing/peerprocess.h"
+#include "testing/pythonpeer.h"
+#include "testing/temphome.h"
+#include "ui/startuprules.h"
+#include "ui/tests/stationkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vdl::testing::PeerProcess;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct StationSetup {
+    std::string name;
+    std::string address;
+    std::string partner;
+    fs::path root;
+    std::unique_ptr<vdl::testing::FfmpegMjpegServer> camera;
+    std::unique_ptr<PeerProcess> process;
+
+    fs::path Home() const { return root / "home"; }
+    fs::path Registry() const { return root / "reg"; }
+    std::string AlarmLog() const { return Slurp(Home() / "alarms.txt"); }
+    bool Logged(const std::string& text) const {
+        return AlarmLog().find(text) != std::string::npos;
+    }
+    bool Recording() const { return fs::exists(Home() / "Piha" / "lastpic.jpg"); }
+};
+
+class FailoverProcessTest : public vdl::testing::TempHome {
+  protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        port_ = vdl::testing::FreeLocalPort();
+        // Loopback addresses of this test alone, so the pair's listeners meet no other test.
+        base_ = "127.0." + std::to_string(40 + port_ % 200) + ".";
+    }
+    void TearDown() override {
+        for (auto& s : stations_) {
+            if (s->process) s->process->Signal(SIGCONT);
+            s->process.reset();
+        }
+        stations_.clear();
+        TempHome::TearDown();
+    }
+
+    StationSetup& Add(const std::string& name, int host, int partner_host,
+                      const std::string& mail_server = "", const std::string& notice = "",
+                      const std::string& schedule = "", bool failover = true) {
+        auto s = std::make_unique<StationSetup>();
+        s->name = name;
+        s->address = base_ + std::to_string(host);
+        s->partner = base_ + std::to_string(partner_host);
+        s->root = Temp() / (name + std::to_string(host));
+        fs::create_directories(s->Home());
+        fs::create_directories(s->Registry());
+        const int cam_port = vdl::testing::FreeLocalPort();
+        s->camera = std::make_unique<vdl::testing::FfmpegMjpegServer>(
+            cam_port, vdl::testing::FfmpegMjpegServer::Options{.size = "320x240", .rate = 10,
+                                                                .restart = true});
+        auto cam = vdl::engine::twebcamsettings::DefaultSettings("Piha");
+        cam.SetAddress("127.0.0.1:" + std::to_string(cam_port));
+        cam.SetStreamPath("video.mjpg");
+        cam.SetConnectionType(0);
+        cam.SetRecordMode(0);
+        if (!schedule.empty()) {
+            cam.SetFollowSchedule(true);
+            cam.SetScheduleName(schedule);
+        }
+        vdl::engine::WebcamsDef::InFolder(s->Home()).Append(cam);
+
+        // The settings go into the station's own registry.
+        const char* var = "VARDOLIN_REGISTRY_USER";
+        const std::string saved = std::getenv(var) ? std::getenv(var) : "";
+        setenv(var, s->Registry().c_str(), 1);
+        {
+            vdl::engine::tregconfig reg(vdl::platform::RegistryRoot::User);
+            auto backup = vdl::ui::DefaultBackupSettings();
+            vdl::alarms::WriteFailoverSettings(
+                backup, {failover, s->partner, notice, std::to_string(port_)});
+            reg.WriteBackupSettings(backup);
+            auto extra1 = vdl::engine::textra1rec::Defaults();
+            extra1.SetSmtpServer(mail_server);
+            extra1.SetMailFrom("vahti@example.com");
+            reg.WriteExtra1(extra1);
+        }
+        setenv(var, saved.c_str(), 1);
+        stations_.push_back(std::move(s));
+        return *stations_.back();
+    }
+
+    void Launch(StationSetup& s, const std::vector<std::string>& args = {}) {
+        std::vector<std::string> env{
+            "VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen",
+            "VARDOLIN_HOME=" + s.Home().string(), "VARDOLIN_REGISTRY_USER=" + s.Registry().string(),
+            "VARDOLIN_REGISTRY_MACHINE=" + (s.root / "reg-machine").string(),
+            "VARDOLIN_SERVER_NAME=" + s.name, "VARDOLIN_LISTEN_ADDRESS=" + s.address};
+        s.process = std::make_unique<PeerProcess>(VARDOLIN_BINARY, args,
+                                                  vdl::testing::PeerOptions{.environment = env});
+        ASSERT_TRUE(s.process->Started());
+    }
+
+    bool Wait(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+        return vdl::ui::testkit::WaitUntil(done, limit);
+    }
+
+    int port_ = 0;
+    std::string base_;
+    std::vector<std::unique_ptr<StationSetup>> stations_;
+};
+
+constexpr const char* kOnline = " : Started operating as ONLINE";
+constexpr const char* kStandby = " : Started operating as STANDBY";
+constexpr const char* kFailover =
+    " : FAILOVER INITIATED due to lack of response from online system";
+
+TEST_F(FailoverProcessTest, GreaterNameRunsOnlineAndTheStandbyTakesOverWhenItDies) {
+    const fs::path mails = Temp() / "mail";
+    fs::create_directories(mails);
+    vdl::testing::PythonPeer smtp(std::string(VDL_SOURCE_DIR) + "/testing/smtppeer.py",
+                                  {mails.string()});
+    StationSetup& alpha = Add("alpha", 1, 2, "127.0.0.1:" + std::to_string(smtp.Port()),
+                              "admin@example.com", "Puuttuu");
+    StationSetup& beta = Add("beta", 2, 1);
+    // alpha's scheduler is asked for and held back; its camera follows a schedule that
+    // does not exist, so every evaluation writes one events-log line.
+    Launch(alpha, {"-AJASTIN"});
+    Launch(beta);
+    ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline) && alpha.Logged(kStandby); }))
+        << "alpha:\n" << alpha.AlarmLog() << "beta:\n" << beta.AlarmLog();
+    ASSERT_TRUE(Wait([&] { return beta.Recording(); }, 90s)) << "beta's camera records nothing";
+    EXPECT_FALSE(alpha.Logged(kOnline));
+    EXPECT_FALSE(beta.Logged(kStandby));
+    EXPECT_FALSE(alpha.Recording());
+    const auto scheduled = [&] {
+        return Slurp(alpha.Home() / "events.txt").find("ei löytynyt kameralle \"Piha\"") !=
+               std::string::npos;
+    };
+    EXPECT_FALSE(scheduled()) << "the standby's scheduler ran before the takeover";
+
+    beta.process->Kill();
+    ASSERT_TRUE(Wait([&] { return alpha.Logged(kOnline); })) << alpha.AlarmLog();
+    const std::string log = alpha.AlarmLog();
+    EXPECT_LT(log.find(kFailover), log.find(kOnline)) << log;
+    ASSERT_TRUE(Wait([&] { return alpha.Recording(); }, 90s)) << "alpha started no camera";
+    EXPECT_TRUE(Wait(scheduled)) << "the held-back scheduler did not start at the takeover";
+    ASSERT_TRUE(Wait([&] { return fs::exists(mails / "mail-1.json"); })) << "no notice mail";
+    const std::string mail = Slurp(mails / "mail-1.json");
+    EXPECT_NE(mail.find("Vardolin Failover Notification"), std::string::npos);
+    EXPECT_NE(mail.find("Address of failing system : " + beta.address), std::string::npos);
+    EXPECT_NE(mail.find(std::string(57, '=')), std::string::npos);
+
+    // beta comes back undecided and learns from alpha that it is to wait.
+    Launch(beta);
+    ASSERT_TRUE(Wait([&] { return beta.Logged(kStandby); })) << beta.AlarmLog();
+    const auto online_lines = [&](const StationSetup& s) {
+        std::size_t n = 0;
+        const std::string text = s.AlarmLog();
+        for (auto p = text.find(kOnline); p != std::string::npos; p = text.find(kOnline, p + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(online_lines(beta), 1u);  // from its first run only
+    EXPECT_EQ(online_lines(alpha), 1u);
+}
+
+TEST_F(FailoverProcessTest, AHungPartnerIsTakenOverAfterTheAnswerTime) {
+    StationSetup& alpha = Add("alpha", 1, 2);
+    StationSetup& beta = Add("beta", 2, 1);
+    Launch(alpha);
+    Launch(beta);
+    ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline) && alpha.Logged(kStandby); }));
+    ASSERT_TRUE(beta.process->Signal(SIGSTOP));
+    ASSERT_TRUE(Wait([&] { return alpha.Logged(kOnline); })) << alpha.AlarmLog();
+    EXPECT_NE(alpha.AlarmLog().find(kFailover), std::string::npos);
+}
+
+TEST_F(FailoverProcessTest, EqualNamesEndWithOneOnlineAndAWarning) {
+    StationSetup& one = Add("site", 1, 2);
+    StationSetup& two = Add("site", 2, 1);
+    Launch(one);
+    Launch(two);
+    ASSERT_TRUE(Wait([&] {
+        return (one.Logged(kOnline) && two.Logged(kStandby)) ||
+               (two.Logged(kOnline) && one.Logged(kStandby));
+    })) << one.AlarmLog() << two.AlarmLog();
+    EXPECT_FALSE(one.Logged(kOnline) && two.Logged(kOnline));
+    const std::string errors = Slurp(one.Home() / "errors.txt") + Slurp(two.Home() / "errors.txt");
+    EXPECT_NE(errors.find("same installation name \"site\""), std::string::npos) << errors;
+}
+
+// A raw partner in Python: the station answers a request split over two writes, and neither an
+// 87-byte nor an 89-byte one. Its partner is absent, so it runs ONLINE and stays so.
+TEST_F(FailoverProcessTest, PythonPeerGetsAnAnswerOnlyToAWholeRequest) {
+    StationSetup& beta = Add("beta", 2, 1);
+    Launch(beta);
+    ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline); })) << beta.AlarmLog();
+    PeerProcess peer("/usr/bin/python3",
+                     {std::string(VDL_SOURCE_DIR) + "/ui/tests/failoverpeer.py", beta.address,
+                      std::to_string(port_), "alpha"},
+                     vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture});
+    ASSERT_TRUE(peer.Started());
+    const std::string out = peer.ReadAll(60s);
+    EXPECT_EQ(out, "answered 251295 beta 2\nsilent 0\nsilent 0\n");
+    EXPECT_FALSE(beta.Logged(kStandby));
+}
+
+// Without failover, "-AJASTIN" switches the scheduler on in stage two: a camera in an "M" slot
+// starts recording.
+TEST_F(FailoverProcessTest, SchedulerSwitchStartsACameraInAMotionSlot) {
+    StationSetup& solo = Add("solo", 1, 2, "", "", "Aina", false);
+    vdl::alarms::tschedulerec rec = vdl::alarms::tschedulerec::Blank();
+    rec.SetTitle("Aina");
+    for (int d = 1; d <= 7; ++d)
+        for (int sl = 0; sl < 48; ++sl) rec.SetCell(d, sl, 'M');
+    vdl::alarms::WriteScheduleFile(solo.Home() / "aina.SCH", rec);
+    Launch(solo, {"-AJASTIN"});
+    ASSERT_TRUE(Wait([&] { return solo.Recording(); }, 90s)) << "the schedule started nothing";
+    EXPECT_EQ(solo.AlarmLog().find("operating as"), std::string::npos);  // failover is off
+}
+
+}  // namespace

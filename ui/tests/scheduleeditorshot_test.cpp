@@ -1,0 +1,72 @@
+// "Aikataulueditori" under a virtual X server: the screenshot (kept beside the programs as
+// schedule_editor.png) shows the week's motion slots in their colour over the right area.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QStandardPaths>
+
+#include "testing/peerprocess.h"
+#include "ui/schedules/schedulegriddialog.h"
+#include "ui/tests/virtualdisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+int CountColour(const QImage& shot, QColor want, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) <= tolerance &&
+                std::abs(c.green() - want.green()) <= tolerance &&
+                std::abs(c.blue() - want.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+TEST(ScheduleEditorShot, UnderXvfb) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed: no screenshot";
+    vdl::ui::testkit::VirtualDisplay xvfb(500);
+    if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
+    const std::string& name = xvfb.Name();
+    const fs::path bin = fs::path(VARDOLIN_BINARY).parent_path();
+    vdl::testing::PeerProcess editor(
+        (bin / "schedule_editor_shot").string(), {},
+        vdl::testing::PeerOptions{
+            .environment = {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
+                            "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+    ASSERT_TRUE(editor.Started());
+
+    // 5 days x 20 half-hours of motion; each cell is about 18 x 20 pixels.
+    const QColor motion = vdl::ui::CellColour('M');
+    const QColor record = vdl::ui::CellColour('R');
+    const fs::path png = bin / "schedule_editor.png";
+    int motion_px = 0;
+    int record_px = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QImage shot = xvfb.Grab(png);
+        ASSERT_FALSE(shot.isNull());
+        motion_px = CountColour(shot, motion, 6);
+        record_px = CountColour(shot, record, 6);
+        if (motion_px > 100 * 150 && record_px > 96 * 150) break;
+        std::this_thread::sleep_for(1s);
+    }
+    EXPECT_GT(motion_px, 100 * 150) << "see " << png;
+    EXPECT_GT(record_px, 96 * 150) << "see " << png;
+    // The weekend has about as many cells as the week's motion slots (96 and 100).
+    EXPECT_LT(motion_px, record_px * 2) << "see " << png;
+    editor.Kill();
+}
+
+}  // namespace
