@@ -241,7 +241,7 @@ void RunZorSnapshots(MakerHost& host, const ZorLibrary& library) {
             ZorSnapshotFrame(host, library, session.Handle());
             session.Close();
             const int w = ZorPacingMs(host) - kStreamModeLimitMs;
-            if (w >= 0) host.WaitPumping(std::chrono::milliseconds(w));
+            if (w >= 0 && !host.Terminated()) host.WaitPumping(std::chrono::milliseconds(w));
         } catch (...) {
             if (camera.Running) host.SetConnectionLost(true);
             throw;
