@@ -1,5 +1,6 @@
 #include "engine/capture/captureframe.h"
 
+#include <cstring>
 #include <exception>
 
 extern "C" {
@@ -55,11 +56,16 @@ std::vector<std::uint8_t> CaptureFrameToBitmap::Convert(std::span<const std::uin
                              1) < 0) {
         return {};
     }
-    // Bottom-up rows: start at the last row and step backwards.
-    std::uint8_t* dst[4] = {bmp.data() + offset + row * static_cast<std::size_t>(h - 1), nullptr,
-                            nullptr, nullptr};
-    int dst_stride[4] = {-static_cast<int>(row), 0, 0, 0};
+    // Converted top-down (swscale's fast paths want a forward stride), then the rows are put
+    // bottom-up into the file.
+    top_down_.resize(row * static_cast<std::size_t>(h));
+    std::uint8_t* dst[4] = {top_down_.data(), nullptr, nullptr, nullptr};
+    int dst_stride[4] = {static_cast<int>(row), 0, 0, 0};
     if (sws_scale(sws_, src, src_stride, 0, h, dst, dst_stride) != h) return {};
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(bmp.data() + offset + row * static_cast<std::size_t>(h - 1 - y),
+                    top_down_.data() + row * static_cast<std::size_t>(y), row);
+    }
     return bmp;
 }
 

@@ -37,6 +37,7 @@ class CaptureFrameToBitmap {
 
   private:
     SwsContext* sws_ = nullptr;
+    std::vector<std::uint8_t> top_down_;
 };
 
 }  // namespace vdl::engine::capture

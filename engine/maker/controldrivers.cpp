@@ -35,6 +35,21 @@ void PollFrames(MakerHost& host, std::atomic<bool>& new_frame, Frame frame) {
     } while (!host.GiveUp() && Running(host));
 }
 
+// A frame in FrameStream: paced, then analysed on the given road unless the thread was
+// stopped meanwhile (the road's failures are the frame's own).
+void PaceAndAnalyse(MakerHost& host, void (MakerHost::*analyse)()) {
+    auto& frame = host.FrameStream();
+    if (frame.empty()) return;
+    host.PaceFrame();
+    if (!host.Terminated()) {
+        try {
+            (host.*analyse)();
+        } catch (...) {
+        }
+    }
+    frame.clear();
+}
+
 void VitaminFrame(MakerHost& host, VitaminControl& control) {
     host.MarkAlive();
     if (Running(host)) {
@@ -43,18 +58,8 @@ void VitaminFrame(MakerHost& host, VitaminControl& control) {
         std::vector<std::uint8_t> image_data;
         std::int32_t image_info = 0;
         control.GetImage(2, image_data, image_info);
-        auto& frame = host.FrameStream();
-        frame = VitaminBitmap(image_data);
-        if (!frame.empty()) {
-            host.PaceFrame();
-            if (!host.Terminated()) {
-                try {
-                    host.AnalyseBitmapFrame();
-                } catch (...) {
-                }
-            }
-            frame.clear();
-        }
+        host.FrameStream() = VitaminBitmap(image_data);
+        PaceAndAnalyse(host, &MakerHost::AnalyseBitmapFrame);
     }
     host.EnableWatchdog(true);
 }
@@ -64,18 +69,9 @@ void UnifiedFrame(MakerHost& host, UnifiedControl& control, std::span<std::uint8
     if (Running(host)) {
         host.EnableWatchdog(false);
         host.SetConnectionLost(false);
-        auto& frame = host.FrameStream();
-        frame = FetchUnifiedFrame(control, buffer, host.Camera().Host().Context().CameraLock);
-        if (!frame.empty()) {
-            host.PaceFrame();
-            if (!host.Terminated()) {
-                try {
-                    host.AnalyseDibFrame();
-                } catch (...) {
-                }
-            }
-            frame.clear();
-        }
+        host.FrameStream() =
+            FetchUnifiedFrame(control, buffer, host.Camera().Host().Context().CameraLock);
+        PaceAndAnalyse(host, &MakerHost::AnalyseDibFrame);
     }
     host.EnableWatchdog(true);
 }
