@@ -85,6 +85,9 @@ class FramePipeline {
     void PassJpegFrame(std::vector<std::uint8_t>& frame);
     // Bitmap road: a BMP file (capture devices, the Windows Media player). Leaves bmp empty.
     void AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp);
+    // The same road for the "BM" files a maker control assembles from its picture header and
+    // rows. Leaves bmp empty.
+    void AnalyseDibFrame(std::vector<std::uint8_t>& bmp);
     // Where a decoded picture goes: the bitmap road (the stream players) records it here as a
     // JPEG picture and feeds the pre-alarm buffer; the stream getters' pictures are only
     // compared, shown and written as lastpic.jpg (the getter's packets are the recording).

@@ -79,6 +79,12 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
     HandOffDecoded(jpeg, DecodedRoad::kBitmap);
 }
 
+void FramePipeline::AnalyseDibFrame(std::vector<std::uint8_t>& bmp) {
+    // Both bitmap roads compare the tripwire whenever the camera uses it, so a "BM" frame
+    // takes the bitmap road as it is; ReadBmp gives either row order the same picture.
+    AnalyseBitmapFrame(bmp);
+}
+
 void FramePipeline::FlushBitmapPrebuffer() {
     tprebuffer* buffer = camera_.Prebuffer();
     if (buffer == nullptr || buffer->Count() == 0) return;

@@ -92,7 +92,9 @@ int tstreamthread::PriorityFor(const twebcamsettings& settings, AcquisitionRole 
     if (!DispatchedBeforeSourceKind(type) && settings.SourceKind() == kSourceStillPictures) {
         return ThreadPriority::kLower;
     }
-    return StreamDriverOf(type) != nullptr ? ThreadPriority::kNormal : ThreadPriority::kLower;
+    return StreamDriverOf(type) != nullptr || MakerDriverOf(type) != nullptr
+               ? ThreadPriority::kNormal
+               : ThreadPriority::kLower;
 }
 
 tstreamthread::tstreamthread(twebcam& camera, AcquisitionRole role)
@@ -376,9 +378,8 @@ tstreamthread::AfterDriver tstreamthread::Dispatch() {
 }
 
 const tstreamthread::TypeDriver* tstreamthread::DriverOf(std::int32_t type) {
-    // Indexed by connection type. The raw TCP protocols (2, 4, 8), the maker libraries (3, 6,
-    // 7, 9, 10, 11, 18, 20), the stream getters (13, 21 to 27) and the session logins (14 to
-    // 17, 19) plug in here as their drivers are built; until then they run nothing.
+    // Indexed by connection type. The stream getters (13, 21 to 27) and the maker libraries
+    // (3, 6, 7, 9, 10, 11, 18, 20) come from their own tables.
     static const TypeDriver kDrivers[] = {
         &tstreamthread::RunPushGet,   // 0
         &tstreamthread::RunJpegPull,  // 1
@@ -403,6 +404,7 @@ const tstreamthread::TypeDriver* tstreamthread::DriverOf(std::int32_t type) {
     };
     constexpr auto kCount = static_cast<std::int32_t>(sizeof kDrivers / sizeof kDrivers[0]);
     if (const TypeDriver* stream = StreamDriverOf(type)) return stream;
+    if (const TypeDriver* maker = MakerDriverOf(type)) return maker;
     if (type < 0 || type >= kCount || kDrivers[type] == nullptr) return nullptr;
     return &kDrivers[type];
 }

@@ -20,6 +20,7 @@
 #include "engine/camera/acquisitionthread.h"
 #include "engine/camera/framepipeline.h"
 #include "engine/http/driverhost.h"
+#include "engine/maker/makerhost.h"
 #include "engine/streams/streamerrorlog.h"
 #include "engine/streams/trawframesbuffer.h"
 #include "engine/streams/tstreamgetter.h"
@@ -38,7 +39,8 @@ class tmaincontext;
 class tstreamthread final : public vdl::platform::Td5Thread,
                             public AcquisitionThread,
                             public PipelineThread,
-                            public http::DriverHost {
+                            public http::DriverHost,
+                            public maker::MakerHost {
   public:
     // A connection silent this long is given up.
     static constexpr int kWatchdogMs = 25000;
@@ -106,6 +108,11 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     void PumpOnce(std::chrono::milliseconds max_wait) override { PumpMessages(max_wait); }
     vdl::platform::WorkerLoop& ThreadLoop() override { return Loop(); }
     std::string& LoginCookie() override { return login_cookie_; }
+    // ---- MakerHost ----
+    void AnalyseBitmapFrame() override;
+    void AnalyseDibFrame() override;
+    void StartBitmapConnection() override;
+    void LogMakerError(const std::string& message) override;
 
     // The three lines of an error-log entry.
     static std::vector<std::string> ErrorLines(const std::string& time_text,
@@ -142,6 +149,16 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     AfterDriver RunStillPictures();
     AfterDriver RunRawTcp();
     AfterDriver RunSession();
+
+    // The maker libraries, controls and capture devices (types 3, 6, 7, 9, 10, 11, 18, 20).
+    static const TypeDriver* MakerDriverOf(std::int32_t type);
+    AfterDriver RunZorDriver();
+    AfterDriver RunVitaminDriver();
+    AfterDriver RunUnifiedDriver();
+    AfterDriver RunCaptureDevice();
+    // Normal priority, the watchdog armed and the bitmap counter at 30 around driver.
+    AfterDriver WithNormalPriority(void (*driver)(maker::MakerHost&));
+    bool maker_error_logged_ = false;
 
     // The stream getters and the stream player (types 13, 21 to 27).
     static const TypeDriver* StreamDriverOf(std::int32_t type);

@@ -32,6 +32,7 @@
 #include "engine/camera/recordingwindow.h"
 #include "engine/camera/tprebuffer.h"
 #include "engine/camera/twebcamsettings.h"
+#include "engine/maker/zorsession.h"
 #include "platform/clock.h"
 #include "recordings/format/tmjpgwriter.h"
 #include "recordings/format/tmjpgwriter_ffmpeg.h"
@@ -140,6 +141,13 @@ class twebcam {
     void SetSessionCookie(std::string v);
     std::string SessionId() const;
     void SetSessionId(std::string v);
+
+    // The open Zor library session of a type-3 camera (0 when none) and the pan-tilt move
+    // through it (any thread): true when a direction was passed to the library; an unknown
+    // key or no open session moves nothing.
+    std::uintptr_t ZorHandle() const { return zor_session_.Handle(); }
+    bool ZorPtzMove(std::string_view key) { return zor_session_.Move(key); }
+    maker::ZorSession& ZorSessionSlot() { return zor_session_; }
 
     // ---- Pictures --------------------------------------------------------------------------
     // The last received frame's bytes (JPEG, or BMP for bitmap sources), shared, never copied.
@@ -253,6 +261,7 @@ class twebcam {
     mutable std::mutex session_mu_;
     std::string session_cookie_;
     std::string session_id_;
+    maker::ZorSession zor_session_;
     std::atomic<std::shared_ptr<const std::vector<std::uint8_t>>> last_frame_;
     std::atomic<std::shared_ptr<const FrameJpeg>> last_decoded_;
     std::atomic<std::shared_ptr<const QImage>> mask_;

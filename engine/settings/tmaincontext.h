@@ -123,6 +123,8 @@ class tmaincontext {
 
     // Held by camera threads around a picture fetch from a maker control shared by all cameras.
     std::mutex CameraLock;
+    // The main window's X11 id for the maker libraries that want a window, 0 when none.
+    std::atomic<std::uintptr_t> MainWindowHandle{0};
 
     // ---- Start-up, gates and commands (main thread) -----------------------------------------
 

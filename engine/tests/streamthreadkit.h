@@ -47,7 +47,10 @@ class StreamHost : public CameraHost {
             pictures.push_back(frame.decoded->Frame().Full());
         }
     }
-    void BitmapFrameArrived(const CameraFrame&) override {}
+    // The bitmap road's frames (capture devices, the maker controls): their full pictures.
+    void BitmapFrameArrived(const CameraFrame& frame) override {
+        if (frame.decoded) bitmap_pictures.push_back(frame.decoded->Frame().Full());
+    }
     void CameraStatusChanged(int, int code) override { statuses.push_back(code); }
     std::span<const std::string> ModelNamesLower() const override { return {}; }
     bool ModelHasPtz(std::size_t) const override { return false; }
@@ -60,6 +63,7 @@ class StreamHost : public CameraHost {
     tmaincontext context;
     std::vector<Bytes> frames;  // main thread
     std::vector<QImage> pictures;  // the full pictures of the decoded frames (main thread)
+    std::vector<QImage> bitmap_pictures;  // main thread
     std::vector<int> statuses;  // main thread
     mutable std::mutex mu;
     ProxySettings proxy;

@@ -1,0 +1,109 @@
+#include "engine/capture/capturedriver.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "engine/capture/captureframe.h"
+#include "engine/capture/capturehandoff.h"
+#include "engine/capture/tvideocap.h"
+
+namespace vdl::engine::capture {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CaptureDriver {
+    maker::MakerHost& host;
+    CaptureHandoff handoff;
+    CaptureFrameToBitmap converter;
+    std::unique_ptr<TVideoCap> capture;
+};
+
+bool Running(maker::MakerHost& host) {
+    return host.Camera().Running && !host.Terminated();
+}
+
+// The component's frame event: only fills the hand-over while the camera runs.
+void CaptureVideoStream(CaptureDriver& d, const std::uint8_t* data, std::size_t bytes) {
+    if (!Running(d.host)) return;
+    d.handoff.Offer(data, bytes);
+}
+
+void CaptureFrame(CaptureDriver& d) {
+    maker::MakerHost& host = d.host;
+    host.MarkAlive();
+    host.EnableWatchdog(false);
+    if (Running(host)) {
+        host.SetConnectionLost(false);
+        const std::vector<std::uint8_t> raw = d.handoff.Take();
+        if (!raw.empty() && !host.Terminated()) {
+            host.FrameStream() = d.converter.Convert(raw, d.capture->VideoFormat());
+            if (!host.FrameStream().empty()) {
+                try {
+                    host.AnalyseBitmapFrame();
+                } catch (...) {
+                }
+            }
+        }
+        host.FrameStream().clear();
+    }
+    host.EnableWatchdog(true);
+    d.handoff.Release();
+}
+
+void CreateCaptureDriver(CaptureDriver& d) {
+    d.capture = std::make_unique<TVideoCap>();
+    d.capture->DriverIndex = d.host.Settings().VideoPort();
+    d.capture->OnVideoStream = [&d](const std::uint8_t* data, std::size_t bytes) {
+        CaptureVideoStream(d, data, bytes);
+    };
+    d.capture->SetDriverOpen(true);
+    d.capture->CapToFile = false;
+    d.capture->StartStreaming();
+}
+
+void FreeCaptureDriver(CaptureDriver& d) {
+    if (d.capture == nullptr) return;
+    try {
+        d.capture->StopStreaming();
+        d.capture->SetDriverOpen(false);
+    } catch (...) {
+    }
+    d.capture.reset();
+}
+
+}  // namespace
+
+void RunCaptureDevice(maker::MakerHost& host) {
+    CaptureDriver d{host, {}, {}, {}};
+    struct Free {
+        CaptureDriver& d;
+        ~Free() { FreeCaptureDriver(d); }
+    } free_driver{d};
+    try {
+        CreateCaptureDriver(d);
+    } catch (const std::exception& e) {
+        host.LogMakerError(e.what());
+        return;
+    }
+    host.MarkAlive();
+    if (!Running(host)) return;
+    do {
+        host.Wait(5ms);
+        host.PumpOnce(0ms);
+        if (d.handoff.Pending()) CaptureFrame(d);
+        if (d.capture->Ended()) {
+            // The device vanished or failed; the attempt opens it again after its pause.
+            host.LogMakerError("Kaappauslaite " + d.capture->DeviceName() +
+                               " lakkasi toimimasta: " + d.capture->Error());
+            break;
+        }
+    } while (!host.GiveUp() && Running(host));
+    d.capture->SetDriverOpen(false);
+}
+
+}  // namespace vdl::engine::capture

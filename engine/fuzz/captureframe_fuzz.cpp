@@ -1,0 +1,28 @@
+// A captured frame of any bytes with any format: the first 9 bytes give the width and height
+// (16 bits each), the pixel format (32 bits) and whether the frame is MJPEG; the rest is the
+// frame. No read past the frame, and a bitmap that comes out has the size it says.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "engine/capture/captureframe.h"
+#include "platform/bmpcodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 9) return 0;
+    vdl::engine::capture::CaptureFormat format;
+    format.width = data[0] | data[1] << 8;
+    format.height = data[2] | data[3] << 8;
+    format.pixel_format = static_cast<int>(static_cast<std::uint32_t>(data[4]) |
+                                           static_cast<std::uint32_t>(data[5]) << 8 |
+                                           static_cast<std::uint32_t>(data[6]) << 16 |
+                                           static_cast<std::uint32_t>(data[7]) << 24);
+    format.mjpeg = (data[8] & 1) != 0;
+    // Keep the pictures small so a run stays quick.
+    if (format.width > 512 || format.height > 512) return 0;
+    vdl::engine::capture::CaptureFrameToBitmap convert;
+    const auto bmp = convert.Convert(std::span<const std::uint8_t>(data + 9, size - 9), format);
+    if (!bmp.empty() && vdl::platform::ReadBmp(bmp).isNull()) std::abort();
+    return 0;
+}
