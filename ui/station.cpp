@@ -57,7 +57,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "version check (version check)",
         "recordings check boxes (recordings tab)",
         "failover listener and standby timer (failover)",
-        "remote-access servers (remote access)",
         "multi-camera rotation and grid layout (multi-camera tab)",
         "reader mailbox (reader link)",
         "quick bar, scheduler and display windows in stage two",
@@ -142,7 +141,12 @@ void Station::ChooseCameraFolder() {
 void Station::CreateCameraManager() {
     manager_ = std::make_unique<twebcammanager>(context_, context_.CameraFolder.CameraBaseFolder(),
                                                 context_.Extra1, context_.Config, options_.factory);
-    manager_->OnFrame = [this](const vdl::engine::CameraFrame& f) { view_.FrameArrived(f); };
+    manager_->OnFrame = [this](const vdl::engine::CameraFrame& f) {
+        view_.FrameArrived(f);
+        if (remote_ && manager_)
+            if (auto* cam = manager_->CameraByIndex(f.index + 1))
+                remote_->Board().Post(f.index + 1, cam->LastFrameTime.load());
+    };
     manager_->OnCameraStatus = [this](int index, int code) {
         view_.CameraStateChanged(index, code);
     };
@@ -294,6 +298,7 @@ StepList Station::InitSteps() {
         context_.MultiCamRows = size.rows;
         context_.MultiCamCols = size.cols;
     });
+    s.Add("remote-access", StepPolicy::Ignored, "", [this] { StartRemoteAccess(); });
     return s;
 }
 

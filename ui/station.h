@@ -25,6 +25,7 @@
 #include "engine/supervision/camerasupervision.h"
 #include "platform/guard.h"
 #include "platform/registry.h"
+#include "remote/remoteaccess.h"
 #include "ui/alarmcommands.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
@@ -87,6 +88,7 @@ class Station {
     BusyState& Busy() { return busy_; }
     CameraCommands& Commands() { return commands_; }
     AlarmCommands& Alarms() { return alarm_commands_; }
+    vdl::remote::RemoteAccess* Remote() { return remote_.get(); }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
@@ -107,6 +109,9 @@ class Station {
     void ChooseCameraFolder();
     void CreateCameraManager();
     void CreateAlarmManager();
+    // The remote-access servers (stationremote.cpp); their stop comes first at close.
+    void StartRemoteAccess();
+    void StopRemoteAccess();
     // Clears the context's pointer first, so nothing raises into the manager while it joins its
     // action threads; the cameras those threads use are still alive.
     void FreeAlarmManager();
@@ -138,6 +143,7 @@ class Station {
     std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
     std::unique_ptr<vdl::alarms::AlarmSound> own_sound_;
     std::unique_ptr<vdl::alarms::talarmmanager> alarm_manager_;
+    std::unique_ptr<vdl::remote::RemoteAccess> remote_;
     bool backup_settings_stored_ = false;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;
