@@ -284,5 +284,49 @@ TEST_F(Servers, ListenFailureGivesTheMessage) {
               "Error listening on port  " + port + "  Error is :  Address already in use");
 }
 
+
+// ---- curl, a real HTTP client ---------------------------------------------------------------
+
+namespace curl {
+
+// Runs curl with args (stderr with the connection notes kept); its whole output.
+std::string Run(const std::string& args) {
+    const std::string cmd = "curl -sS -v " + args + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace curl
+
+TEST_F(Servers, CurlSeesTheExactHeaderAndKeepAliveRules) {
+    Start();
+    const std::string base = "'http://127.0.0.1:" + std::to_string(http->Port());
+    const std::string url = base + "/kmi_checkauth?authpass=Secret&'";
+    const auto one = test::OffMain([&] { return curl::Run("-o /dev/null " + url); });
+    EXPECT_NE(one.find("< HTTP/1.1 200 OK\r\n< Content-Type: text/plain\r\n< Content-Length: 240\r\n<"),
+              std::string::npos)
+        << one;
+    // HTTP/1.0 without keep-alive: the station closes after the reply.
+    // The reply's header stays the same bytes; curl learns of the close when it would reuse
+    // the connection for a second address and has to open a new one.
+    const auto ten = test::OffMain([&] {
+        return curl::Run("--http1.0 -o /dev/null -o /dev/null " + url + " " + url);
+    });
+    EXPECT_NE(ten.find("Content-Length: 240"), std::string::npos) << ten;
+    EXPECT_NE(ten.find("Connected to 127.0.0.1 (127.0.0.1) port " + std::to_string(http->Port()) + " (#1)"),
+              std::string::npos) << ten;
+    // Two addresses in one call share the connection.
+    const auto two = test::OffMain([&] {
+        return curl::Run("-o /dev/null -o /dev/null " + url + " " + base + "/kmi_ping?authpass=Secret&'");
+    });
+    EXPECT_NE(two.find("Re-using existing connection"), std::string::npos) << two;
+    EXPECT_EQ(http->Clients().Size(), 1u);
+}
 }  // namespace
 }  // namespace vdl::remote
