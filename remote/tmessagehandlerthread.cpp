@@ -163,8 +163,13 @@ void tmessagehandlerthread::DispatchCommand() {
         case kCmdGetLastFrame: FrameCommand(code); return;
         case kCmdSetPercentage: SetPercentage(); return;
         case kCmdGetWebcamsData: SendCameraTable(); return;
+        case kCmdDoExtraFunction: PtzCommand(12); return;
         default:
-            // 701 and 735 have no handler; the pan-tilt-zoom commands are not served yet.
+            if (code >= kCmdPtzLeft && code <= kCmdPtzGotoPreset) {
+                PtzCommand(code - kCmdPtzLeft + 1);
+                return;
+            }
+            // 701 and 735 have no handler.
             reply_.set_status(RemoteStatusUnknownCommand);
             return;
     }

@@ -69,6 +69,8 @@ class tmessagehandlerthread {
     void SetFileName();
     void FrameCommand(std::int32_t code);
     void SetPercentage();
+    // Keys 1..10 the model's moves, 11 its preset, 12 the camera's extra function.
+    void PtzCommand(int key);
 
     bool CameraChecked();
     void FillCameraStatus();

@@ -154,8 +154,7 @@ TEST_F(HandlerFixture, PasswordCheckResults) {
 
 TEST_F(HandlerFixture, CommandsWithoutAStationHookAnswerUnknown) {
     for (const char* word : {"kmi_getrecording", "kmi_enabletimer", "kmi_disabletimer",
-                             "kmi_startall", "kmi_enablealarms", "kmi_ptz_left",
-                             "kmi_doextrafunction"}) {
+                             "kmi_startall", "kmi_enablealarms"}) {
         const auto out = Http(std::string("GET /") + word + "?authpass=Secret& HTTP/1.1\r\n\r\n");
         ASSERT_TRUE(out);
         tremotereplyrec reply;
