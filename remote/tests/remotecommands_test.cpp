@@ -53,7 +53,7 @@ class RemoteCommands : public vdl::testing::TempHome {
   protected:
     void SetUp() override {
         TempHome::SetUp();
-        recorder_ = std::make_unique<vdl::testing::PythonPeer>("httprecorder.py",
+        recorder_ = std::make_unique<vdl::testing::PythonPeer>(std::string(VDL_SOURCE_DIR) + "/testing/httprecorder.py",
                                                                std::vector<std::string>{Log().string()});
         const std::string address = "127.0.0.1:" + std::to_string(recorder_->Port());
         fs::create_directories(Base());
@@ -108,8 +108,8 @@ class RemoteCommands : public vdl::testing::TempHome {
     }
     void TearDown() override {
         server_.reset();
-        workers_->Stop();
-        net_->Stop();
+        if (workers_) workers_->Stop();
+        if (net_) net_->Stop();
         manager_.reset();
         recorder_.reset();
         TempHome::TearDown();
