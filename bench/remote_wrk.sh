@@ -27,7 +27,8 @@ daemon off; worker_processes 1; pid $work/nginx.pid; error_log $work/nginx.err;
 events { worker_connections 1024; }
 http { access_log off; server { listen 127.0.0.1:$nginx_port; root $work; } }
 CONF
-/usr/sbin/nginx -c "$work/nginx.conf" -p "$work" &
+# nginx must not hold the server's input open.
+/usr/sbin/nginx -c "$work/nginx.conf" -p "$work" 3>&- &
 nginx_pid=$!
 sleep 0.5
 # The worker answers; the master only waits.
@@ -55,5 +56,5 @@ for c in 1 8 32; do
     run "nginx 320" $nginx_worker "http://127.0.0.1:$nginx_port/pic320.jpg" $c
 done
 exec 3>&-
-wait $server_pid
-echo "station main thread (ms): $(grep lateness "$work/server.out")"
+wait $server_pid || echo "remote_server ended with $?" >&2
+echo "station main thread lateness p50 p99 max (ms): $(grep lateness "$work/server.out" || cat "$work/server.out")"

@@ -92,14 +92,26 @@ void tmessagehandlerthread::ScalePicture(std::string& jpeg) const {
     if (maxwidth <= 0) return;
     const auto data = std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size());
-    const QImage picture = vdl::platform::DecodeJpeg(data);
-    if (picture.isNull() || maxwidth >= picture.width()) return;
-    const int height = std::max(
-        1, static_cast<int>(static_cast<double>(picture.height()) / picture.width() * maxwidth));
-    const QImage scaled =
-        picture.scaled(maxwidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const auto encoded = vdl::platform::EncodeJpeg(scaled, kScaledJpegQuality);
-    if (!encoded.empty()) jpeg.assign(encoded.begin(), encoded.end());
+    try {
+        const auto info = vdl::platform::ReadJpegInfo(data);
+        if (info.width <= 0 || maxwidth >= info.width) return;
+        // Decode no larger than needed: the decoder's own reduction is far cheaper than
+        // scaling the full picture down.
+        int denom = 1;
+        while (denom < 8 && info.width / (denom * 2) >= maxwidth) denom *= 2;
+        const QImage picture = vdl::platform::DecodeJpeg(data, denom);
+        if (picture.isNull()) return;
+        const int height = std::max(
+            1, static_cast<int>(static_cast<double>(info.height) / info.width * maxwidth));
+        const QImage scaled =
+            picture.width() == maxwidth && picture.height() == height
+                ? picture
+                : picture.scaled(maxwidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const auto encoded = vdl::platform::EncodeJpeg(scaled, kScaledJpegQuality);
+        if (!encoded.empty()) jpeg.assign(encoded.begin(), encoded.end());
+    } catch (const std::exception&) {
+        // A picture that does not load as JPEG goes as it is.
+    }
 }
 
 void tmessagehandlerthread::GetCurrentPicture() {
