@@ -20,7 +20,7 @@
 #include <QTimer>
 
 #include "bench/gradientpicture.h"
-#include "engine/camera/acquisitionthread.h"
+#include "testing/idlethread.h"
 #include "engine/manager/twebcammanager.h"
 #include "engine/manager/webcamsdef.h"
 #include "engine/settings/tmaincontext.h"
@@ -31,19 +31,6 @@
 
 namespace {
 
-class QuietThread final : public vdl::engine::AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override { joined_ = true; }
-    bool Finished() const override { return joined_; }
-    bool Suspended() const override { return true; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-
-  private:
-    bool joined_ = false;
-};
 
 void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -73,9 +60,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(base);
     vdl::engine::WebcamsDef((base + "/webcams.def")).Append(vdl::engine::twebcamsettings::DefaultSettings("Bench"));
     vdl::engine::twebcammanager manager(context, base, context.Extra1, context.Config,
-                                        [](vdl::engine::twebcam&, vdl::engine::AcquisitionRole) {
-                                            return std::make_unique<QuietThread>();
-                                        });
+                                        vdl::testing::IdleThreads());
     manager.LoadCameras();
     auto* cam = manager.CameraByIndex(1);
     cam->SetLastFrame(jpeg);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera/acquisitionthread.h"
+#include "testing/idlethread.h"
 #include "engine/manager/twebcammanager.h"
 #include "engine/manager/webcamsdef.h"
 #include "engine/models/tcameradefinition.h"
@@ -28,19 +28,6 @@ namespace fs = std::filesystem;
 using vdl::engine::tcameradefinition;
 using vdl::engine::twebcamsettings;
 
-class QuietThread final : public vdl::engine::AcquisitionThread {
-  public:
-    void Start() override {}
-    void RequestStop(bool) override {}
-    void Join() override { joined_ = true; }
-    bool Finished() const override { return joined_; }
-    bool Suspended() const override { return true; }
-    void Resume() override {}
-    void ReportStatus(int) override {}
-
-  private:
-    bool joined_ = false;
-};
 
 std::vector<std::string> Lines(const fs::path& p) {
     std::ifstream in(p);
@@ -89,9 +76,7 @@ class RemoteCommands : public vdl::testing::TempHome {
             ASSERT_TRUE(vdl::engine::WebcamsDef((Base() / "webcams.def").string()).Append(r).has_value());
         manager_ = std::make_unique<vdl::engine::twebcammanager>(
             context_, Base().string(), context_.Extra1, context_.Config,
-            [](vdl::engine::twebcam&, vdl::engine::AcquisitionRole) {
-                return std::make_unique<QuietThread>();
-            },
+            vdl::testing::IdleThreads(),
             clock_);
         manager_->LoadCameraDefinitions(Home());
         manager_->LoadCameras();

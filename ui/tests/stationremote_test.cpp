@@ -27,18 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool HasHourFile(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return false;
-    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
-        if (e.path().extension() == ".mjpg" && e.file_size(ec) > 20000) return true;
-    return false;
-}
+using vdl::ui::testkit::HasHourFile;
+using vdl::ui::testkit::Slurp;
 
 class StationRemoteTest : public vdl::testing::TempHome {};
 
@@ -72,7 +62,7 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
                                                   "VARDOLIN_SERVER_NAME=north-1"}});
     ASSERT_TRUE(station.Started());
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil(
-        [&] { return HasHourFile(Home() / "Piha") && HasHourFile(Home() / "Katu"); }, 90s))
+        [&] { return HasHourFile(Home() / "Piha", 20000) && HasHourFile(Home() / "Katu", 20000); }, 90s))
         << "the cameras do not record";
 
     const fs::path out = Home() / "viewer.txt";
