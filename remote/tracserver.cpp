@@ -40,6 +40,7 @@ std::string tracserver::Create(int port) {
         return ListenErrorMessage(port, e.what());
     }
     services_.net->Call([this] { Attach(); });
+    attached_ = true;  // main thread only
     return {};
 }
 
@@ -52,7 +53,6 @@ void tracserver::Destroy() {
 }
 
 void tracserver::Attach() {
-    attached_ = true;
     auto& loop = services_.net->NetLoop();
     listener_.Attach(loop, [this](vdl::platform::Fd fd, const std::string& a, int p) {
         Accepted(std::move(fd), a, p);
