@@ -64,7 +64,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "backup runner (backup)",
         "version check (version check)",
         "recordings check boxes (recordings tab)",
-        "remote-access servers (remote access)",
         "multi-camera rotation and grid layout (multi-camera tab)",
         "reader mailbox (reader link)",
         "quick bar and display windows in stage two",
@@ -149,7 +148,12 @@ void Station::ChooseCameraFolder() {
 void Station::CreateCameraManager() {
     manager_ = std::make_unique<twebcammanager>(context_, context_.CameraFolder.CameraBaseFolder(),
                                                 context_.Extra1, context_.Config, options_.factory);
-    manager_->OnFrame = [this](const vdl::engine::CameraFrame& f) { view_.FrameArrived(f); };
+    manager_->OnFrame = [this](const vdl::engine::CameraFrame& f) {
+        view_.FrameArrived(f);
+        if (remote_ && manager_)
+            if (auto* cam = manager_->CameraByIndex(f.index + 1))
+                remote_->Board().Post(f.index + 1, cam->LastFrameTime.load());
+    };
     manager_->OnCameraStatus = [this](int index, int code) {
         view_.CameraStateChanged(index, code);
     };
@@ -328,6 +332,7 @@ StepList Station::InitSteps() {
         context_.MultiCamRows = size.rows;
         context_.MultiCamCols = size.cols;
     });
+    s.Add("remote-access", StepPolicy::Ignored, "", [this] { StartRemoteAccess(); });
     return s;
 }
 

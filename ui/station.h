@@ -27,6 +27,7 @@
 #include "platform/registry.h"
 #include "recordings/printing/printbackend.h"
 #include "recordings/printing/tacprinter.h"
+#include "remote/remoteaccess.h"
 #include "ui/alarmcommands.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
@@ -110,6 +111,7 @@ class Station {
     StationFailover& Failover() { return failover_; }
     const std::filesystem::path& ProgramFolder() const { return options_.program_folder; }
     Prompter& StationPrompter() { return prompter_; }
+    vdl::remote::RemoteAccess* Remote() { return remote_.get(); }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
@@ -130,6 +132,9 @@ class Station {
     void ChooseCameraFolder();
     void CreateCameraManager();
     void CreateAlarmManager();
+    // The remote-access servers (stationremote.cpp); their stop comes first at close.
+    void StartRemoteAccess();
+    void StopRemoteAccess();
     // Clears the context's pointer first, so nothing raises into the manager while it joins its
     // action threads; the cameras those threads use are still alive.
     void FreeAlarmManager();
@@ -169,6 +174,7 @@ class Station {
     std::unique_ptr<QtPrintBackend> own_print_backend_;
     std::unique_ptr<vdl::rec::tacprinter> printer_;
     PrintCommands print_commands_;
+    std::unique_ptr<vdl::remote::RemoteAccess> remote_;
     bool backup_settings_stored_ = false;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;

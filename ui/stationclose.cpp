@@ -65,6 +65,8 @@ void Station::FreeAtClose() {
     if (supervision_) supervision_->SetKickEnabled(false);
     vdl::platform::GuardCommand(
         [this] {
+            // Remote requests reach cameras and commands: they end before any of those go.
+            StopRemoteAccess();
             supervision_.reset();
             commands_.SetManager(nullptr);
             // The alarm manager goes first: its action threads work with cameras, and the

@@ -3,7 +3,9 @@
 // in webcams.def, registry reads, a wait that serves hand-offs and Qt events.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,6 +54,20 @@ inline void WriteCameras(const std::filesystem::path& base, const std::vector<st
         rec.SetRecordMode(0);  // every frame
         vdl::engine::WebcamsDef::InFolder(base).Append(rec);
     }
+}
+
+inline std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A camera folder holds a recording (.mjpg) larger than min_size bytes.
+inline bool HasHourFile(const std::filesystem::path& folder, std::uintmax_t min_size = 0) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (e.path().extension() == ".mjpg" && e.file_size(ec) > min_size) return true;
+    return false;
 }
 
 inline bool WaitUntil(const std::function<bool()>& done,

@@ -33,10 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vdl::ui::testkit::Slurp;
 
 // Every stored byte of a registry root, by value path.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
@@ -46,13 +43,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return out;
 }
 
-bool HasHourFile(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return false;
-    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
-        if (e.path().extension() == ".mjpg" && e.file_size(ec) > 0) return true;
-    return false;
-}
+using vdl::ui::testkit::HasHourFile;
 
 class StationProcessTest : public vdl::testing::TempHome {
   protected:

@@ -1,0 +1,92 @@
+#pragma once
+// A TCP server for a worker loop: a listening socket and the connections it accepts.
+//
+// TcpListener binds and listens on any thread (so a start-up step can show a failure at once),
+// then is attached to the loop that accepts on it. TcpServerConnection is one accepted
+// connection on that loop: non-blocking, data in through OnData while reading is on, sends
+// queued and written as the peer takes them. A close drains what is queued, shuts the sending
+// side and reads the peer out until it closes too, so the peer sees every byte and no reset.
+// Everything but Listen runs on the loop's thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/posixfd.h"
+#include "platform/thread/workerloop.h"
+
+namespace vdl::platform {
+
+class TcpListener {
+  public:
+    // Buffer sizes of the listening socket and every connection it accepts.
+    static constexpr int kSocketBufferSize = 262144;
+
+    TcpListener() = default;
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    // Binds address:port ("" = every interface; port 0 = any free port) and listens. Throws
+    // VdlError carrying the system's error text.
+    void Listen(const std::string& address, int port);
+    bool Listening() const { return fd_.ok(); }
+    // The bound port (the one chosen when 0 was asked).
+    int Port() const { return port_; }
+
+    using AcceptHandler = std::function<void(Fd fd, const std::string& address, int port)>;
+    // On the loop's thread: accepts from now on, handing each new socket to on_accept.
+    void Attach(WorkerLoop& loop, AcceptHandler on_accept);
+    // On the loop's thread: stops accepting and closes the socket.
+    void Close();
+
+  private:
+    void AcceptReady();
+
+    Fd fd_;
+    int port_ = 0;
+    WorkerLoop* loop_ = nullptr;
+    WorkerLoop::DescriptorId watch_ = 0;
+    AcceptHandler on_accept_;
+};
+
+class TcpServerConnection {
+  public:
+    TcpServerConnection(WorkerLoop& loop, Fd fd);
+    // Closes at once (no drain); no events.
+    ~TcpServerConnection();
+    TcpServerConnection(const TcpServerConnection&) = delete;
+    TcpServerConnection& operator=(const TcpServerConnection&) = delete;
+
+    // Bytes as one receive gave them.
+    std::function<void(std::span<const std::uint8_t>)> OnData;
+    // The connection is over (peer closed, error, or a close finished). The handler may
+    // destroy the connection.
+    std::function<void()> OnClosed;
+
+    void SetReading(bool on);
+    void Send(std::string bytes);
+    // Sends what is queued, then ends the connection gracefully.
+    void CloseAfterSend();
+    bool Closing() const { return closing_; }
+    std::size_t Queued() const { return out_.size() - out_pos_; }
+
+  private:
+    void Ready(short revents);
+    void UpdateEvents();
+    void Flush();
+    void Finish();
+
+    WorkerLoop& loop_;
+    Fd fd_;
+    WorkerLoop::DescriptorId watch_ = 0;
+    bool reading_ = true;
+    bool closing_ = false;
+    bool shut_ = false;
+    bool done_ = false;
+    std::string out_;
+    std::size_t out_pos_ = 0;
+};
+
+}  // namespace vdl::platform

@@ -1,0 +1,85 @@
+// The worker-loop TCP server: accepting, reading, and replies that drain to a slow client.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/net/tcplistener.h"
+#include "platform/thread/posixpollbackend.h"
+
+namespace vdl::platform {
+namespace {
+
+int ConnectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A small window, so the server's reply has to wait for the client.
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    return fd;
+}
+
+TEST(TcpListener, AReplyLargerThanTheBuffersReachesAClientThatReadsLateWholeAndThenTheClose) {
+    WorkerLoop loop(SystemClock(), std::make_unique<PosixPollBackend>());
+    TcpListener listener;
+    listener.Listen("127.0.0.1", 0);
+    std::unique_ptr<TcpServerConnection> conn;
+    std::atomic<bool> closed{false};
+    std::string reply(600000, '\0');
+    for (std::size_t i = 0; i < reply.size(); ++i) reply[i] = static_cast<char>(i * 7 % 251);
+    listener.Attach(loop, [&](Fd fd, const std::string& address, int) {
+        EXPECT_EQ(address, "127.0.0.1");
+        conn = std::make_unique<TcpServerConnection>(loop, std::move(fd));
+        conn->OnData = [&](std::span<const std::uint8_t>) {
+            conn->Send(reply);
+            conn->CloseAfterSend();
+        };
+        conn->OnClosed = [&] { closed = true; };
+    });
+    const int fd = ConnectTo(listener.Port());
+    ASSERT_EQ(::send(fd, "x", 1, 0), 1);
+    // The client reads nothing until the server has filled every buffer on the way.
+    for (int pass = 0; pass < 100000 && (!conn || conn->Queued() == 0); ++pass) loop.PumpMessages();
+    ASSERT_TRUE(conn);
+    ASSERT_GT(conn->Queued(), 0u);
+    std::string got;
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<std::size_t>(n));
+        // The server's close came in order after the data; the client closes its side too.
+        ::shutdown(fd, SHUT_WR);
+    });
+    while (!closed) loop.PumpMessages();
+    reader.join();
+    ::close(fd);
+    EXPECT_EQ(got.size(), reply.size());
+    EXPECT_TRUE(got == reply);
+}
+
+TEST(TcpListener, ABusyPortGivesTheSystemText) {
+    TcpListener a;
+    a.Listen("127.0.0.1", 0);
+    TcpListener b;
+    try {
+        b.Listen("127.0.0.1", a.Port());
+        FAIL() << "listened twice";
+    } catch (const VdlError& e) {
+        EXPECT_STREQ(e.what(), "Address already in use");
+    }
+}
+
+}  // namespace
+}  // namespace vdl::platform

@@ -1,0 +1,197 @@
+#include "remote/tracserver.h"
+
+#include <set>
+
+#include "platform/error.h"
+#include "platform/thread/mainthread.h"
+#include "remote/parseremoterequest.h"
+
+namespace vdl::remote {
+
+namespace {
+
+std::string CutServerName(const std::string& name) {
+    const auto dash = name.find('-');
+    return dash == std::string::npos ? name : name.substr(0, dash);
+}
+
+}  // namespace
+
+std::string ListenErrorMessage(int port, const std::string& error) {
+    return "Error listening on port  " + std::to_string(port) + "  Error is :  " + error;
+}
+
+tracserver::tracserver(const ServerServices& services, const tracsettingsrec& settings)
+    : services_(services), table_(*services.clock, settings.racmaxclients()) {
+    env_.settings = settings;
+    env_.server_name = CutServerName(settings.racservername());
+    env_.table = &table_;
+    env_.clock = services.clock;
+    env_.hooks = services.hooks;
+    env_.board = services.board;
+}
+
+tracserver::~tracserver() { Destroy(); }
+
+std::string tracserver::Create(int port) {
+    try {
+        listener_.Listen(services_.listen_address, port);
+    } catch (const std::exception& e) {
+        return ListenErrorMessage(port, e.what());
+    }
+    services_.net->Call([this] { Attach(); });
+    attached_ = true;  // main thread only
+    return {};
+}
+
+void tracserver::Destroy() {
+    if (!attached_) return;
+    services_.net->Call([this] { Detach(); });
+    // Requests still running answer into the void: their connections are gone.
+    vdl::platform::MainThread::WaitServing([this] { return in_flight_.load() == 0; });
+    attached_ = false;
+}
+
+void tracserver::Attach() {
+    auto& loop = services_.net->NetLoop();
+    listener_.Attach(loop, [this](vdl::platform::Fd fd, const std::string& a, int p) {
+        Accepted(std::move(fd), a, p);
+    });
+    purge_timer_ = std::make_unique<vdl::platform::WorkerTimer>(loop);
+    purge_timer_->SetInterval(static_cast<unsigned>(kPurgeInterval.count()));
+    purge_timer_->OnTimer = [this] {
+        table_.PurgeOne();
+        ++purge_ticks_;
+    };
+}
+
+void tracserver::Detach() {
+    listener_.Close();
+    purge_timer_.reset();
+    connections_.clear();
+    open_ = 0;
+}
+
+std::uint16_t tracserver::FreeId() const {
+    std::set<std::uint16_t> used;
+    for (const auto& [s, c] : connections_) used.insert(c.info.id);
+    for (std::uint16_t id = 1; id <= kMaxConnectionId; ++id)
+        if (!used.count(id)) return id;
+    return 0;
+}
+
+void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int port) {
+    if (static_cast<int>(connections_.size()) >= kMaxConnections) return;  // fd closes here
+    const std::uint64_t serial = next_serial_++;
+    Connection& c = connections_[serial];
+    c.info = {address, port, FreeId()};
+    auto& loop = services_.net->NetLoop();
+    c.socket = std::make_unique<vdl::platform::TcpServerConnection>(loop, std::move(fd));
+    c.socket->OnData = [this, serial](std::span<const std::uint8_t> b) { DataIn(serial, b); };
+    c.socket->OnClosed = [this, serial] { Drop(serial); };
+    // However busy, a connection lives at most this long.
+    c.life = std::make_unique<vdl::platform::WorkerTimer>(loop);
+    c.life->SetInterval(static_cast<unsigned>(kConnectionLife.count()));
+    c.life->OnTimer = [this, serial] { CloseConnection(serial); };
+    open_ = static_cast<int>(connections_.size());
+}
+
+void tracserver::Drop(std::uint64_t serial) {
+    connections_.erase(serial);
+    open_ = static_cast<int>(connections_.size());
+}
+
+void tracserver::CloseConnection(std::uint64_t serial) {
+    auto it = connections_.find(serial);
+    if (it == connections_.end()) return;
+    it->second.life.reset();
+    // A reply the client does not take is not waited for.
+    if (it->second.socket->Queued() > 0) {
+        Drop(serial);
+        return;
+    }
+    it->second.socket->CloseAfterSend();
+}
+
+void tracserver::DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes) {
+    auto it = connections_.find(serial);
+    if (it == connections_.end()) return;
+    if (Http()) it->second.http.Feed(bytes);
+    else it->second.binary.Feed(bytes);
+    NextRequest(serial);
+}
+
+void tracserver::NextRequest(std::uint64_t serial) {
+    auto it = connections_.find(serial);
+    if (it == connections_.end()) return;
+    Connection& c = it->second;
+    if (c.busy || c.socket->Closing()) return;
+    std::string text;
+    const Cut cut = Http() ? c.http.Next(text) : c.binary.Next(text);
+    if (cut == Cut::kNeedMore) {
+        c.socket->SetReading(true);
+        return;
+    }
+    if (cut == Cut::kClose) {
+        c.socket->CloseAfterSend();
+        return;
+    }
+    std::unique_ptr<tmessagehandlerthread> request;
+    if (Http()) {
+        tremoterequestrec rec;
+        ParsedExtras extras;
+        // A complete text that is no request ends the connection at once, with no reply.
+        if (!ParseRemoteRequest(text, rec, &extras)) {
+            c.socket->CloseAfterSend();
+            return;
+        }
+        c.close_after_reply = HttpWantsClose(text);
+        request = std::make_unique<tmessagehandlerthread_httpreply>(
+            env_, c.info, std::string(rec.bytes.begin(), rec.bytes.end()),
+            extras.authpass_as_sent);
+    } else {
+        request = std::make_unique<tmessagehandlerthread>(env_, c.info, std::move(text));
+    }
+    Run(serial, std::move(request));
+}
+
+void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request) {
+    Connection& c = connections_.at(serial);
+    c.busy = true;
+    c.socket->SetReading(false);
+    ++in_flight_;
+    auto shared = std::shared_ptr<tmessagehandlerthread>(std::move(request));
+    services_.workers->Submit([this, serial, shared] {
+        std::optional<std::string> reply;
+        try {
+            reply = shared->HandleRequest();
+        } catch (...) {
+            reply.reset();
+        }
+        services_.net->Post([this, serial, reply = std::move(reply)]() mutable {
+            Finished(serial, std::move(reply));
+            --in_flight_;
+            vdl::platform::MainThread::Wake();
+        });
+    });
+}
+
+void tracserver::Finished(std::uint64_t serial, std::optional<std::string> reply) {
+    auto it = connections_.find(serial);
+    if (it == connections_.end()) return;
+    Connection& c = it->second;
+    c.busy = false;
+    if (!reply) {
+        c.socket->CloseAfterSend();
+        return;
+    }
+    c.socket->Send(std::move(*reply));
+    if (connections_.find(serial) == connections_.end()) return;  // the send failed and closed
+    if (c.close_after_reply) {
+        c.socket->CloseAfterSend();
+        return;
+    }
+    NextRequest(serial);
+}
+
+}  // namespace vdl::remote
