@@ -130,10 +130,14 @@ def main():
     r = ask(731, password="wrong", regid="intruder")
     check(r and r.status == 802 and r.length == 0, "731 with a wrong password gives 802")
 
-    # Commands without a handler or without a station piece behind them.
-    for code in (701, 735, 715, 716):
+    # Commands without a handler.
+    for code in (701, 735):
         r = ask(code, camnum=1)
         check(r and r.status == 810, "%d answers 810" % code)
+    # The scheduler switched on and off again.
+    for code in (715, 716):
+        r = ask(code)
+        check(r and r.status == 801, "%d answers 801" % code)
     for code in (704, 706, 730, 732, 733, 734):
         r = ask(code)
         check(r and r.status == 801 and r.length == 0, "%d answers 801" % code)
