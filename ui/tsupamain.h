@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -19,6 +20,7 @@
 #include "ui/motion/managermotioncameras.h"
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
+#include "ui/player/tmjpegplayer.h"
 #include "ui/prompter.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
@@ -37,6 +39,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     bool InitSystem() { return station_.InitSystem(); }
     // Closes as the File menu's command does, without a password (signals, remote requests).
     void RequestClose();
+    // The recording player window, made when first asked for (and again when it was freed).
+    Tmjpegplayer& Player();
+    // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
+    void PlayMJPEG1Click();
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -114,6 +120,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     MotionSettingsWindow* motion_window_ = nullptr;
     std::unique_ptr<MotionSettingsCommand> motion_command_;
     std::pair<int, int> cell_size_{160, 120};
+    Prompter& prompter_;
+    QPointer<Tmjpegplayer> player_;
 };
 
 }  // namespace vdl::ui
