@@ -59,6 +59,7 @@ vdl::recordings::PlayerTools MakePlayerTools(const PlayerStation& station, Promp
             path, [] { vdl::platform::MainThread::ServePending(); }, {},
             [&prompter](const std::string& m) { prompter.ShowMessage(m, MessageKind::Error); });
     };
+    if (station.open_reader) tools.open_reader = station.open_reader;
     tools.captions_on = [station] {
         return station.context && station.context->CaptionSettings.Get()->CaptionOn();
     };

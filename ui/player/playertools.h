@@ -20,6 +20,9 @@ struct PlayerStation {
     vdl::engine::tmaincontext* context = nullptr;
     std::function<vdl::engine::twebcammanager*()> manager;
     std::function<void(int camera)> select_camera;
+    // Opens recordings instead of the station's OpenRecordingReader (a reader program of the
+    // caller's choice); empty: the station's.
+    std::function<std::unique_ptr<vdl::rec::tmjpgfilereader>(const std::string&)> open_reader;
 };
 
 vdl::recordings::PlayerTools MakePlayerTools(const PlayerStation& station, Prompter& prompter);

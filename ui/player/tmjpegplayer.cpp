@@ -57,11 +57,12 @@ Tmjpegplayer::~Tmjpegplayer() {
     controller_.FinishPlayback();
 }
 
-QToolButton* Tmjpegplayer::Button(const char* name, const QString& text, bool checkable) {
+QToolButton* Tmjpegplayer::Button(const char* name, const QString& text, const QString& hint,
+                                  bool checkable) {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
-    b->setToolTip(text);
+    b->setToolTip(hint);
     b->setCheckable(checkable);
     return b;
 }
@@ -128,21 +129,22 @@ void Tmjpegplayer::BuildControls() {
     connect(pslider_, &QSlider::sliderReleased, this,
             [this, &c] { Run([this, &c] { c.psliderTrackEnd(pslider_->value()); }); });
 
-    auto* prevbtn = Button("prevbtn", QStringLiteral("Edellinen ruutu"));
-    auto* nextbtn = Button("nextbtn", QStringLiteral("Seuraava ruutu"));
-    auto* stopbtn = Button("stopbtn", QStringLiteral("Pysäytä"));
-    playbtn_ = Button("playbtn", QStringLiteral("Esitä"), true);
-    ToolButton5_ = Button("ToolButton5", QStringLiteral("Sovita aina näytölle"), true);
-    ToolButton9_ = Button("ToolButton9", QStringLiteral("Sovita ruudulle jos liian iso"), true);
-    ToolButton10_ = Button("ToolButton10", QStringLiteral("Oikea koko"), true);
+    auto* prevbtn = Button("prevbtn", QStringLiteral("|<"), QStringLiteral("Edellinen ruutu"));
+    auto* nextbtn = Button("nextbtn", QStringLiteral(">|"), QStringLiteral("Seuraava ruutu"));
+    auto* stopbtn = Button("stopbtn", QStringLiteral("[]"), QStringLiteral("Pysäytä"));
+    playbtn_ = Button("playbtn", QStringLiteral("|>"), QStringLiteral("Esitä"), true);
+    ToolButton5_ = Button("ToolButton5", QStringLiteral("[ ]"), QStringLiteral("Sovita aina näytölle"), true);
+    ToolButton9_ = Button("ToolButton9", QStringLiteral("[-]"),
+                          QStringLiteral("Sovita ruudulle jos liian iso"), true);
+    ToolButton10_ = Button("ToolButton10", QStringLiteral("1:1"), QStringLiteral("Oikea koko"), true);
     ToolButton9_->setChecked(true);
-    ToolButton2_ = Button("ToolButton2", QStringLiteral("Kuvan parannus (säätöön oikea nappi)"),
-                          true);
-    flipbtn_ = Button("flipbtn", QStringLiteral("Käännä kuva ylösalaisin"), true);
-    SpeedButton1_ = Button("SpeedButton1", QStringLiteral("<"));
-    SpeedButton1_->setToolTip(QStringLiteral("Edellinen MJPEG tiedosto"));
-    SpeedButton2_ = Button("SpeedButton2", QStringLiteral(">"));
-    SpeedButton2_->setToolTip(QStringLiteral("Seuraava MJPEG tiedosto"));
+    ToolButton2_ = Button("ToolButton2", QStringLiteral("*"),
+                          QStringLiteral("Kuvan parannus (säätöön oikea nappi)"), true);
+    flipbtn_ = Button("flipbtn", QStringLiteral("^v"), QStringLiteral("Käännä kuva ylösalaisin"), true);
+    SpeedButton1_ =
+        Button("SpeedButton1", QStringLiteral("<"), QStringLiteral("Edellinen MJPEG tiedosto"));
+    SpeedButton2_ =
+        Button("SpeedButton2", QStringLiteral(">"), QStringLiteral("Seuraava MJPEG tiedosto"));
     connect(prevbtn, &QToolButton::clicked, this, [this, &c] { Run([&c] { c.prevbtnClick(); }); });
     connect(nextbtn, &QToolButton::clicked, this, [this, &c] { Run([&c] { c.nextbtnClick(); }); });
     connect(stopbtn, &QToolButton::clicked, this, [&c] { c.stopbtnClick(); });
@@ -236,6 +238,10 @@ void Tmjpegplayer::PlayFile(const std::string& path, bool autoplay, bool flip,
                             double start_time) {
     modal_result_ = false;
     flipbtn_->setChecked(flip);
+    // Laid out and shown first, so the first frame is fitted to the box it appears in.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    layout()->activate();
     controller_.PlayFile(path, autoplay, flip, start_time);
     UpdateCommands();
     in_exec_ = true;
@@ -250,11 +256,13 @@ void Tmjpegplayer::PlayCameraFile(const std::string& path, bool autoplay, int br
     if (controller_.CameraMode()) return;
     flipbtn_->setChecked(flip);
     modal_result_ = false;
+    setWindowModality(Qt::NonModal);
+    show();
+    layout()->activate();
     if (!controller_.PlayCameraFile(path, autoplay, browser_index, camera,
                                     CameraName(station_, camera), flip, start_time))
         return;
     UpdateCommands();
-    show();
     if (!modal_result_) {
         QEventLoop loop;
         camera_loop_ = &loop;

@@ -99,7 +99,8 @@ class Tmjpegplayer final : public QDialog,
     void SetCaption(const std::string& caption) override;
     void ShowMessage(const std::string& text) override;
 
-    QToolButton* Button(const char* name, const QString& text, bool checkable = false);
+    QToolButton* Button(const char* name, const QString& text, const QString& hint,
+                        bool checkable = false);
     void BuildControls();
     void UpdateCommands();
     void SetModalResult();
