@@ -59,7 +59,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "failover listener and standby timer (failover)",
         "remote-access servers (remote access)",
         "multi-camera rotation and grid layout (multi-camera tab)",
-        "reader mailbox (reader link)",
         "quick bar, scheduler and display windows in stage two",
     };
 }
@@ -245,6 +244,9 @@ StepList Station::InitSteps() {
     // (vdlmread beside this program), for the player and the remote viewers alike.
     s.Add("recordings-reader", StepPolicy::Fatal, kManagerGuard,
           [] { vdl::rec::UseReaderLinkForEncodedVideo(); });
+    // The player's slave places: a request and a reply flag each.
+    s.Add("reader-mailbox", StepPolicy::Fatal, "",
+          [this] { channels_ = vdl::recordings::AllocateReaderChannels(mailbox_); });
     s.Add("busy-flags", StepPolicy::Fatal, "", [this] {
         context_.CameraBusy = context_.DiskBusy = context_.OtherBusy = false;
         context_.AbortRequested = false;

@@ -12,6 +12,8 @@ Tmjpegplayer& Tsupamain::Player() {
         station.manager = [this] { return station_.WebcamManager(); };
         station.select_camera = [this](int number) { SelectCamera(number); };
         player_ = new Tmjpegplayer(station, prompter_, this);
+        if (station_.Channels().request[0] != 0)
+            player_->SetMailbox(station_.Mailbox(), station_.Channels());
     }
     return *player_;
 }

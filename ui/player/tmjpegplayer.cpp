@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "platform/error.h"
@@ -101,26 +100,10 @@ void Tmjpegplayer::BuildControls() {
         [this] { ExtractIndividualJPEGs1Click(); });
     ConvertMJPEGtoAVI1_ = add(tools, "ConvertMJPEGtoAVI1", QStringLiteral("Muunna MJPEG -> AVI..."),
                               [this] { ConvertMJPEGtoAVI1Click(); });
-    add(nullptr, "AddSelectedCamera1", QStringLiteral("Lisää valittu kamera"),
-        [this] { if (AddSelectedCamera) AddSelectedCamera(); });
+    AddSelectedCamera1_ = add(nullptr, "AddSelectedCamera1", QStringLiteral("Lisää valittu kamera"),
+                              [this] { AddSelectedCamera1Click(); });
 
-    ScrollBox1_ = new QScrollArea(this);
-    ScrollBox1_->setObjectName(QStringLiteral("ScrollBox1"));
-    canvas_ = new QWidget;
-    canvas_->setAutoFillBackground(true);
-    Bevel9_ = new QFrame(canvas_);
-    Bevel9_->setObjectName(QStringLiteral("Bevel9"));
-    Bevel9_->setFrameStyle(QFrame::Box | QFrame::Raised);
-    Bevel8_ = new QFrame(canvas_);
-    Bevel8_->setObjectName(QStringLiteral("Bevel8"));
-    Bevel8_->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Image1_ = new QLabel(canvas_);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Bevel8_->hide();
-    Bevel9_->hide();
-    Image1_->hide();
-    ScrollBox1_->setWidget(canvas_);
-    ScrollBox1_->setWidgetResizable(false);
+    ScrollBox1_ = new FrameBox(this);
 
     pslider_ = new QSlider(Qt::Horizontal, this);
     pslider_->setObjectName(QStringLiteral("pslider"));
@@ -230,6 +213,7 @@ void Tmjpegplayer::UpdateCommands() {
     PrintCurrentFrame1_->setEnabled(static_cast<bool>(PrintPicture));
     ConvertMJPEGtoAVI1_->setEnabled(static_cast<bool>(ExportAvi));
     Captions1_->setEnabled(static_cast<bool>(CaptionsDialog));
+    AddSelectedCamera1_->setEnabled(slaves_ != nullptr);
     // The enhancement settings window is not built: the button turns the enhancement with the
     // stored values only.
 }
@@ -305,7 +289,7 @@ void Tmjpegplayer::reject() {
 
 void Tmjpegplayer::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    laid_out_ = false;
+    ScrollBox1_->Invalidate();
     resizetimer_.start();
 }
 
@@ -314,63 +298,14 @@ void Tmjpegplayer::SetZoomMode(int mode) {
     ToolButton5_->setChecked(mode == kZoomStretch);
     ToolButton9_->setChecked(mode == kZoomFit);
     ToolButton10_->setChecked(mode == kZoomActual);
-    laid_out_ = false;
+    ScrollBox1_->Invalidate();
     Run([this] { controller_.RedrawCurrentFrame(); });
-}
-
-QSize Tmjpegplayer::BoxSize() const {
-    return ScrollBox1_->viewport()->size();
 }
 
 void Tmjpegplayer::ShowPicture(const QImage& picture) {
     MMLED1_->setStyleSheet(QStringLiteral("background: lime; border-radius: 7px;"));
     Timer1_.start();
-    const QSize box = BoxSize();
-    const auto target = ZoomTargetSize(picture.size(), zoom_mode_, box);
-    if (!target) return;
-    if (Image1_->size() != *target) laid_out_ = false;
-    if (!laid_out_) {
-        canvas_->resize(std::max(box.width(), target->width()),
-                        std::max(box.height(), target->height()));
-        ScrollBox1_->horizontalScrollBar()->setValue(0);
-        ScrollBox1_->verticalScrollBar()->setValue(0);
-        Image1_->setGeometry(QRect(CentredOrigin(box, *target), *target));
-        Bevel8_->hide();
-        Bevel9_->hide();
-    }
-    displayed_ = picture.size() == *target
-                     ? picture
-                     : picture.scaled(*target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    Image1_->setPixmap(QPixmap::fromImage(displayed_));
-    if (!laid_out_ || Bevel8_->isHidden()) {
-        const BevelPlacement b = PlaceBevels(box, *target);
-        if (b.visible) {
-            // The player's bevels are a pixel narrower than the live view's.
-            Bevel8_->setGeometry(b.inner.adjusted(0, 0, -1, -1));
-            Bevel9_->setGeometry(b.outer.adjusted(0, 0, -1, -1));
-            Bevel9_->show();
-            Bevel8_->show();
-            Image1_->raise();
-        } else {
-            Bevel8_->hide();
-            Bevel9_->hide();
-        }
-    }
-    Image1_->show();
-    laid_out_ = true;
-}
-
-QRect Tmjpegplayer::ImageGeometry() const {
-    return Image1_->geometry();
-}
-bool Tmjpegplayer::BevelsVisible() const {
-    return !Bevel8_->isHidden() && !Bevel9_->isHidden();
-}
-QRect Tmjpegplayer::Bevel8Geometry() const {
-    return Bevel8_->geometry();
-}
-QRect Tmjpegplayer::Bevel9Geometry() const {
-    return Bevel9_->geometry();
+    ScrollBox1_->ShowPicture(picture, zoom_mode_);
 }
 
 void Tmjpegplayer::SetPosition(int percent) {
@@ -412,7 +347,7 @@ void Tmjpegplayer::ShowMessage(const std::string& text) {
 
 void Tmjpegplayer::Savecurrentframe1Click() {
     controller_.stopbtnClick();
-    if (displayed_.width() == 0) {
+    if (ScrollBox1_->Displayed().width() == 0) {
         ShowMessage("Ei mitään tallennettavaa");
         return;
     }
@@ -421,25 +356,25 @@ void Tmjpegplayer::Savecurrentframe1Click() {
     if (!name) return;
     fs::path path(*name);
     if (path.filename().string().find('.') == std::string::npos) path += ".jpg";
-    const auto bytes = vdl::platform::EncodeJpeg(displayed_, 90);
+    const auto bytes = vdl::platform::EncodeJpeg(ScrollBox1_->Displayed(), 90);
     if (!WriteJpeg(path, bytes) && !WriteJpeg(path, bytes))
         throw vdl::platform::VdlError("Tiedostoa ei voi kirjoittaa: " + path.string());
 }
 
 void Tmjpegplayer::Copypicturetoclipboard1Click() {
     controller_.stopbtnClick();
-    if (!displayed_.isNull()) QGuiApplication::clipboard()->setImage(displayed_);
+    if (!ScrollBox1_->Displayed().isNull()) QGuiApplication::clipboard()->setImage(ScrollBox1_->Displayed());
 }
 
 void Tmjpegplayer::PrintCurrentFrame1Click() {
     controller_.stopbtnClick();
     if (!PrintPicture) return;
-    if (displayed_.width() == 0) {
+    if (ScrollBox1_->Displayed().width() == 0) {
         ShowMessage("Ei mitään tulostettavaa!");
         return;
     }
     const QScreen* s = screen();
-    PrintPicture(vdl::platform::EncodeJpeg(displayed_, 90), s ? s->depth() : 24);
+    PrintPicture(vdl::platform::EncodeJpeg(ScrollBox1_->Displayed(), 90), s ? s->depth() : 24);
 }
 
 void Tmjpegplayer::SaveMJPEGas1Click() {
@@ -486,6 +421,47 @@ void Tmjpegplayer::ConvertMJPEGtoAVI1Click() {
             QCoreApplication::processEvents();
         },
         rate, bitmap);
+}
+
+void Tmjpegplayer::SetMailbox(vdl::recordings::tefnsystem& mailbox,
+                              const vdl::recordings::ReaderChannels& channels) {
+    controller_.SetSlaves(nullptr);
+    slaves_.reset();
+    vdl::recordings::SlaveMaster::Hooks hooks;
+    hooks.create = [this, &mailbox, channels](int place, int camera) {
+        const auto i = static_cast<std::size_t>(place - 1);
+        vdl::recordings::DroneTools tools;
+        const PlayerStation station = station_;
+        tools.draw_caption = [station, camera](QImage& picture, double time) {
+            DrawCameraCaption(station, camera, picture, time);
+        };
+        tools.rotate180 = [](const QImage& source) { return source.mirrored(true, true); };
+        delete drones_[i];
+        drones_[i] = new Tmjpegdrone(mailbox, channels.reply[i], channels.request[i],
+                                     CameraName(station_, camera),
+                                     CameraRecordFolder(station_, camera), std::move(tools), this);
+        // New slaves step 50 pixels right of and below the player's corner, one place each.
+        drones_[i]->Setup(x() + 50 * place, y() + 50 * place);
+    };
+    hooks.destroy = [this](int place) {
+        const auto i = static_cast<std::size_t>(place - 1);
+        delete drones_[i];
+        drones_[i] = nullptr;
+    };
+    hooks.pump = [] { QCoreApplication::processEvents(); };
+    hooks.closing = [this] { return modal_result_; };
+    slaves_ = std::make_unique<vdl::recordings::SlaveMaster>(mailbox, channels, std::move(hooks));
+    controller_.SetSlaves(slaves_.get());
+    UpdateCommands();
+}
+
+void Tmjpegplayer::AddSelectedCamera1Click() {
+    controller_.stopbtnClick();
+    if (!slaves_) return;
+    const int current = station_.context ? station_.context->CurrentCamera.load() : 0;
+    const std::string refused =
+        slaves_->AddSlave(current, controller_.Camera(), controller_.CurrentTime());
+    if (!refused.empty()) ShowMessage(refused);
 }
 
 void Tmjpegplayer::Captions1Click() {

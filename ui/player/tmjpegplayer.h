@@ -3,6 +3,7 @@
 // (PlayCameraFile) shows the window and waits in a nested event loop, so the main window and
 // the recordings browser stay usable. The logic is vdl::recordings::PlayerController; this
 // window builds the controls, shows the pictures and asks the operator.
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@
 
 #include "recordings/playercontroller.h"
 #include "recordings/recordingplayer.h"
+#include "recordings/slavemaster.h"
+#include "ui/player/framebox.h"
+#include "ui/player/tmjpegdrone.h"
 #include "ui/player/playertools.h"
 #include "ui/prompter.h"
 #include "ui/tgetperiod.h"
@@ -41,13 +45,17 @@ class Tmjpegplayer final : public QDialog,
     vdl::recordings::ExportAviHook ExportAvi;
     // The main window's caption dialog ("Tekstit kuvissa..."); disabled while empty.
     std::function<void()> CaptionsDialog;
-    // "Lisää valittu kamera": adds the main window's current camera as a slave.
-    std::function<void()> AddSelectedCamera;
     // The AVI frame rate of the settings (already held to 1..50).
     std::function<int()> AviFrameRate;
 
     void SetBrowser(vdl::recordings::RecordingBrowser* browser);
-    void SetSlaves(vdl::recordings::SlaveSync* slaves) { controller_.SetSlaves(slaves); }
+    // The station's mailbox and its slave channels: slaves can be added from now on.
+    void SetMailbox(vdl::recordings::tefnsystem& mailbox,
+                    const vdl::recordings::ReaderChannels& channels);
+    // "Lisää valittu kamera": the main window's current camera as a slave.
+    void AddSelectedCamera1Click();
+    vdl::recordings::SlaveMaster* Slaves() { return slaves_.get(); }
+    Tmjpegdrone* Drone(int place) { return drones_[static_cast<std::size_t>(place - 1)]; }
 
     // ---- RecordingPlayer --------------------------------------------------------------
     void PlayFile(const std::string& path) override { PlayFile(path, false, false, 0); }
@@ -73,13 +81,9 @@ class Tmjpegplayer final : public QDialog,
     Tprogress& Progress() { return *progress_; }
     Tgetperiod& GetPeriod() { return *getperiod_; }
     // The picture on show as displayed (scaled, turned, enhanced, captioned).
-    const QImage& Displayed() const { return displayed_; }
+    const QImage& Displayed() const { return ScrollBox1_->Displayed(); }
     int ZoomMode() const { return zoom_mode_; }
-    QRect ImageGeometry() const;
-    bool BevelsVisible() const;
-    QRect Bevel8Geometry() const;
-    QRect Bevel9Geometry() const;
-    QSize BoxSize() const;
+    FrameBox& Box() { return *ScrollBox1_; }
     // A command handler in the station's way: a failure is shown to the operator.
     void Run(const std::function<void()>& command);
 
@@ -110,11 +114,7 @@ class Tmjpegplayer final : public QDialog,
     vdl::recordings::PlayerController controller_;
     Tprogress* progress_;
     Tgetperiod* getperiod_;
-    QScrollArea* ScrollBox1_ = nullptr;
-    QWidget* canvas_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    QFrame* Bevel8_ = nullptr;
-    QFrame* Bevel9_ = nullptr;
+    FrameBox* ScrollBox1_ = nullptr;
     QSlider* pslider_ = nullptr;
     QSlider* MMSlider1_ = nullptr;
     QLabel* ftlabel_ = nullptr;
@@ -130,10 +130,11 @@ class Tmjpegplayer final : public QDialog,
     QAction* PrintCurrentFrame1_ = nullptr;
     QAction* ConvertMJPEGtoAVI1_ = nullptr;
     QAction* Captions1_ = nullptr;
+    QAction* AddSelectedCamera1_ = nullptr;
+    std::unique_ptr<vdl::recordings::SlaveMaster> slaves_;
+    std::array<Tmjpegdrone*, 4> drones_{};
     QTimer slidetimer_, nexttimer_, prevtimer_, kickofftimer_, resizetimer_, Timer1_;
-    QImage displayed_;
     int zoom_mode_ = -1;
-    bool laid_out_ = false;
     bool modal_result_ = false;
     bool in_exec_ = false;
     QEventLoop* camera_loop_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "engine/manager/webcamsdef.h"
 #include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
 #include "reader/tests/readerfixtures.h"
@@ -155,7 +156,7 @@ TEST_F(PlayerWindowTest, ZoomModesSizeAndFrameThePicture) {
         WhileOpen(player, [&] {
             QCoreApplication::processEvents();
             player.SetZoomMode(c.mode);
-            const QSize box = player.BoxSize();
+            const QSize box = player.Box().BoxSize();
             const auto target = vdl::ui::ZoomTargetSize(c.picture, c.mode, box);
             ASSERT_TRUE(target);
             if (c.mode == vdl::ui::kZoomFit && c.picture.width() < box.width() - 8 &&
@@ -165,17 +166,17 @@ TEST_F(PlayerWindowTest, ZoomModesSizeAndFrameThePicture) {
             if (c.mode == vdl::ui::kZoomStretch) {
                 EXPECT_GT(target->width(), c.picture.width());  // and is enlarged to the box
             }
-            const QRect shown = player.ImageGeometry();
+            const QRect shown = player.Box().ImageGeometry();
             EXPECT_EQ(shown.size(), *target);
             EXPECT_EQ(player.Displayed().size(), *target);
             EXPECT_EQ(shown.topLeft(), vdl::ui::CentredOrigin(box, *target));
             const bool room = shown.left() >= 11 && shown.top() >= 11;
-            EXPECT_EQ(player.BevelsVisible(), room);
+            EXPECT_EQ(player.Box().BevelsVisible(), room);
             if (room) {
-                EXPECT_EQ(player.Bevel8Geometry(),
+                EXPECT_EQ(player.Box().Bevel8Geometry(),
                           QRect(shown.left() - 4, shown.top() - 4, shown.width() + 7,
                                 shown.height() + 7));
-                EXPECT_EQ(player.Bevel9Geometry(),
+                EXPECT_EQ(player.Box().Bevel9Geometry(),
                           QRect(shown.left() - 10, shown.top() - 10, shown.width() + 19,
                                 shown.height() + 19));
             }
@@ -280,6 +281,89 @@ TEST_F(PlayerWindowTest, TheRecordingsMenuPlaysAChosenFileBehindTheOperatorGate)
     EXPECT_TRUE(shown);
     EXPECT_EQ(window.Player().Controller().PlayedFile(), clip.string());
     EXPECT_TRUE(prompter_.ScriptUsedUp());
+}
+
+}  // namespace
+
+namespace {
+
+// Slaves from the player's menu on a whole station: cameras by the main window's current
+// camera, windows 50 pixels apart, frames in step, and every slave gone when the player closes.
+TEST_F(PlayerWindowTest, SlavesJoinFromTheMenuAndLeaveWithThePlayer) {
+    for (const char* name : {"Piha", "Portti", "Halli"}) {
+        ASSERT_TRUE(vdl::engine::WebcamsDef::InFolder(Home())
+                        .Append(vdl::engine::twebcamsettings::DefaultSettings(name))
+                        .has_value());
+    }
+    vdl::ui::StationOptions o;
+    o.program_folder = Home();
+    o.factory = vdl::ui::testkit::IdleFactory();
+    o.alarm_sound = &sound_;
+    vdl::ui::Tsupamain window(o, prompter_);
+    ASSERT_TRUE(window.InitSystem());
+    auto& station = window.station();
+    EXPECT_NE(std::find(station.Trace().begin(), station.Trace().end(), "reader-mailbox"),
+              station.Trace().end());
+    EXPECT_EQ(station.Channels().request, (std::array<int, 4>{1, 3, 5, 7}));
+    EXPECT_EQ(station.Channels().reply, (std::array<int, 4>{2, 4, 6, 8}));
+    station.Timer3Timer();  // stage two loads the cameras
+    auto* manager = station.WebcamManager();
+    ASSERT_EQ(manager->Count(), 3);
+    std::vector<fs::path> files;
+    for (int camera = 1; camera <= 3; ++camera) {
+        const fs::path folder = manager->CameraByIndex(camera)->RecordFolder();
+        fs::create_directories(folder);
+        files.push_back(folder / "2026030510.mjpg");
+        // Each camera's frames a third of a second apart from the others'.
+        std::string bytes;
+        for (int s = 0; s < 3600; s += 3) {
+            const int at = s + camera - 1;
+            bytes += pk::rk::MjpgRecord(
+                pk::rk::AsString(pk::ColourJpeg(at, {32, 24})),
+                vdl::rec::TimestampText(pk::rk::Stamp(2026, 3, 5, 10, at / 60, at % 60)));
+        }
+        pk::rk::WriteFile(files.back(), bytes);
+    }
+
+    Tmjpegplayer& player = window.Player();
+    ASSERT_NE(player.Slaves(), nullptr);
+    std::vector<QPoint> offsets;
+    std::vector<std::string> labels;
+    int slave_frames = 0;
+    WhileOpen(player, [&] {
+        auto& c = player.Controller();
+        c.psliderTrackEnd(50);
+        auto* add = player.findChild<QAction*>("AddSelectedCamera1");
+        station.Context().CurrentCamera = 2;
+        add->trigger();
+        add->trigger();
+        station.Context().CurrentCamera = 3;
+        add->trigger();
+        for (int place = 1; place <= 2; ++place) {
+            ASSERT_NE(player.Drone(place), nullptr);
+            offsets.push_back(player.Drone(place)->pos() - player.pos());
+            labels.push_back(player.Drone(place)->Label2Text().toStdString());
+        }
+        EXPECT_EQ(player.Drone(1)->windowTitle().toStdString(), "Portti");
+        c.playbtnClick();
+        const QImage before = player.Drone(1)->Box().Displayed();
+        for (int tick = 0; tick < 9; ++tick) c.slidetimerTimer();
+        // Nine ticks: three frames of each of the three players.
+        if (player.Drone(1)->Box().Displayed() != before) ++slave_frames;
+        // Player, slave 1 and slave 2 take turns: each waits with the frame after the last one
+        // it showed, a second apart.
+        EXPECT_NEAR(c.NextTime() - player.Slaves()->NextTime(1), 2.0 / 86400, 1e-6);
+        EXPECT_NEAR(c.NextTime() - player.Slaves()->NextTime(2), 1.0 / 86400, 1e-6);
+        EXPECT_NEAR(c.NextTime() - c.CurrentTime(), 3.0 / 86400, 1e-6);
+    });
+    player.PlayFile(files[0].string());
+    EXPECT_EQ(prompter_.Texts("message"), std::vector<std::string>{"Kamera on jo avattu"});
+    EXPECT_EQ(offsets, (std::vector<QPoint>{{50, 50}, {100, 100}}));
+    for (const auto& l : labels) EXPECT_EQ(l.rfind("Ruudun aika", 0), 0u) << l;
+    EXPECT_EQ(slave_frames, 1);
+    EXPECT_EQ(player.Slaves()->Count(), 0);
+    EXPECT_EQ(player.Drone(1), nullptr);
+    EXPECT_EQ(player.Drone(2), nullptr);
 }
 
 }  // namespace
