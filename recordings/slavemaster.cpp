@@ -17,6 +17,14 @@ SlaveMaster::SlaveMaster(tefnsystem& mailbox, ReaderChannels channels, Hooks hoo
 
 std::optional<tefnmsgrec> SlaveMaster::Exchange(int k, std::uint8_t command, double time,
                                                 bool may_give_up) {
+    // A handler run from inside a wait (a click, a tick) must not start an exchange of its
+    // own: it would take or clear the reply the outer wait is for. It gives up instead.
+    if (in_exchange_) return std::nullopt;
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(in_exchange_);
     const auto place = static_cast<std::size_t>(k - 1);
     const int reply = channels_.reply[place];
     tefnmsgrec request;

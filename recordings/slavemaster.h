@@ -70,6 +70,7 @@ class SlaveMaster final : public SlaveSync {
     std::array<int, kMaxSlaves> camera_{};
     std::array<double, kMaxSlaves> next_{};
     std::uint32_t serial_ = 0;
+    bool in_exchange_ = false;
 };
 
 }  // namespace vdl::recordings

@@ -448,7 +448,14 @@ void Tmjpegplayer::SetMailbox(vdl::recordings::tefnsystem& mailbox,
         delete drones_[i];
         drones_[i] = nullptr;
     };
-    hooks.pump = [] { QCoreApplication::processEvents(); };
+    // The wait serves the slaves directly as well as the event loop: a wait inside a timer's
+    // handler (the playback tick) gets no timer events from the loop under the GLib
+    // dispatcher, so the slaves' own timers would never fire there.
+    hooks.pump = [this] {
+        for (Tmjpegdrone* drone : drones_)
+            if (drone) drone->msgtimerTimer();
+        QCoreApplication::processEvents();
+    };
     hooks.closing = [this] { return modal_result_; };
     slaves_ = std::make_unique<vdl::recordings::SlaveMaster>(mailbox, channels, std::move(hooks));
     controller_.SetSlaves(slaves_.get());

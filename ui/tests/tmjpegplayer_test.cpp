@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 
@@ -345,6 +346,8 @@ TEST_F(PlayerWindowTest, SlavesJoinFromTheMenuAndLeaveWithThePlayer) {
             labels.push_back(player.Drone(place)->Label2Text().toStdString());
         }
         EXPECT_EQ(player.Drone(1)->windowTitle().toStdString(), "Portti");
+        // The ticks are driven here: the slowest speed keeps the window's own tick away.
+        player.findChild<QSlider*>("MMSlider1")->setValue(1);
         c.playbtnClick();
         const QImage before = player.Drone(1)->Box().Displayed();
         for (int tick = 0; tick < 9; ++tick) c.slidetimerTimer();
