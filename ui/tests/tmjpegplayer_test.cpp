@@ -69,6 +69,14 @@ class PlayerWindowTest : public vdl::ui::testkit::AlarmStationTest {
         };
         return s;
     }
+    // A whole main window over this fixture's home and idle cameras.
+    vdl::ui::StationOptions WindowOptions() {
+        vdl::ui::StationOptions o;
+        o.program_folder = Home();
+        o.factory = vdl::ui::testkit::IdleFactory();
+        o.alarm_sound = &sound_;
+        return o;
+    }
     vdl::ui::PlayerStation FileStation() {
         vdl::ui::PlayerStation s;
         s.open_reader = [](const std::string& p) { return vdl::rec::OpenRecordingReader(p); };
@@ -251,11 +259,7 @@ TEST_F(PlayerWindowTest, CameraModeRunsItsOwnLoopAndKeepsASecondCallOut) {
 TEST_F(PlayerWindowTest, TheRecordingsMenuPlaysAChosenFileBehindTheOperatorGate) {
     const fs::path clip = Temp() / "2026030510.mjpg";
     pk::WriteClip(clip, kHour, 3);
-    vdl::ui::StationOptions o;
-    o.program_folder = Home();
-    o.factory = vdl::ui::testkit::IdleFactory();
-    o.alarm_sound = &sound_;
-    vdl::ui::Tsupamain window(o, prompter_);
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
     ASSERT_TRUE(window.InitSystem());
     UsePasswords(window.station().Context(), false);
     auto* menu = window.menuBar()->findChild<QMenu*>("Recordings1");
@@ -296,11 +300,7 @@ TEST_F(PlayerWindowTest, SlavesJoinFromTheMenuAndLeaveWithThePlayer) {
                         .Append(vdl::engine::twebcamsettings::DefaultSettings(name))
                         .has_value());
     }
-    vdl::ui::StationOptions o;
-    o.program_folder = Home();
-    o.factory = vdl::ui::testkit::IdleFactory();
-    o.alarm_sound = &sound_;
-    vdl::ui::Tsupamain window(o, prompter_);
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
     ASSERT_TRUE(window.InitSystem());
     auto& station = window.station();
     EXPECT_NE(std::find(station.Trace().begin(), station.Trace().end(), "reader-mailbox"),
