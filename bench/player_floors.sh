@@ -19,7 +19,8 @@ fps=$(cd /tmp && tjbench "$file" -nowrite -benchtime 2 -warmup 0.5 |
           sed -n 's/.*Frame rate: *\([0-9.]*\).*/\1/p' | head -n 1)
 /usr/bin/python3 - "$ours" "$fps" <<'PY'
 import json, sys
-runs = {r["name"]: r for r in json.load(open(sys.argv[1]))["benchmarks"]}
+# Names may carry a suffix ("/iterations:3").
+runs = {r["name"].split("/")[0]: r for r in json.load(open(sys.argv[1]))["benchmarks"]}
 unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 ms = lambda n: runs[n]["real_time"] * unit[runs[n]["time_unit"]]
 tj = 1000.0 / float(sys.argv[2])
