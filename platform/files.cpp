@@ -299,6 +299,14 @@ DeleteResult SafeMove(const fs::path& from, const fs::path& to) {
     return DeleteResult::Deleted;
 }
 
+bool CopyWholeFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::equivalent(from, to, ec)) return false;
+    Fd fd(OpenRetry(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok()) return false;
+    return CopyInto(fd.get(), to);
+}
+
 void AtomicReplace(const fs::path& path, std::span<const std::uint8_t> data,
                    const std::optional<fs::path>& backup_path) {
     ReplaceOptions options;

@@ -60,6 +60,12 @@ DeleteResult SafeDelete(const std::filesystem::path& path);
 // Same rule for a move (rename, or copy and delete across file systems).
 DeleteResult SafeMove(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Copies a whole file to `to` through a temporary beside it and a rename (a reader of `to`
+// never sees half a file), keeping its permission bits and modification time; an existing
+// `to` is replaced. False on failure, and when both names are the same file (copying a file
+// onto itself would truncate it). The one copy function: moves across file systems use it.
+bool CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The points an atomic replace passes, in order.
 enum class ReplaceStep {
     TempCreated,  // the temporary exists, empty

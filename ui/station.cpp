@@ -65,7 +65,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "version check (version check)",
         "recordings check boxes (recordings tab)",
         "multi-camera rotation and grid layout (multi-camera tab)",
-        "reader mailbox (reader link)",
         "quick bar and display windows in stage two",
     };
 }
@@ -273,6 +272,9 @@ StepList Station::InitSteps() {
     s.Add("recordings-reader", StepPolicy::Fatal, kManagerGuard,
           [] { vdl::rec::UseReaderLinkForEncodedVideo(); });
     s.Add("printer", StepPolicy::Fatal, kThumbGuard, [this] { CreatePrinter(); });
+    // The player's slave places: a request and a reply flag each.
+    s.Add("reader-mailbox", StepPolicy::Fatal, "",
+          [this] { channels_ = vdl::recordings::AllocateReaderChannels(mailbox_); });
     s.Add("busy-flags", StepPolicy::Fatal, "", [this] {
         context_.CameraBusy = context_.DiskBusy = context_.OtherBusy = false;
         context_.AbortRequested = false;

@@ -28,6 +28,7 @@
 #include "recordings/printing/printbackend.h"
 #include "recordings/printing/tacprinter.h"
 #include "remote/remoteaccess.h"
+#include "recordings/slavemaster.h"
 #include "ui/alarmcommands.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
@@ -121,6 +122,9 @@ class Station {
     void OverallFramesPerSecOFPS1Click();
 
     const std::vector<std::string>& Trace() const { return trace_; }
+    // The mailbox of synchronised playback and its slave channels (made at start-up).
+    vdl::recordings::tefnsystem& Mailbox() { return mailbox_; }
+    const vdl::recordings::ReaderChannels& Channels() const { return channels_; }
     static std::vector<std::string> AbsentStartupSteps();
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
@@ -167,6 +171,8 @@ class Station {
     OneShotThreads threads_;
     QTimer timer3_;
     std::unique_ptr<vdl::engine::tregconfig> regconfig_;
+    vdl::recordings::tefnsystem mailbox_;
+    vdl::recordings::ReaderChannels channels_;
     std::unique_ptr<vdl::engine::twebcammanager> manager_;
     std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
     std::unique_ptr<vdl::alarms::AlarmSound> own_sound_;

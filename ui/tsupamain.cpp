@@ -33,7 +33,8 @@ StationOptions WithAlarmWindow(StationOptions options, vdl::alarms::AlarmWindow&
 
 Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     : alarm_window_(*this, [this](int number) { SelectCamera(number); }),
-      station_(WithAlarmWindow(std::move(options), alarm_window_), *this, prompter) {
+      station_(WithAlarmWindow(std::move(options), alarm_window_), *this, prompter),
+      prompter_(prompter) {
     setObjectName(QStringLiteral("supamain"));
     setWindowTitle(QStringLiteral("Vardolin Pro"));
     editors_ = std::make_unique<SettingsEditorWindows>(station_.Context(), station_.Gates(),
@@ -138,6 +139,11 @@ void Tsupamain::BuildMenus() {
                [this] { EditPatrolSchedules1Click(); });
     AddCommand(settings, "EditAlarmSchedules1", QStringLiteral("Muokkaa hälytysaikatauluja..."),
                [this] { EditAlarmSchedules1Click(); });
+
+    QMenu* recordings = menuBar()->addMenu(QStringLiteral("&Tallenteet"));
+    recordings->setObjectName(QStringLiteral("Recordings1"));
+    AddCommand(recordings, "PlayMJPEG1", QStringLiteral("Esitä tallenne..."),
+               [this] { PlayMJPEG1Click(); });
 }
 
 void Tsupamain::BuildToolBars() {
@@ -333,6 +339,8 @@ void Tsupamain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // An open player (its loop, reader program and slaves) ends before anything is freed.
+    if (player_) player_->EndPlayer();
     station_.FormClose();
     event->accept();
 }

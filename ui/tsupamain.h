@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -23,6 +24,7 @@
 #include "ui/motion/managermotioncameras.h"
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
+#include "ui/player/tmjpegplayer.h"
 #include "ui/prompter.h"
 #include "ui/schedules/talarm_schedule.h"
 #include "ui/schedules/tpatrol_schedule_edit.h"
@@ -44,6 +46,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     bool InitSystem() { return station_.InitSystem(); }
     // Closes as the File menu's command does, without a password (signals, remote requests).
     void RequestClose();
+    // The recording player window, made when first asked for (and again when it was freed).
+    Tmjpegplayer& Player();
+    // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
+    void PlayMJPEG1Click();
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -140,6 +146,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     // The AVI export of the selected recordings and its progress window.
     std::unique_ptr<ProgressDialog> avi_progress_;
     std::unique_ptr<MjpegAviCommand> mjpeg_avi_;
+    Prompter& prompter_;
+    QPointer<Tmjpegplayer> player_;
 };
 
 }  // namespace vdl::ui

@@ -1,0 +1,161 @@
+// The recording player's costs beside their floors, in one run:
+// - one playback tick on a 1080p .mjpg (read, decode, picture building) beside the bare decode
+//   of the same picture (BM_DecodeFloor; bench/player_floors.sh adds libjpeg-turbo's tjbench);
+// - a slave's seek in a 1 GB hour file (percent probes and a scan of at most a minute) beside
+//   a full pass of ReadTimestamp over the file, which a seek without probes would need.
+// The files are made when the run starts (from testdata/bench/testsrc2-1920x1080.jpg) and
+// deleted when it ends.
+//
+//   build/default/bench/player_bench
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "bench/benchmain.h"
+#include "bench/tempfolder.h"
+#include "platform/datetime.h"
+#include "platform/jpeg.h"
+#include "recordings/dronecontroller.h"
+#include "recordings/format/mjpgfilereader.h"
+#include "recordings/format/stamps.h"
+#include "recordings/playercontroller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vdl::recordings;
+
+const double kHour = vdl::platform::EncodeDateTime({2026, 3, 5, 10, 0, 0, 0});
+
+std::string Picture() {
+    const char* root = std::getenv("VDL_SOURCE_DIR");
+    std::ifstream in(fs::path(root ? root : VDL_SOURCE_DIR) / "testdata/bench/testsrc2-1920x1080.jpg",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An hour file of `frames` copies of the picture spread over the hour.
+void WriteHour(const fs::path& path, int frames) {
+    const std::string jpeg = Picture();
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < frames; ++i) {
+        const double t = kHour + (3600.0 * i / frames) / 86400;
+        out << jpeg << "--mytimestamp\r" << vdl::rec::TimestampText(t)
+            << "--myboundary\rContent-type: image/jpeg\r\r";
+    }
+}
+
+struct NullView final : PlayerView {
+    std::size_t shown = 0;
+    void ShowPicture(const QImage& p) override { shown += static_cast<std::size_t>(p.width()); }
+    void SetPosition(int) override {}
+    void SetTimeText(const std::string&) override {}
+    void SetPlayDown(bool) override {}
+    void SetSpeed(int, const std::string&) override {}
+    void SetTimer(PlayerTimer, bool) override {}
+    void SetCaption(const std::string&) override {}
+    void ShowMessage(const std::string&) override {}
+};
+
+struct NullDroneView final : DroneView {
+    void ShowPicture(const QImage&) override {}
+    void SetLabel(const std::string&) override {}
+    void HideWindow() override {}
+};
+
+vdl::bench::TempFolder& Folder() {
+    static vdl::bench::TempFolder folder("vdl-player-bench");
+    return folder;
+}
+
+fs::path TickFile() {
+    static const fs::path p = [] {
+        const fs::path f = Folder().path() / "tick.mjpg";
+        WriteHour(f, 200);
+        return f;
+    }();
+    return p;
+}
+
+fs::path BigHour() {
+    static const fs::path p = [] {
+        fs::create_directories(Folder().path() / "cam");
+        const fs::path f = Folder().path() / "cam" / (vdl::rec::HourFileStamp(kHour) + ".mjpg");
+        WriteHour(f, 11000);  // about 1.08 GB
+        return f;
+    }();
+    return p;
+}
+
+void BM_PlayerTick1080p(benchmark::State& state) {
+    NullView view;
+    PlayerTools tools;
+    tools.open_reader = [](const std::string& p) {
+        return std::make_unique<vdl::rec::MjpgFileReader>(p);
+    };
+    PlayerController c(view, tools);
+    c.PlayFile(TickFile().string(), true, false, 0);
+    for (auto _ : state) {
+        if (!c.Playing()) {
+            state.PauseTiming();
+            c.PlayFile(TickFile().string(), true, false, 0);
+            state.ResumeTiming();
+        }
+        c.slidetimerTimer();
+    }
+    benchmark::DoNotOptimize(view.shown);
+}
+BENCHMARK(BM_PlayerTick1080p)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeFloor(benchmark::State& state) {
+    const std::string jpeg = Picture();
+    const std::vector<std::uint8_t> bytes(jpeg.begin(), jpeg.end());
+    for (auto _ : state) benchmark::DoNotOptimize(vdl::platform::DecodeJpeg(bytes));
+}
+BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+
+void BM_SlaveSeek1GB(benchmark::State& state) {
+    const fs::path file = BigHour();
+    vdl::recordings::tefnsystem mailbox;
+    const int request = mailbox.AllocFlag();
+    const int reply = mailbox.AllocFlag();
+    NullDroneView view;
+    DroneController drone(view, mailbox, reply, request, file.parent_path().string());
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> second(90, 3500);
+    int found = 0;
+    for (auto _ : state) {
+        tefnmsgrec r;
+        r.command = kSeekToTime;
+        r.request_time = kHour + second(random) / 86400.0;
+        mailbox.PostRecord(r, request);
+        drone.msgtimerTimer();
+        found += mailbox.TakeRecord(reply).reply_time != 0;
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_SlaveSeek1GB)->Unit(benchmark::kMillisecond);
+
+void BM_FullTimestampScan1GB(benchmark::State& state) {
+    const fs::path file = BigHour();
+    vdl::rec::MjpgFileReader reader(file);
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        reader.Rewind();
+        double t = 0;
+        while (reader.ReadTimestamp(t)) ++frames;
+    }
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FullTimestampScan1GB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    return vdl::bench::RunBenchmarks(argc, argv);
+}
