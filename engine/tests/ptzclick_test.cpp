@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ptz/joystickptz.h"
+#include "engine/ptz/joysticktick.h"
 #include "engine/ptz/ptzrequest.h"
 #include "engine/ptz/ptzsender.h"
 #include "engine/tests/ptzkit.h"
@@ -148,6 +149,39 @@ TEST_F(PtzPointerTest, WheelSendsOneZoomPerGuard) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].request.target, "/zoom?d=in");
     EXPECT_EQ(seen[1].request.target, "/zoom?d=out");
+}
+
+// The joystick held left and up reaches the camera as left, left, up, up; a tick while a key
+// is still on its way sends nothing; the zoom buttons act only while zoom is enabled, and a
+// stick that is not connected or a disabled pan button sends nothing.
+TEST_F(PtzPointerTest, JoystickTicksReachTheCamera) {
+    tcameradefinition model;
+    model.SetTypeName("Ptz Model");
+    model.SetPtzLeft("pan?d=left");
+    model.SetPtzUp("tilt?d=up");
+    model.SetPtzZoomIn("zoom?d=in");
+    source_.models = std::make_shared<ModelTable>();
+    source_.models->Add(model);
+    AddCamera(0);
+    JoystickPtz joystick;
+    const JoystickState held{true, 0, 0, false, false};
+    std::vector<std::string> sent;
+    for (int i = 0; i < 4; ++i) {
+        sent.push_back(JoystickTick(joystick, sender_, source_, context_, held, true, true));
+        EXPECT_EQ(JoystickTick(joystick, sender_, source_, context_, held, true, true), "");
+        ASSERT_TRUE(Idle());
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"pan?d=left", "pan?d=left", "tilt?d=up", "tilt?d=up"}));
+    const JoystickState zoom{true, 32767, 32767, true, false};
+    EXPECT_EQ(JoystickTick(joystick, sender_, source_, context_, zoom, true, false), "");
+    EXPECT_EQ(JoystickTick(joystick, sender_, source_, context_, zoom, true, true), "zoom?d=in");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(JoystickTick(joystick, sender_, source_, context_, held, false, true), "");
+    EXPECT_EQ(JoystickTick(joystick, sender_, source_, context_, JoystickState{}, true, true), "");
+    const auto seen = cam_.Seen();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[2].request.target, "/tilt?d=up");
+    EXPECT_EQ(seen[4].request.target, "/zoom?d=in");
 }
 
 }  // namespace
