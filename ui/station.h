@@ -97,6 +97,9 @@ class Station {
 
     const std::vector<std::string>& Trace() const { return trace_; }
     static std::vector<std::string> AbsentStartupSteps();
+    // The joystick timer's start-up step (the window's Timer1), given whether BACKUP_SETTINGS
+    // turns the joystick on.
+    std::function<void(bool on)> JoystickTimer;
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 

@@ -20,6 +20,7 @@
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
 #include "ui/prompter.h"
+#include "ui/ptz/ptzcontrols.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
 
@@ -114,6 +115,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     MotionSettingsWindow* motion_window_ = nullptr;
     std::unique_ptr<MotionSettingsCommand> motion_command_;
     std::pair<int, int> cell_size_{160, 120};
+    // The pan-tilt-zoom side, made with the views; it goes first.
+    std::unique_ptr<PtzControls> ptz_;
 };
 
 }  // namespace vdl::ui
