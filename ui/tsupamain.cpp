@@ -486,6 +486,7 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     ptz_ = std::make_unique<PtzControls>(context, manager, *ToolBar2_, *live_view_,
                                          std::move(ptz_hooks), this);
     DrawGrid11_->CameraFormsUpdated = [this] { ptz_->UpdateCameraForms(); };
+    ptz_->SetPatrolButton(&Panel9_->PatrolButton());
 }
 
 void Tsupamain::CameraStateChanged(int, int) {

@@ -16,6 +16,7 @@
 namespace vdl::engine {
 
 class tmaincontext;
+class ModelTable;
 
 // The manager's proxy settings as one value, copied for every request.
 struct ProxySettings {
@@ -58,6 +59,8 @@ class CameraHost {
     // pan-tilt-zoom address (for the maker family of click-to-centre).
     virtual std::span<const std::string> ModelNamesLower() const = 0;
     virtual bool ModelHasPtz(std::size_t i) const = 0;
+    // The camera models (a snapshot any thread may keep); null when the host has none.
+    virtual std::shared_ptr<const ModelTable> Models() const { return nullptr; }
 };
 
 // Status codes of the status event.

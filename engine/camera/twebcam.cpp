@@ -17,6 +17,7 @@
 #include "engine/helpers/pictures.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/manager/webcamsdef.h"
+#include "engine/ptz/camerapatrol.h"
 #include "platform/bmpcodec.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
@@ -90,6 +91,7 @@ twebcam::twebcam(CameraHost& host, AcquisitionThreadFactory factory, const twebc
     if (!factory_) throw std::invalid_argument("twebcam: no acquisition thread factory");
     GridPosition = index;
     GridReverse = index;
+    patrol_ = std::make_unique<CameraPatrol>(*this);
     SetSettings(record);
     if (created_new) SaveSettings();
     EnsureFolders(false);
@@ -152,7 +154,13 @@ std::string twebcam::RecordFolder() const {
 bool twebcam::SaveSettings() {
     try {
         const WebcamsDef def = WebcamsDef::InFolder(base_folder_);
-        const auto settings = Settings();
+        auto settings = Settings();
+        if (const auto real = patrol_ ? patrol_->MoveRecordMode() : std::nullopt) {
+            // A patrol move's monitoring-only mode is never stored.
+            auto copy = std::make_shared<twebcamsettings>(*settings);
+            copy->SetRecordMode(*real);
+            settings = std::move(copy);
+        }
         if (record_number_ < 0) {
             // A new camera goes after the last record; it keeps that number from now on.
             const auto n = def.Append(*settings);
@@ -321,6 +329,7 @@ void twebcam::Start(int mode) {
 }
 
 void twebcam::Stop() {
+    Guarded([this] { patrol_->Shutdown(); });
     if (!Running) return;
     const auto s = Settings();
     if (s->PortMode() != 0) Guarded([this] { StopAlarmRecording(); });
@@ -410,10 +419,11 @@ void twebcam::StopAlarmRecording() {
     Guarded([this] { writer_->Close(); });
 }
 
-void twebcam::RestartPatrolTimer() {
-    // The preset patrol is not part of the camera yet; with no patrol there is nothing to
-    // hold back.
-}
+void twebcam::StartPatrol() { patrol_->StartPatrol(); }
+void twebcam::StopPatrol() { patrol_->StopPatrol(); }
+void twebcam::SendPatrolPreset(int n) { patrol_->SendPatrolPreset(n); }
+void twebcam::PatrolTimerFired() { patrol_->PatrolTimerFired(); }
+void twebcam::RestartPatrolTimer() { patrol_->RestartPatrolTimer(); }
 
 // ---- Connection state ------------------------------------------------------------------
 

@@ -37,6 +37,8 @@
 
 namespace vdl::engine {
 
+class CameraPatrol;
+
 // The acquisition thread's working state of the motion comparisons of one camera.
 struct CameraMotionState {
     vdl::analysis::BlockMap Blocks;
@@ -74,7 +76,7 @@ class twebcam {
     // folder that cannot be made raises VdlError with the folder message, an unsafe name the
     // name message; the camera then stays stopped and reports nothing. Status 4 goes out only
     // when a stopped camera starts; a running camera takes the mode and reloads its bitmaps.
-    // The port listener of port mode is not part of the camera yet: a port-mode camera on
+    // Stop first ends the patrol and its moves. The port listener of port mode is not part of the camera yet: a port-mode camera on
     // motion runs only its preview thread (when MonitorWithoutMotion is set).
     void Start(int mode);
     void Stop();
@@ -198,8 +200,14 @@ class twebcam {
     // frame that writes no lastpic.jpg (the file on disk is then the latest picture).
     std::shared_ptr<const std::vector<std::uint8_t>> AlarmFramePicture;
 
-    // The patrol waits while there is motion; does nothing until the patrol exists.
+    // ---- Preset patrol (main thread; see CameraPatrol) ------------------------------------
+    void StartPatrol();
+    void StopPatrol();
+    void SendPatrolPreset(int n);
+    void PatrolTimerFired();
+    // Motion: with PatrolPauseOnMotion the next move waits a full interval from now.
     void RestartPatrolTimer();
+    CameraPatrol& Patrol() { return *patrol_; }
 
     // ---- Connection state ----------------------------------------------------------------
     // Main thread. Status 8 when it becomes set, 9 when it is cleared; the no-connection alarm
@@ -223,6 +231,9 @@ class twebcam {
     QTimer& NoConnectionTimer() { return no_connection_timer_; }
 
   private:
+    // The patrol swaps the camera's RecordMode in its copy only while a move runs.
+    friend class CameraPatrol;
+
     twebcam(CameraHost& host, AcquisitionThreadFactory factory, const twebcamsettings& record,
             int index, std::int64_t record_number, std::string base_folder,
             vdl::platform::Clock& clock, bool created_new);
@@ -266,6 +277,8 @@ class twebcam {
 
     QTimer post_alarm_timer_;
     QTimer no_connection_timer_;
+    // Declared last: it goes first, while everything it restores is still there.
+    std::unique_ptr<CameraPatrol> patrol_;
 };
 
 }  // namespace vdl::engine

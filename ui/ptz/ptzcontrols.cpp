@@ -7,6 +7,7 @@
 
 #include "engine/manager/twebcammanager.h"
 #include "engine/ptz/joysticktick.h"
+#include "engine/ptz/setcamerapatrol.h"
 #include "engine/settings/tmaincontext.h"
 #include "ui/liveview/liveview.h"
 #include "ui/liveview/timagex.h"
@@ -16,7 +17,7 @@ namespace vdl::ui {
 
 PtzControls::PtzControls(vdl::engine::tmaincontext& context, vdl::engine::twebcammanager& manager,
                          QToolBar& toolbar, LiveView& live_view, Hooks hooks, QWidget* window)
-    : QObject(window), context_(context), live_view_(live_view), hooks_(std::move(hooks)),
+    : QObject(window), context_(context), manager_(manager), live_view_(live_view), hooks_(std::move(hooks)),
       source_(manager) {
     sender_ = std::make_unique<vdl::engine::PtzSender>(context_, source_);
     sender_->ShowMessage = hooks_.show_message;
@@ -105,6 +106,32 @@ void PtzControls::Timer1Timer() {
                                   ptzctl_->Panel().Enabled(1), ptzctl_->Panel().Enabled(6));
     }
     timer1_.start();
+}
+
+void PtzControls::SetPatrolButton(QToolButton* patrolbtn) {
+    patrolbtn_ = patrolbtn;
+    patrolbtn_->setCheckable(true);
+    connect(patrolbtn_, &QToolButton::clicked, this, [this] { patrolbtnClick(); });
+}
+
+void PtzControls::patrolbtnClick() {
+    const bool down = patrolbtn_->isChecked();
+    if (hooks_.operator_gate && !hooks_.operator_gate()) {
+        patrolbtn_->setChecked(!down);
+        return;
+    }
+    vdl::engine::twebcam* camera = manager_.CameraByIndex(context_.CurrentCamera.load());
+    if (camera == nullptr) return;
+    if (down)
+        camera->StartPatrol();
+    else
+        camera->StopPatrol();
+}
+
+bool PtzControls::SetCameraPatrol(int n, bool on) {
+    if (!vdl::engine::SetCameraPatrol(manager_, n, on)) return false;
+    if (patrolbtn_ && n == context_.CurrentCamera.load()) patrolbtn_->setChecked(on);
+    return true;
 }
 
 bool PtzControls::OverLivePicture(QObject* watched) const {

@@ -59,6 +59,11 @@ class PtzControls final : public QObject {
     void ptzbtnClick();
     void udbuttonClick();
     void Timer1Timer();
+    // The status panel's patrol button (operator gate) and the prompt-free patrol switch that
+    // also sets that button when n is the current camera.
+    void SetPatrolButton(QToolButton* patrolbtn);
+    void patrolbtnClick();
+    bool SetCameraPatrol(int n, bool on);
     // Where the wheel over the live picture goes; true when it was taken.
     bool AppMessageHook(QObject* watched, QEvent* event);
 
@@ -69,7 +74,9 @@ class PtzControls final : public QObject {
     bool OverLivePicture(QObject* watched) const;
 
     vdl::engine::tmaincontext& context_;
+    vdl::engine::twebcammanager& manager_;
     LiveView& live_view_;
+    QToolButton* patrolbtn_ = nullptr;
     Hooks hooks_;
     vdl::engine::ManagerPtzSource source_;
     std::unique_ptr<vdl::engine::PtzSender> sender_;

@@ -175,3 +175,38 @@ TEST_F(PtzControlsTest, ClickAndWheelOverTheLivePicture) {
 
 }  // namespace
 }  // namespace vdl::ui
+
+namespace vdl::ui {
+namespace {
+
+// The prompt-free patrol switch acts only for a model with presets and then sets the patrol
+// button of the current camera; the button itself passes the operator gate first.
+TEST_F(PtzControlsTest, PatrolSwitchAndButton) {
+    QToolButton patrolbtn;
+    ptz_->SetPatrolButton(&patrolbtn);
+    EXPECT_FALSE(ptz_->SetCameraPatrol(2, true));  // no such camera
+    ASSERT_TRUE(ptz_->SetCameraPatrol(1, true));
+    EXPECT_TRUE(Camera(1).PatrolRunning);
+    EXPECT_TRUE(patrolbtn.isChecked());
+    ASSERT_TRUE(RunUntil([&] { return !cam_.Seen().empty(); }));
+    EXPECT_EQ(cam_.Seen()[0].request.target, "/preset?n=1");
+    gate_passes_ = false;
+    patrolbtn.click();  // up, but the gate refuses: the patrol goes on
+    EXPECT_TRUE(patrolbtn.isChecked());
+    EXPECT_TRUE(Camera(1).PatrolRunning);
+    gate_passes_ = true;
+    patrolbtn.click();
+    EXPECT_FALSE(Camera(1).PatrolRunning);
+
+    // A model without presets: nothing changes, not even the button.
+    auto s = *Camera(1).Settings();
+    s.SetModelName("no such model");
+    Camera(1).ReplaceSettings(s);
+    patrolbtn.setChecked(false);
+    EXPECT_FALSE(ptz_->SetCameraPatrol(1, true));
+    EXPECT_FALSE(Camera(1).PatrolRunning);
+    EXPECT_FALSE(patrolbtn.isChecked());
+}
+
+}  // namespace
+}  // namespace vdl::ui
