@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ class CameraHost {
     virtual bool ModelHasPtz(std::size_t i) const = 0;
     // The camera models (a snapshot any thread may keep); null when the host has none.
     virtual std::shared_ptr<const ModelTable> Models() const { return nullptr; }
+    // The program-wide lock of FTPLOG.txt, shared by every FTP upload.
+    virtual std::mutex& FtpLogLock() {
+        static std::mutex lock;
+        return lock;
+    }
 };
 
 // Status codes of the status event.

@@ -18,6 +18,8 @@
 #include "engine/settings/tmaincontext.h"
 #include "engine/manager/webcamsdef.h"
 #include "engine/ptz/camerapatrol.h"
+#include "engine/upload/tftpthread.h"
+#include "platform/home.h"
 #include "platform/bmpcodec.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
@@ -311,6 +313,16 @@ void twebcam::Start(int mode) {
 
     prebuffer_.reset();
     if (plan.prebuffer) prebuffer_ = std::make_unique<tprebuffer>(s->PreAlarmSeconds(), clock_);
+    if (plan.ftp_thread) {
+        fs::path log = FtpLogFile::kFileName;
+        try {
+            log = vdl::platform::ProgramFolder() / FtpLogFile::kFileName;
+        } catch (const std::exception&) {
+            // No program folder: the log goes beside the working folder.
+        }
+        ftp_thread_ = std::make_unique<tFTPthread>(*this, host_.FtpLogLock(), log);
+        ftp_thread_->Resume();
+    }
 
     try {
         if (plan.port_listener) {
@@ -334,6 +346,7 @@ void twebcam::Stop() {
     const auto s = Settings();
     if (s->PortMode() != 0) Guarded([this] { StopAlarmRecording(); });
     Guarded([this] { StopThread(preview_thread_, true); });
+    Guarded([this] { ftp_thread_.reset(); });
     Running = false;
     Guarded([this] { no_connection_timer_.stop(); });
     Guarded(

@@ -38,6 +38,7 @@
 namespace vdl::engine {
 
 class CameraPatrol;
+class tFTPthread;
 
 // The acquisition thread's working state of the motion comparisons of one camera.
 struct CameraMotionState {
@@ -274,6 +275,8 @@ class twebcam {
 
     std::unique_ptr<AcquisitionThread> acquisition_thread_;
     std::unique_ptr<AcquisitionThread> preview_thread_;
+    // The periodic FTP upload while the camera runs with PeriodicFtp.
+    std::unique_ptr<tFTPthread> ftp_thread_;
 
     QTimer post_alarm_timer_;
     QTimer no_connection_timer_;

@@ -146,7 +146,7 @@ class twebcammanager final : public CameraHost, public CameraThreadsControl {
     // Preferences change the proxy while the cameras are stopped.
     void SetProxy(const textra1rec& extra1, const tconfigrec& config);
     // Held by the FTP upload threads around each line of the FTP log.
-    std::mutex& FtpLogLock() { return ftp_log_lock_; }
+    std::mutex& FtpLogLock() override { return ftp_log_lock_; }
 
     // ---- CameraHost ----------------------------------------------------------------------
     tmaincontext& Context() override { return context_; }
