@@ -19,6 +19,7 @@
 #include "engine/manager/webcamsdef.h"
 #include "engine/ptz/camerapatrol.h"
 #include "engine/upload/tftpthread.h"
+#include "engine/upload/tpadthread.h"
 #include "platform/home.h"
 #include "platform/bmpcodec.h"
 #include "platform/datetime.h"
@@ -326,8 +327,8 @@ void twebcam::Start(int mode) {
 
     try {
         if (plan.port_listener) {
-            // The port listener that waits for the camera's motion text joins here once it
-            // exists; until then a port-mode camera only shows its preview.
+            port_listener_ = std::make_unique<tPADthread>(*this, s->PortModePort());
+            port_listener_->Resume();
             if (plan.preview_thread && !preview_thread_)
                 ReplaceThread(preview_thread_, AcquisitionRole{.preview = true});
         } else {
@@ -344,6 +345,8 @@ void twebcam::Stop() {
     Guarded([this] { patrol_->Shutdown(); });
     if (!Running) return;
     const auto s = Settings();
+    // No motion text starts a recording once the camera stops.
+    Guarded([this] { port_listener_.reset(); });
     if (s->PortMode() != 0) Guarded([this] { StopAlarmRecording(); });
     Guarded([this] { StopThread(preview_thread_, true); });
     Guarded([this] { ftp_thread_.reset(); });

@@ -39,6 +39,7 @@ namespace vdl::engine {
 
 class CameraPatrol;
 class tFTPthread;
+class tPADthread;
 
 // The acquisition thread's working state of the motion comparisons of one camera.
 struct CameraMotionState {
@@ -77,8 +78,8 @@ class twebcam {
     // folder that cannot be made raises VdlError with the folder message, an unsafe name the
     // name message; the camera then stays stopped and reports nothing. Status 4 goes out only
     // when a stopped camera starts; a running camera takes the mode and reloads its bitmaps.
-    // Stop first ends the patrol and its moves. The port listener of port mode is not part of the camera yet: a port-mode camera on
-    // motion runs only its preview thread (when MonitorWithoutMotion is set).
+    // Stop first ends the patrol and its moves. A port-mode camera on motion runs its port
+    // listener (tPADthread) and, with MonitorWithoutMotion, its preview thread.
     void Start(int mode);
     void Stop();
     void SetEnabled(bool enabled);
@@ -277,6 +278,8 @@ class twebcam {
     std::unique_ptr<AcquisitionThread> preview_thread_;
     // The periodic FTP upload while the camera runs with PeriodicFtp.
     std::unique_ptr<tFTPthread> ftp_thread_;
+    // The listener of a port-mode camera on motion.
+    std::unique_ptr<tPADthread> port_listener_;
 
     QTimer post_alarm_timer_;
     QTimer no_connection_timer_;
