@@ -66,6 +66,11 @@ class RecordingCamera {
     vdl::testing::FakeServer server_;
 };
 
+// A script of the test kit by its full path (the source folder as the build saw it).
+inline std::string PeerScript(const std::string& name) {
+    return std::string(VDL_SOURCE_DIR) + "/testing/" + name;
+}
+
 // Runs the main loop (events and hand-offs) until done() or the time runs out.
 inline bool RunUntil(const std::function<bool()>& done,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {

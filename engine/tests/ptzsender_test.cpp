@@ -205,7 +205,7 @@ TEST_F(PtzSenderTest, HungCameraNeverHoldsTheMainLoop) {
 TEST_F(PtzSenderTest, ThroughTheProxy) {
     vdl::testing::TempDir dir;
     const auto log = dir.path() / "proxy.log";
-    vdl::testing::PythonPeer proxy("httprecorder.py", {log.string()});
+    vdl::testing::PythonPeer proxy(ptztest::PeerScript("httprecorder.py"), {log.string()});
     source_.proxy = ProxySettings{true, "127.0.0.1", proxy.Port(), "välittäjä", "pw"};
     auto& s = AddCamera("camera.example.com:8080");
     s.SetUseLogin(true);

@@ -113,7 +113,7 @@ class FtpThreadTest : public vdl::testing::TempHome {
 // server ends with cam.jpg holding the picture; the local copy is gone; the password is never
 // in the log.
 TEST_F(FtpThreadTest, FixedNameArrivesWholeThenReplaces) {
-    vdl::testing::PythonPeer ftp("ftppeer.py",
+    vdl::testing::PythonPeer ftp(ptztest::PeerScript("ftppeer.py"),
                                  {root_.string(), "kamera", "salasana", commands_.string()});
     UseServer("127.0.0.1:" + std::to_string(ftp.Port()));
     std::ofstream(root_ / "kamerat" / "cam.jpg") << "old";
@@ -142,7 +142,7 @@ TEST_F(FtpThreadTest, FixedNameArrivesWholeThenReplaces) {
 // Without a fixed name the picture is stored as name + MMDDhhnnss; with an upload preset the
 // camera's own preset request goes out before the STOR.
 TEST_F(FtpThreadTest, StampedNameAfterThePresetRequest) {
-    vdl::testing::PythonPeer ftp("ftppeer.py",
+    vdl::testing::PythonPeer ftp(ptztest::PeerScript("ftppeer.py"),
                                  {root_.string(), "kamera", "salasana", commands_.string()});
     UseServer("127.0.0.1:" + std::to_string(ftp.Port()));
     RecordingCamera cam;
@@ -167,7 +167,7 @@ TEST_F(FtpThreadTest, StampedNameAfterThePresetRequest) {
 
 // The camera starts its upload with Start when PeriodicFtp is set and ends it with Stop.
 TEST_F(FtpThreadTest, CameraRunsItsUploadWhileRunning) {
-    vdl::testing::PythonPeer ftp("ftppeer.py",
+    vdl::testing::PythonPeer ftp(ptztest::PeerScript("ftppeer.py"),
                                  {root_.string(), "kamera", "salasana", commands_.string()});
     UseServer("127.0.0.1:" + std::to_string(ftp.Port()));
     twebcam& c = Make([](twebcamsettings& s) {
