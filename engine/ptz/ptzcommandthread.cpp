@@ -1,5 +1,6 @@
 #include "engine/ptz/ptzcommandthread.h"
 
+#include "engine/ptz/ptzhttp.h"
 #include "platform/net/httpclient.h"
 #include "platform/thread/workertimer.h"
 
@@ -7,19 +8,6 @@ namespace vdl::engine {
 
 using vdl::platform::HttpClient;
 using vdl::platform::HttpError;
-
-namespace {
-
-// SetHttpProxy: the station's proxy, with its login when it has a user.
-void SetHttpProxy(HttpClient& http, const ProxySettings& proxy) {
-    http.Reset();
-    if (!proxy.on || proxy.server.empty()) return;
-    http.SetProxyServer(proxy.server);
-    http.SetProxyPort(proxy.port);
-    vdl::platform::AddProxyLogin(http, proxy.user, proxy.password);
-}
-
-}  // namespace
 
 PtzCommandThread::~PtzCommandThread() {
     Terminate();
@@ -51,6 +39,7 @@ void PtzCommandThread::Execute() {
             results_.push_back(std::nullopt);
             continue;
         }
+        http.Reset();
         SetHttpProxy(http, job_.proxy);
         http.SetTerminateGrace(std::chrono::milliseconds(0));
         if (job_.limit.count() > 0) http.SetTimeout(job_.limit);

@@ -1,5 +1,6 @@
 #include "engine/ptz/tpatrolcmdthread.h"
 
+#include "engine/ptz/ptzhttp.h"
 #include "platform/net/httpclient.h"
 #include "platform/thread/workertimer.h"
 
@@ -25,11 +26,7 @@ void tpatrolcmdthread::Execute() {
         vdl::platform::HttpClient http(Loop());
         http.SetTerminateGrace(std::chrono::milliseconds(0));
         http.SetTimeout(std::chrono::milliseconds(kAbortMs));
-        if (job_.proxy.on && !job_.proxy.server.empty()) {
-            http.SetProxyServer(job_.proxy.server);
-            http.SetProxyPort(job_.proxy.port);
-            vdl::platform::AddProxyLogin(http, job_.proxy.user, job_.proxy.password);
-        }
+        SetHttpProxy(http, job_.proxy);
         http.SetUser(job_.user);
         http.SetPassword(job_.password);
         vdl::platform::WorkerTimer poll(Loop());

@@ -17,20 +17,7 @@ using namespace std::chrono_literals;
 using ptztest::RecordingCamera;
 using ptztest::RunUntil;
 
-class PatrolHost final : public CameraHost {
-  public:
-    tmaincontext& Context() override { return context; }
-    ProxySettings Proxy() const override { return {}; }
-    void JpegFrameArrived(const CameraFrame&) override {}
-    void BitmapFrameArrived(const CameraFrame&) override {}
-    void CameraStatusChanged(int, int) override {}
-    std::span<const std::string> ModelNamesLower() const override { return models->Names(); }
-    bool ModelHasPtz(std::size_t i) const override { return models->HasPtz(i); }
-    std::shared_ptr<const ModelTable> Models() const override { return models; }
-
-    tmaincontext context;
-    std::shared_ptr<ModelTable> models = std::make_shared<ModelTable>();
-};
+using PatrolHost = ptztest::ModelHost;
 
 constexpr std::uint8_t kMotion = 254;
 constexpr std::uint8_t kMonitor = 255;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "engine/ptz/ptzcamerasource.h"
+#include "engine/settings/tmaincontext.h"
 #include "platform/thread/mainthread.h"
 #include "testing/fakecamera.h"
 
@@ -29,6 +30,22 @@ class ListSource final : public PtzCameraSource {
     }
     ProxySettings Proxy() const override { return proxy; }
     std::shared_ptr<const ModelTable> Models() const override { return models; }
+};
+
+// A camera host with a model table, for cameras made from plain records.
+class ModelHost final : public CameraHost {
+  public:
+    tmaincontext& Context() override { return context; }
+    ProxySettings Proxy() const override { return {}; }
+    void JpegFrameArrived(const CameraFrame&) override {}
+    void BitmapFrameArrived(const CameraFrame&) override {}
+    void CameraStatusChanged(int, int) override {}
+    std::span<const std::string> ModelNamesLower() const override { return models->Names(); }
+    bool ModelHasPtz(std::size_t i) const override { return models->HasPtz(i); }
+    std::shared_ptr<const ModelTable> Models() const override { return models; }
+
+    tmaincontext context;
+    std::shared_ptr<ModelTable> models = std::make_shared<ModelTable>();
 };
 
 struct SeenRequest {

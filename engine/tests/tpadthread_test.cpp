@@ -24,17 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ptztest::RunUntil;
 
-class PortHost final : public CameraHost {
-  public:
-    tmaincontext& Context() override { return context; }
-    ProxySettings Proxy() const override { return {}; }
-    void JpegFrameArrived(const CameraFrame&) override {}
-    void BitmapFrameArrived(const CameraFrame&) override {}
-    void CameraStatusChanged(int, int) override {}
-    std::span<const std::string> ModelNamesLower() const override { return {}; }
-    bool ModelHasPtz(std::size_t) const override { return false; }
-    tmaincontext context;
-};
+using PortHost = ptztest::ModelHost;
 
 int FreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -12,6 +12,7 @@
 #include "engine/helpers/commandtemplate.h"
 #include "engine/helpers/httptime.h"
 #include "engine/models/cameramodels.h"
+#include "engine/ptz/ptzhttp.h"
 #include "engine/ptz/ptzrequest.h"
 #include "engine/settings/ftpsettingsrecord.h"
 #include "engine/settings/tmaincontext.h"
@@ -169,11 +170,7 @@ void tFTPthread::SendPreset(const Round& round) {
     vdl::platform::HttpClient http(Loop());
     http.SetTerminateGrace(std::chrono::milliseconds(0));
     http.SetTimeout(kPresetRequestLimit);
-    if (round.proxy.on && !round.proxy.server.empty()) {
-        http.SetProxyServer(round.proxy.server);
-        http.SetProxyPort(round.proxy.port);
-        vdl::platform::AddProxyLogin(http, round.proxy.user, round.proxy.password);
-    }
+    SetHttpProxy(http, round.proxy);
     http.SetUser(round.user);
     http.SetPassword(round.password);
     try {
