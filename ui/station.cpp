@@ -9,6 +9,7 @@
 #include "platform/thread/td5thread.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "ui/ptz/ptzsettings.h"
 #include "platform/error.h"
 #include "platform/finnish.h"
 #include "platform/guard.h"
@@ -60,7 +61,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "recordings tab file kinds and browser events (recordings tab)",
         "tray icon (tray)",
         "camera hints (hints)",
-        "joystick timer (pan-tilt-zoom joystick)",
         "backup runner (backup)",
         "version check (version check)",
         "recordings check boxes (recordings tab)",
@@ -312,6 +312,9 @@ StepList Station::InitSteps() {
         if (context_.Config.NoAutoTune() == 0) supervision_->StartIdleMeter();
     });
     s.Add("backup-settings", StepPolicy::Fatal, "", [this] { ReadBackupSettings(); });
+    s.Add("joystick-timer", StepPolicy::Ignored, "", [this] {
+        if (JoystickTimer) JoystickTimer(U8At(context_.BackupSettings, kJoystickOnOffset) != 0);
+    });
     s.Add("autostart-setting", StepPolicy::Fatal, "", [this] {
         if (U8At(context_.BackupSettings, kBackupStartAll) == 1) context_.SwitchAutostart = true;
     });

@@ -126,6 +126,9 @@ class Station {
     vdl::recordings::tefnsystem& Mailbox() { return mailbox_; }
     const vdl::recordings::ReaderChannels& Channels() const { return channels_; }
     static std::vector<std::string> AbsentStartupSteps();
+    // The joystick timer's start-up step (the window's Timer1), given whether BACKUP_SETTINGS
+    // turns the joystick on.
+    std::function<void(bool on)> JoystickTimer;
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 

@@ -50,6 +50,9 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     resizetimer_.setSingleShot(true);
     resizetimer_.setInterval(400);
     station_.Timer3().setObjectName(QStringLiteral("Timer3"));
+    station_.JoystickTimer = [this](bool on) {
+        if (ptz_) ptz_->StartJoystickTimer(on);
+    };
     station_.FormCreate();
 }
 
@@ -552,6 +555,23 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
             live_view_->Gauge().SetMarks(mark, mark);
             live_view_->Gauge().update();
         });
+
+    PtzControls::Hooks ptz_hooks;
+    ptz_hooks.operator_gate = gate;
+    ptz_hooks.show_message = [this](const std::string& m) {
+        station_.RunCommand([m] { throw vdl::platform::VdlError(m); });
+    };
+    ptz_hooks.open_url = [this](const std::string& url) { OpenAddress(url); };
+    ptz_hooks.wait_cursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    ptz_ = std::make_unique<PtzControls>(context, manager, *ToolBar2_, *live_view_,
+                                         std::move(ptz_hooks), this);
+    DrawGrid11_->CameraFormsUpdated = [this] { ptz_->UpdateCameraForms(); };
+    ptz_->SetPatrolButton(&Panel9_->PatrolButton());
 }
 
 void Tsupamain::CameraStateChanged(int, int) {

@@ -29,6 +29,7 @@
 #include "ui/schedules/talarm_schedule.h"
 #include "ui/schedules/tpatrol_schedule_edit.h"
 #include "ui/schedules/tschedule_edit.h"
+#include "ui/ptz/ptzcontrols.h"
 #include "ui/station.h"
 #include "ui/stationview.h"
 
@@ -148,6 +149,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     std::unique_ptr<MjpegAviCommand> mjpeg_avi_;
     Prompter& prompter_;
     QPointer<Tmjpegplayer> player_;
+    // The pan-tilt-zoom side, made with the views; it goes first.
+    std::unique_ptr<PtzControls> ptz_;
 };
 
 }  // namespace vdl::ui

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace vdl::engine {
 
 class tmaincontext;
+class ModelTable;
 
 // The manager's proxy settings as one value, copied for every request.
 struct ProxySettings {
@@ -58,6 +60,13 @@ class CameraHost {
     // pan-tilt-zoom address (for the maker family of click-to-centre).
     virtual std::span<const std::string> ModelNamesLower() const = 0;
     virtual bool ModelHasPtz(std::size_t i) const = 0;
+    // The camera models (a snapshot any thread may keep); null when the host has none.
+    virtual std::shared_ptr<const ModelTable> Models() const { return nullptr; }
+    // The program-wide lock of FTPLOG.txt, shared by every FTP upload.
+    virtual std::mutex& FtpLogLock() {
+        static std::mutex lock;
+        return lock;
+    }
 };
 
 // Status codes of the status event.

@@ -17,6 +17,10 @@
 #include "engine/helpers/pictures.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/manager/webcamsdef.h"
+#include "engine/ptz/camerapatrol.h"
+#include "engine/upload/tftpthread.h"
+#include "engine/upload/tpadthread.h"
+#include "platform/home.h"
 #include "platform/bmpcodec.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
@@ -90,6 +94,7 @@ twebcam::twebcam(CameraHost& host, AcquisitionThreadFactory factory, const twebc
     if (!factory_) throw std::invalid_argument("twebcam: no acquisition thread factory");
     GridPosition = index;
     GridReverse = index;
+    patrol_ = std::make_unique<CameraPatrol>(*this);
     SetSettings(record);
     if (created_new) SaveSettings();
     EnsureFolders(false);
@@ -152,7 +157,13 @@ std::string twebcam::RecordFolder() const {
 bool twebcam::SaveSettings() {
     try {
         const WebcamsDef def = WebcamsDef::InFolder(base_folder_);
-        const auto settings = Settings();
+        auto settings = Settings();
+        if (const auto real = patrol_ ? patrol_->MoveRecordMode() : std::nullopt) {
+            // A patrol move's monitoring-only mode is never stored.
+            auto copy = std::make_shared<twebcamsettings>(*settings);
+            copy->SetRecordMode(*real);
+            settings = std::move(copy);
+        }
         if (record_number_ < 0) {
             // A new camera goes after the last record; it keeps that number from now on.
             const auto n = def.Append(*settings);
@@ -311,11 +322,21 @@ void twebcam::Start(int mode) {
         o.report = [this](const std::string& m) { host_.Context().ErrorLog.Add(m); };
         trip_counter_ = std::make_unique<vdl::analysis::ttripcounter>(RecordFolder(), o);
     }
+    if (plan.ftp_thread) {
+        fs::path log = FtpLogFile::kFileName;
+        try {
+            log = vdl::platform::ProgramFolder() / FtpLogFile::kFileName;
+        } catch (const std::exception&) {
+            // No program folder: the log goes beside the working folder.
+        }
+        ftp_thread_ = std::make_unique<tFTPthread>(*this, host_.FtpLogLock(), log);
+        ftp_thread_->Resume();
+    }
 
     try {
         if (plan.port_listener) {
-            // The port listener that waits for the camera's motion text joins here once it
-            // exists; until then a port-mode camera only shows its preview.
+            port_listener_ = std::make_unique<tPADthread>(*this, s->PortModePort());
+            port_listener_->Resume();
             if (plan.preview_thread && !preview_thread_)
                 ReplaceThread(preview_thread_, AcquisitionRole{.preview = true});
         } else {
@@ -329,10 +350,14 @@ void twebcam::Start(int mode) {
 }
 
 void twebcam::Stop() {
+    Guarded([this] { patrol_->Shutdown(); });
     if (!Running) return;
     const auto s = Settings();
+    // No motion text starts a recording once the camera stops.
+    Guarded([this] { port_listener_.reset(); });
     if (s->PortMode() != 0) Guarded([this] { StopAlarmRecording(); });
     Guarded([this] { StopThread(preview_thread_, true); });
+    Guarded([this] { ftp_thread_.reset(); });
     Running = false;
     Guarded([this] { no_connection_timer_.stop(); });
     Guarded(
@@ -419,10 +444,11 @@ void twebcam::StopAlarmRecording() {
     Guarded([this] { writer_->Close(); });
 }
 
-void twebcam::RestartPatrolTimer() {
-    // The preset patrol is not part of the camera yet; with no patrol there is nothing to
-    // hold back.
-}
+void twebcam::StartPatrol() { patrol_->StartPatrol(); }
+void twebcam::StopPatrol() { patrol_->StopPatrol(); }
+void twebcam::SendPatrolPreset(int n) { patrol_->SendPatrolPreset(n); }
+void twebcam::PatrolTimerFired() { patrol_->PatrolTimerFired(); }
+void twebcam::RestartPatrolTimer() { patrol_->RestartPatrolTimer(); }
 
 // ---- Connection state ------------------------------------------------------------------
 

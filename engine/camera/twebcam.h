@@ -39,6 +39,10 @@
 
 namespace vdl::engine {
 
+class CameraPatrol;
+class tFTPthread;
+class tPADthread;
+
 // The acquisition thread's working state of the motion comparisons of one camera.
 struct CameraMotionState {
     vdl::analysis::BlockMap Blocks;
@@ -76,8 +80,8 @@ class twebcam {
     // folder that cannot be made raises VdlError with the folder message, an unsafe name the
     // name message; the camera then stays stopped and reports nothing. Status 4 goes out only
     // when a stopped camera starts; a running camera takes the mode and reloads its bitmaps.
-    // The port listener of port mode is not part of the camera yet: a port-mode camera on
-    // motion runs only its preview thread (when MonitorWithoutMotion is set).
+    // Stop first ends the patrol and its moves. A port-mode camera on motion runs its port
+    // listener (tPADthread) and, with MonitorWithoutMotion, its preview thread.
     void Start(int mode);
     void Stop();
     void SetEnabled(bool enabled);
@@ -211,8 +215,14 @@ class twebcam {
     // frame that writes no lastpic.jpg (the file on disk is then the latest picture).
     std::shared_ptr<const std::vector<std::uint8_t>> AlarmFramePicture;
 
-    // The patrol waits while there is motion; does nothing until the patrol exists.
+    // ---- Preset patrol (main thread; see CameraPatrol) ------------------------------------
+    void StartPatrol();
+    void StopPatrol();
+    void SendPatrolPreset(int n);
+    void PatrolTimerFired();
+    // Motion: with PatrolPauseOnMotion the next move waits a full interval from now.
     void RestartPatrolTimer();
+    CameraPatrol& Patrol() { return *patrol_; }
 
     // ---- Connection state ----------------------------------------------------------------
     // Main thread. Status 8 when it becomes set, 9 when it is cleared; the no-connection alarm
@@ -236,6 +246,9 @@ class twebcam {
     QTimer& NoConnectionTimer() { return no_connection_timer_; }
 
   private:
+    // The patrol swaps the camera's RecordMode in its copy only while a move runs.
+    friend class CameraPatrol;
+
     twebcam(CameraHost& host, AcquisitionThreadFactory factory, const twebcamsettings& record,
             int index, std::int64_t record_number, std::string base_folder,
             vdl::platform::Clock& clock, bool created_new);
@@ -278,9 +291,15 @@ class twebcam {
 
     std::unique_ptr<AcquisitionThread> acquisition_thread_;
     std::unique_ptr<AcquisitionThread> preview_thread_;
+    // The periodic FTP upload while the camera runs with PeriodicFtp.
+    std::unique_ptr<tFTPthread> ftp_thread_;
+    // The listener of a port-mode camera on motion.
+    std::unique_ptr<tPADthread> port_listener_;
 
     QTimer post_alarm_timer_;
     QTimer no_connection_timer_;
+    // Declared last: it goes first, while everything it restores is still there.
+    std::unique_ptr<CameraPatrol> patrol_;
 };
 
 }  // namespace vdl::engine

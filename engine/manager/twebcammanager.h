@@ -99,7 +99,7 @@ class twebcammanager final : public CameraHost, public CameraThreadsControl {
     // skipped and logged in the error log; more than 600 raise VdlError (the first 600 stay).
     void LoadCameraDefinitions();
     void LoadCameraDefinitions(const std::filesystem::path& folder);
-    std::shared_ptr<const ModelTable> Models() const { return models_.Snapshot(); }
+    std::shared_ptr<const ModelTable> Models() const override { return models_.Snapshot(); }
 
     // Makes the cameras of webcams.def (replacing the list), with their last pictures, last
     // frame times and thumbnails. A missing file gives no cameras; a record that cannot be
@@ -146,7 +146,7 @@ class twebcammanager final : public CameraHost, public CameraThreadsControl {
     // Preferences change the proxy while the cameras are stopped.
     void SetProxy(const textra1rec& extra1, const tconfigrec& config);
     // Held by the FTP upload threads around each line of the FTP log.
-    std::mutex& FtpLogLock() { return ftp_log_lock_; }
+    std::mutex& FtpLogLock() override { return ftp_log_lock_; }
 
     // ---- CameraHost ----------------------------------------------------------------------
     tmaincontext& Context() override { return context_; }

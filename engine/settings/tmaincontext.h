@@ -9,9 +9,11 @@
 //
 // Members join this class as the subsystems that own them are built.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "analysis/tmotionsettingsrec.h"
@@ -104,6 +106,12 @@ class tmaincontext {
 
     // Current camera number, one-based, 0 none; written only by the main window.
     std::atomic<std::int32_t> CurrentCamera{0};
+
+    // 1 while a pan-tilt-zoom, preset or click-to-centre command runs: the next one is ignored
+    // and the joystick rests. Main thread.
+    std::uint8_t CameraCommandBusy = 0;
+    // When the last mouse-wheel zoom command finished (monotonic); empty before the first.
+    std::optional<std::chrono::steady_clock::time_point> LastWheelCommandEnd;
 
     // Set while all cameras are being stopped; read by the supervision sweeps.
     std::atomic<bool> Stopping{false};

@@ -178,6 +178,13 @@ void CameraGrid::UpdateCameraForms(int n) {
     if (live_) live_->SetGaugeMarksFromCamera();
     InvalidateAll(selection_.MarkOnly(n));
     InvalidateThumbnail(n);
+    if (CameraFormsUpdated) {
+        try {
+            CameraFormsUpdated();
+        } catch (const std::exception&) {
+            // A window that cannot refresh keeps what it showed.
+        }
+    }
 }
 
 void CameraGrid::UpdateStatusPanel() {

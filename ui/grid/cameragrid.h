@@ -51,6 +51,8 @@ class CameraGrid : public TDrawGrid1 {
     std::function<void()> NewCamera;
     // Runs after a thumbnail size was chosen (the window starts its resize timer).
     std::function<void()> StartResizeTimer;
+    // The end of UpdateCameraForms: the windows that follow the current camera refresh.
+    std::function<void()> CameraFormsUpdated;
 
     // ---- Current camera -----------------------------------------------------------------
     void SelectCamera(int n);

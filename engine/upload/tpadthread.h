@@ -1,0 +1,48 @@
+#pragma once
+// The listener of a port-mode camera: the camera itself reports motion by connecting to a TCP
+// port of the station (on every interface) and sending a text. Its motion-started text starts
+// (or holds) the alarm recording, its motion-ended text ends it (PostAlarmSeconds later). The
+// texts are handed to the main thread one at a time; the connection is never answered. At most
+// kMaxConnections are open at once. Port 0 is refused; a port that cannot be had is logged once.
+// The camera owns the thread and joins it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/upload/porttextmatcher.h"
+#include "platform/thread/td5thread.h"
+
+namespace vdl::engine {
+
+class twebcam;
+
+class tPADthread final : public vdl::platform::Td5Thread {
+  public:
+    static constexpr int kMaxConnections = 16;
+    static constexpr std::chrono::milliseconds kAfterText{250};
+
+    tPADthread(twebcam& camera, int port);
+    ~tPADthread() override;
+
+    // Main thread: what a received text does to the camera.
+    static void HandleText(twebcam& camera, PortText text);
+    // The listening socket is open (for tests: the listener is ready).
+    bool Listening() const { return listening_.load(); }
+
+  protected:
+    void Execute() override;
+
+  private:
+    struct Connection;
+    void Accept();
+    void DataIn(int fd);
+    void Close(int fd);
+
+    twebcam& camera_;
+    int port_;
+    int listen_fd_ = -1;
+    std::atomic<bool> listening_{false};
+    std::map<int, std::unique_ptr<Connection>> connections_;
+};
+
+}  // namespace vdl::engine

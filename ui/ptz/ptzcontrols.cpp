@@ -1,0 +1,162 @@
+#include "ui/ptz/ptzcontrols.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QWheelEvent>
+
+#include "engine/manager/twebcammanager.h"
+#include "engine/ptz/joysticktick.h"
+#include "engine/ptz/setcamerapatrol.h"
+#include "engine/settings/tmaincontext.h"
+#include "ui/liveview/liveview.h"
+#include "ui/liveview/timagex.h"
+#include "ui/startuprules.h"
+
+namespace vdl::ui {
+
+PtzControls::PtzControls(vdl::engine::tmaincontext& context, vdl::engine::twebcammanager& manager,
+                         QToolBar& toolbar, LiveView& live_view, Hooks hooks, QWidget* window)
+    : QObject(window), context_(context), manager_(manager), live_view_(live_view), hooks_(std::move(hooks)),
+      source_(manager) {
+    sender_ = std::make_unique<vdl::engine::PtzSender>(context_, source_);
+    sender_->ShowMessage = hooks_.show_message;
+    sender_->OpenUrl = hooks_.open_url;
+    sender_->SetWaitCursor = hooks_.wait_cursor;
+
+    ptzctl_ = new Tptzctl(context_, source_, *sender_, window);
+    userdefined_ = new Tuserdefined(window);
+    userdefined_->SendExtraKey = [this](int n) { sender_->SendExtraKey(n); };
+
+    ptzbtn_ = new QToolButton(&toolbar);
+    ptzbtn_->setObjectName(QStringLiteral("ptzbtn"));
+    ptzbtn_->setText(QStringLiteral("PTZ"));
+    ptzbtn_->setToolTip(QStringLiteral("PTZ kontrollit"));
+    ptzbtn_->setCheckable(true);
+    toolbar.addWidget(ptzbtn_);
+    connect(ptzbtn_, &QToolButton::clicked, this, [this] { ptzbtnClick(); });
+    udbutton_ = new QToolButton(&toolbar);
+    udbutton_->setObjectName(QStringLiteral("udbutton"));
+    udbutton_->setText(QStringLiteral("Extra"));
+    udbutton_->setToolTip(QStringLiteral("Näytä / Piilota käyttäjän määrittämät kontrollit"));
+    udbutton_->setCheckable(true);
+    toolbar.addWidget(udbutton_);
+    connect(udbutton_, &QToolButton::clicked, this, [this] { udbuttonClick(); });
+    ptzctl_->OnClosed = [this] { ptzbtn_->setChecked(false); };
+    userdefined_->OnClosed = [this] { udbutton_->setChecked(false); };
+
+    timer1_.setInterval(kJoystickMs);
+    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    // Image1a's left press and the wheel over ScrollBox1.
+    live_view_.PictureControl().installEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+PtzControls::~PtzControls() {
+    qApp->removeEventFilter(this);
+    timer1_.stop();
+    // The windows use the sender: they go before it.
+    delete ptzctl_;
+    delete userdefined_;
+}
+
+void PtzControls::StartJoystickTimer(bool on) {
+    if (!on) return;
+    sdl_ = vdl::platform::SdlJoystick::Open();
+    if (sdl_) timer1_.start();
+}
+
+void PtzControls::UpdateCameraForms() {
+    const int n = context_.CurrentCamera.load();
+    if (const auto camera = n >= 1 ? source_.Camera(n) : std::nullopt) {
+        std::array<vdl::engine::textrafunctionrec, Tuserdefined::kButtons> entries;
+        for (int i = 1; i <= Tuserdefined::kButtons; ++i)
+            entries[static_cast<std::size_t>(i - 1)] = camera->settings->ExtraFunction(i);
+        userdefined_->Build(entries);
+    }
+    ptzctl_->UpdateControls();
+}
+
+void PtzControls::ptzbtnClick() {
+    if (ptzbtn_->isChecked() && U8At(context_.RemoteSettings, kAllowPtzOffset) == 0 &&
+        hooks_.operator_gate && !hooks_.operator_gate()) {
+        ptzbtn_->setChecked(false);
+        return;
+    }
+    if (ptz_unplaced_) {
+        ptz_unplaced_ = false;
+        const QPoint at = ptzbtn_->mapToGlobal(QPoint(0, ptzbtn_->height()));
+        ptzctl_->move(at.x() + ptzbtn_->width() + 5, at.y() - 182);
+    }
+    ptzctl_->setVisible(ptzbtn_->isChecked());
+}
+
+void PtzControls::udbuttonClick() {
+    const QPoint at = udbutton_->mapToGlobal(QPoint(0, udbutton_->height()));
+    userdefined_->move(at.x() + udbutton_->width() + 5, at.y() - 270);
+    userdefined_->setVisible(udbutton_->isChecked());
+}
+
+void PtzControls::Timer1Timer() {
+    timer1_.stop();
+    if (sdl_) {
+        const auto r = sdl_->Read();
+        const vdl::engine::JoystickState state{r.connected, r.x, r.y, r.button1, r.button2};
+        vdl::engine::JoystickTick(joystick_, *sender_, source_, context_, state,
+                                  ptzctl_->Panel().Enabled(1), ptzctl_->Panel().Enabled(6));
+    }
+    timer1_.start();
+}
+
+void PtzControls::SetPatrolButton(QToolButton* patrolbtn) {
+    patrolbtn_ = patrolbtn;
+    patrolbtn_->setCheckable(true);
+    connect(patrolbtn_, &QToolButton::clicked, this, [this] { patrolbtnClick(); });
+}
+
+void PtzControls::patrolbtnClick() {
+    const bool down = patrolbtn_->isChecked();
+    if (hooks_.operator_gate && !hooks_.operator_gate()) {
+        patrolbtn_->setChecked(!down);
+        return;
+    }
+    vdl::engine::twebcam* camera = manager_.CameraByIndex(context_.CurrentCamera.load());
+    if (camera == nullptr) return;
+    if (down)
+        camera->StartPatrol();
+    else
+        camera->StopPatrol();
+}
+
+bool PtzControls::SetCameraPatrol(int n, bool on) {
+    if (!vdl::engine::SetCameraPatrol(manager_, n, on)) return false;
+    if (patrolbtn_ && n == context_.CurrentCamera.load()) patrolbtn_->setChecked(on);
+    return true;
+}
+
+bool PtzControls::OverLivePicture(QObject* watched) const {
+    for (auto* w = qobject_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget())
+        if (w == &live_view_.ScrollBox()) return true;
+    return false;
+}
+
+bool PtzControls::AppMessageHook(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel || !OverLivePicture(watched)) return false;
+    sender_->WheelZoom(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return true;  // the live picture never scrolls with the wheel
+}
+
+bool PtzControls::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &live_view_.PictureControl() && event->type() == QEvent::MouseButtonPress) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            const QWidget& image = live_view_.PictureControl();
+            sender_->ClickToCentre(e->position().toPoint().x(), e->position().toPoint().y(),
+                                   image.width(), image.height());
+        }
+        return false;
+    }
+    return AppMessageHook(watched, event);
+}
+
+}  // namespace vdl::ui
