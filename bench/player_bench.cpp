@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace vdl::recordings;
+using namespace vdl::rec;
 
 const double kHour = vdl::platform::EncodeDateTime({2026, 3, 5, 10, 0, 0, 0});
 
@@ -120,7 +120,7 @@ BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
 
 void BM_SlaveSeek1GB(benchmark::State& state) {
     const fs::path file = BigHour();
-    vdl::recordings::tefnsystem mailbox;
+    vdl::rec::tefnsystem mailbox;
     const int request = mailbox.AllocFlag();
     const int reply = mailbox.AllocFlag();
     NullDroneView view;

@@ -8,7 +8,7 @@
 #include "recordings/format/stamps.h"
 #include "recordings/playercontroller.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 namespace fs = std::filesystem;
 
@@ -202,4 +202,4 @@ void DroneController::ShowNextFrame(tefnmsgrec& r) {
     }
 }
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -15,7 +15,7 @@
 #include "recordings/format/tmjpgfilereader.h"
 #include "recordings/tefnsystem.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 inline constexpr const char* kNoRecordingsAtTime =
     "Valittuna aikana tällä kameralla ei ole talletuksia";
@@ -78,4 +78,4 @@ class DroneController {
     int probes_ = 0;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

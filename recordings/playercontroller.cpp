@@ -15,7 +15,7 @@
 #include "platform/jpeg.h"
 #include "recordings/playerspeed.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 namespace fs = std::filesystem;
 
@@ -493,4 +493,4 @@ bool PlayerController::AviNextFrame(int frame_number, QImage& bitmap, ProgressSi
     return true;
 }
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

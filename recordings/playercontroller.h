@@ -21,7 +21,7 @@
 #include "recordings/recordingbrowser.h"
 #include "recordings/slavesync.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 inline constexpr const char* kErrorOpeningFile = "Error opening file";
 inline constexpr const char* kEmptyFileMessage = "Tiedosto on tyhjä";
@@ -176,4 +176,4 @@ class PlayerController {
     int slider_position_ = 20;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 int SlideIntervalFor(int slider_position) {
     return 3000 / std::clamp(slider_position, 1, 100);
@@ -29,4 +29,4 @@ std::string SpeedHint(int interval_ms) {
     return "Esitysnopeus: " + rate + "fps";
 }
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

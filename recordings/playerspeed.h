@@ -3,7 +3,7 @@
 // the slider's hint text.
 #include <string>
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 // 3000 ms divided by the position (held to 1..100): 3000 ms down to 30 ms.
 int SlideIntervalFor(int slider_position);
@@ -11,4 +11,4 @@ int SlideIntervalFor(int slider_position);
 // ones) or "Suurin nopeus" at the fastest interval of 30 ms.
 std::string SpeedHint(int interval_ms);
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

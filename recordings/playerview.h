@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 enum class PlayerTimer { Slide, Next, Prev, Kickoff };
 
@@ -39,4 +39,4 @@ class ProgressSink {
     virtual void End() = 0;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

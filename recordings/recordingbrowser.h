@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 // Kinds of browser entries as bits of a kinds mask: motion-JPEG recordings (".mjpg"), pictures
 // (".jpg"), sub-folders, anything else, encoded-video recordings (".fmpg").
@@ -30,4 +30,4 @@ class RecordingBrowser {
     virtual std::vector<std::string> GetSelectedFiles(int kinds) const = 0;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -4,7 +4,7 @@
 // a camera, walking hour by hour through that browser.
 #include <string>
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 class RecordingPlayer {
   public:
@@ -19,4 +19,4 @@ class RecordingPlayer {
                                 int camera, bool flip, double start_time) = 0;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

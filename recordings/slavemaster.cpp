@@ -1,6 +1,6 @@
 #include "recordings/slavemaster.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 ReaderChannels AllocateReaderChannels(tefnsystem& mailbox) {
     ReaderChannels c;
@@ -110,4 +110,4 @@ void SlaveMaster::CloseSlaves() {
     count_ = 0;
 }
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -12,7 +12,7 @@
 #include "recordings/slavesync.h"
 #include "recordings/tefnsystem.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 inline constexpr const char* kTooManySlaves = "Liian monta esitystä yhtä aikaa";
 inline constexpr const char* kCameraAlreadyOpen = "Kamera on jo avattu";
@@ -73,4 +73,4 @@ class SlaveMaster final : public SlaveSync {
     bool in_exchange_ = false;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

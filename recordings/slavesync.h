@@ -2,7 +2,7 @@
 // The master's side of synchronised playback as the player sees it: the attached slave players,
 // each with the time of the next frame it waits to show (0: nothing to show until the next
 // seek).
-namespace vdl::recordings {
+namespace vdl::rec {
 
 class SlaveSync {
   public:
@@ -18,4 +18,4 @@ class SlaveSync {
     virtual void CloseSlaves() = 0;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

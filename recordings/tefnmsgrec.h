@@ -3,7 +3,7 @@
 // leaves the process: a plain value.
 #include <cstdint>
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 // Commands of a request.
 inline constexpr std::uint8_t kSeekToTime = 1;
@@ -26,4 +26,4 @@ struct tefnmsgrec {
     std::uint32_t serial = 0;
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

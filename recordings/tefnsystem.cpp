@@ -4,7 +4,7 @@
 
 #include "platform/error.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 std::size_t tefnsystem::Slot(int n) {
     if (n < kFirstFlag || n > kLastFlag)
@@ -57,4 +57,4 @@ tefnsystem::Wait tefnsystem::WaitFlag(int n, const std::function<void()>& pump,
     }
 }
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -10,7 +10,7 @@
 
 #include "recordings/tefnmsgrec.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 
 inline constexpr const char* kOutOfFlags = "Run out of event flags";
 
@@ -42,4 +42,4 @@ class tefnsystem {
     std::array<std::uint8_t, kLastFlag + 1> signals_{};
 };
 
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -35,6 +35,7 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
       alarm_commands_(context_, gates_, prompter_),
       schedule_targets_(context_, commands_, alarm_commands_, busy_, view_,
                         [this] { return manager_.get(); }),
+      patrol_target_([this] { return manager_.get(); }),
       scheduler_(gates_, std::make_unique<vdl::alarms::Scheduler>(
                              options_.program_folder, vdl::platform::SystemClock(),
                              schedule_targets_, patrol_target_)),
@@ -274,7 +275,7 @@ StepList Station::InitSteps() {
     s.Add("printer", StepPolicy::Fatal, kThumbGuard, [this] { CreatePrinter(); });
     // The player's slave places: a request and a reply flag each.
     s.Add("reader-mailbox", StepPolicy::Fatal, "",
-          [this] { channels_ = vdl::recordings::AllocateReaderChannels(mailbox_); });
+          [this] { channels_ = vdl::rec::AllocateReaderChannels(mailbox_); });
     s.Add("busy-flags", StepPolicy::Fatal, "", [this] {
         context_.CameraBusy = context_.DiskBusy = context_.OtherBusy = false;
         context_.AbortRequested = false;

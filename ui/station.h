@@ -123,8 +123,8 @@ class Station {
 
     const std::vector<std::string>& Trace() const { return trace_; }
     // The mailbox of synchronised playback and its slave channels (made at start-up).
-    vdl::recordings::tefnsystem& Mailbox() { return mailbox_; }
-    const vdl::recordings::ReaderChannels& Channels() const { return channels_; }
+    vdl::rec::tefnsystem& Mailbox() { return mailbox_; }
+    const vdl::rec::ReaderChannels& Channels() const { return channels_; }
     static std::vector<std::string> AbsentStartupSteps();
     // The joystick timer's start-up step (the window's Timer1), given whether BACKUP_SETTINGS
     // turns the joystick on.
@@ -174,8 +174,8 @@ class Station {
     OneShotThreads threads_;
     QTimer timer3_;
     std::unique_ptr<vdl::engine::tregconfig> regconfig_;
-    vdl::recordings::tefnsystem mailbox_;
-    vdl::recordings::ReaderChannels channels_;
+    vdl::rec::tefnsystem mailbox_;
+    vdl::rec::ReaderChannels channels_;
     std::unique_ptr<vdl::engine::twebcammanager> manager_;
     std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
     std::unique_ptr<vdl::alarms::AlarmSound> own_sound_;

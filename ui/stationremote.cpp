@@ -1,8 +1,9 @@
 // The remote-access start-up step and the stop at close. Remote commands reach the station
 // through the prompt-free twins.
+#include "engine/ptz/makermove.h"
+#include "engine/ptz/setcamerapatrol.h"
 #include "engine/settings/tregconfig.h"
 #include "platform/hostidentity.h"
-#include "platform/thread/td5thread.h"
 #include "ui/station.h"
 
 namespace vdl::ui {
@@ -17,13 +18,11 @@ void Station::StartRemoteAccess() {
     hooks.EnableCamera = [this](int n, bool on) { commands_.EnableCamera(n, on); };
     hooks.SwitchAlarms = [this](bool on) { alarm_commands_.SwitchAlarms(on); };
     hooks.SetSchedulerOn = [this](bool on) { scheduler_.SetSchedulerOn(on); };
-    // The camera is looked up on the main thread, where the manager lives; the move itself
-    // holds the camera's session lock, so a session closing meanwhile is never used.
+    hooks.SetCameraPatrol = [this](int n, bool on) {
+        if (manager_) vdl::engine::SetCameraPatrol(*manager_, n, on);
+    };
     hooks.ZorPtzMove = [this](int n, const std::string& text) {
-        vdl::platform::Synchronize([&] {
-            auto* camera = manager_ ? manager_->CameraByIndex(n) : nullptr;
-            if (camera) camera->ZorPtzMove(text);
-        });
+        if (manager_) vdl::engine::MoveMakerCamera(*manager_, n, text);
     };
     remote_ = std::make_unique<vdl::remote::RemoteAccess>(std::move(hooks));
     vdl::remote::RemoteAccess::StartOptions o;

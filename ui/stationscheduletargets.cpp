@@ -1,6 +1,8 @@
 #include "ui/stationscheduletargets.h"
 
 #include "engine/camera/twebcam.h"
+#include "engine/manager/twebcammanager.h"
+#include "engine/ptz/setcamerapatrol.h"
 #include "platform/error.h"
 
 namespace vdl::ui {
@@ -70,6 +72,19 @@ void StationScheduleTargets::EventLog(const std::string& line) {
 
 void StationScheduleTargets::ErrorLog(const std::string& line) {
     context_.ErrorLog.Add(line);
+}
+
+void StationPatrolTarget::StartPatrol(int number) {
+    if (auto* m = manager_()) vdl::engine::SetCameraPatrol(*m, number, true);
+}
+
+void StationPatrolTarget::StopPatrol(int number) {
+    if (auto* m = manager_()) vdl::engine::SetCameraPatrol(*m, number, false);
+}
+
+void StationPatrolTarget::SendPatrolPreset(int number, int preset) {
+    auto* m = manager_();
+    if (auto* camera = m ? m->CameraByIndex(number) : nullptr) camera->SendPatrolPreset(preset);
 }
 
 }  // namespace vdl::ui

@@ -41,13 +41,17 @@ class StationScheduleTargets final : public vdl::alarms::ScheduleTargets {
     std::function<vdl::engine::twebcammanager*()> manager_;
 };
 
-// The cameras' patrol is wired here once it exists; until then a patrol schedule changes
-// nothing.
+// The patrol schedule moves the cameras' preset patrol through its prompt-free switch.
 class StationPatrolTarget final : public vdl::alarms::PatrolTarget {
   public:
-    void StartPatrol(int) override {}
-    void StopPatrol(int) override {}
-    void SendPatrolPreset(int, int) override {}
+    explicit StationPatrolTarget(std::function<vdl::engine::twebcammanager*()> manager)
+        : manager_(std::move(manager)) {}
+    void StartPatrol(int number) override;
+    void StopPatrol(int number) override;
+    void SendPatrolPreset(int number, int preset) override;
+
+  private:
+    std::function<vdl::engine::twebcammanager*()> manager_;
 };
 
 }  // namespace vdl::ui

@@ -10,7 +10,7 @@
 
 namespace vdl::ui {
 
-class Tprogress final : public QDialog, public vdl::recordings::ProgressSink {
+class Tprogress final : public QDialog, public vdl::rec::ProgressSink {
     Q_OBJECT
 
   public:

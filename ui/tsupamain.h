@@ -49,6 +49,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     void RequestClose();
     // The recording player window, made when first asked for (and again when it was freed).
     Tmjpegplayer& Player();
+    void WirePlayerTools(Tmjpegplayer& player);
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
 

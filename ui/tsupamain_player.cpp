@@ -1,6 +1,9 @@
 // The main window's recording player: made on first use, opened from "&Tallenteet".
 #include "ui/tsupamain.h"
 
+#include "recordings/export/exportavi.h"
+#include "ui/export/aviexportdialogs.h"
+#include "ui/export/mjpegavicommand.h"
 #include "ui/player/playertools.h"
 
 namespace vdl::ui {
@@ -12,10 +15,33 @@ Tmjpegplayer& Tsupamain::Player() {
         station.manager = [this] { return station_.WebcamManager(); };
         station.select_camera = [this](int number) { SelectCamera(number); };
         player_ = new Tmjpegplayer(station, prompter_, this);
+        WirePlayerTools(*player_);
         if (station_.Channels().request[0] != 0)
             player_->SetMailbox(station_.Mailbox(), station_.Channels());
     }
     return *player_;
+}
+
+// The player prints through the station's printer object and converts through the AVI export.
+void Tsupamain::WirePlayerTools(Tmjpegplayer& player) {
+    if (station_.Printer()) {
+        player.PrintPicture = [this](const std::vector<std::uint8_t>& jpeg, int depth) {
+            if (auto* printer = station_.Printer()) printer->PrintJPEG(jpeg, depth);
+        };
+    }
+    player.AviFrameRate = [this] { return TakeAviFrameRate(station_.Context().Extra1); };
+    player.ExportAvi = [this](const vdl::rec::AviFrameSource& next_frame,
+                              const std::function<void()>& progress, int rate, QImage& bitmap) {
+        try {
+            vdl::rec::ExportAVI(
+                PrompterAviDialogs(prompter_), -1,
+                [&next_frame](int n, QImage& b, bool& end) { end = !next_frame(n, b); },
+                [&progress](int, const std::string&, bool&) { progress(); }, rate, bitmap);
+        } catch (const std::exception& e) {
+            prompter_.ShowMessage(std::string(kAviCreateError) + "\n" + e.what(),
+                                  MessageKind::Error);
+        }
+    };
 }
 
 void Tsupamain::PlayMJPEG1Click() {

@@ -1,5 +1,6 @@
 // The main window's print and AVI commands: the "&Tiedosto" entries and the windows they open.
 #include <QMenu>
+#include <QMenuBar>
 
 #include "ui/liveview/timagex.h"
 #include "ui/printing/qtprintbackend.h"
@@ -51,16 +52,18 @@ void Tsupamain::BuildPrintCommands(QMenu* file, Prompter& prompter) {
     AddCommand(file, "CancelPrinting1", QStringLiteral("Peruuta tulostus"),
                [&p] { p.CancelPrinting1Click(); });
     file->addSeparator();
-    AddMjpegAviCommand(file);
-    file->addSeparator();
     file->addActions(earlier);
+    if (auto* recordings = menuBar()->findChild<QMenu*>(QStringLiteral("Recordings1")))
+        AddMjpegAviCommand(recordings);
 }
 
-// Belongs in "&Tallenteet" once that menu exists; until then it sits in "&Tiedosto".
+// The export joins the recordings selected in the recordings browser: the entry stays disabled
+// while there is no browser to select them in.
 void Tsupamain::AddMjpegAviCommand(QMenu* menu) {
-    AddCommand(menu, "CreateAVIfromselectedMJPEGfiles1",
-               QStringLiteral("Luo AVI valituista MJPEG -tiedostoista..."),
-               [this] { mjpeg_avi_->CreateAVIfromselectedMJPEGfiles1Click(); });
+    QAction* a = AddCommand(menu, "CreateAVIfromselectedMJPEGfiles1",
+                            QStringLiteral("Luo AVI valituista MJPEG -tiedostoista..."),
+                            [this] { mjpeg_avi_->CreateAVIfromselectedMJPEGfiles1Click(); });
+    a->setEnabled(mjpeg_avi_->HasBrowser());
 }
 
 }  // namespace vdl::ui

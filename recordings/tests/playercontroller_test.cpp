@@ -7,7 +7,7 @@
 #include "recordings/tests/playerfixtures.h"
 #include "testing/temphome.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 namespace {
 
 namespace fs = std::filesystem;
@@ -393,4 +393,4 @@ TEST_F(PlayerControllerTest, CameraModeWalksTheBrowserHourByHour) {
 }
 
 }  // namespace
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

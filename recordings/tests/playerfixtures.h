@@ -14,7 +14,7 @@
 #include "recordings/format/tests/recfixtures.h"
 #include "recordings/playercontroller.h"
 
-namespace vdl::recordings::testkit {
+namespace vdl::rec::testkit {
 
 namespace rk = vdl::rec::testkit;
 
@@ -104,4 +104,4 @@ inline QImage Decoded(const ClipFrame& f) {
     return vdl::platform::DecodeJpeg(f.jpeg);
 }
 
-}  // namespace vdl::recordings::testkit
+}  // namespace vdl::rec::testkit

@@ -12,7 +12,7 @@
 #include "recordings/tests/playerfixtures.h"
 #include "testing/temphome.h"
 
-namespace vdl::recordings {
+namespace vdl::rec {
 namespace {
 
 namespace fs = std::filesystem;
@@ -360,4 +360,4 @@ TEST_F(SlavesTest, PlaybackShowsPlayerAndSlaveFramesInTimeOrder) {
 }
 
 }  // namespace
-}  // namespace vdl::recordings
+}  // namespace vdl::rec

@@ -14,7 +14,7 @@ MjpegAviCommand::MjpegAviCommand(vdl::engine::tmaincontext& context, PasswordGat
 
 void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
     gates_.CheckOperatorPassword();
-    const auto files = browser_ ? browser_->GetSelectedFiles(vdl::recordings::kKindMaskMjpg)
+    const auto files = browser_ ? browser_->GetSelectedFiles(vdl::rec::kKindMaskMjpg)
                                 : std::vector<std::string>{};
     if (files.empty()) {
         prompter_.ShowMessage(kNoMjpegSelected, MessageKind::Warning);

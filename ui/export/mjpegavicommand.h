@@ -28,7 +28,8 @@ class MjpegAviCommand {
                     StationView& view, ExportProgress& progress);
 
     // Null until the recordings browser exists: nothing is selected then.
-    void SetBrowser(const vdl::recordings::RecordingBrowser* browser) { browser_ = browser; }
+    void SetBrowser(const vdl::rec::RecordingBrowser* browser) { browser_ = browser; }
+    bool HasBrowser() const { return browser_ != nullptr; }
     void SetManager(const vdl::engine::twebcammanager* manager) { manager_ = manager; }
 
     void CreateAVIfromselectedMJPEGfiles1Click();
@@ -39,7 +40,7 @@ class MjpegAviCommand {
     Prompter& prompter_;
     StationView& view_;
     ExportProgress& progress_;
-    const vdl::recordings::RecordingBrowser* browser_ = nullptr;
+    const vdl::rec::RecordingBrowser* browser_ = nullptr;
     const vdl::engine::twebcammanager* manager_ = nullptr;
 };
 

@@ -50,8 +50,8 @@ void DrawCameraCaption(const PlayerStation& station, int camera, QImage& picture
         *settings);
 }
 
-vdl::recordings::PlayerTools MakePlayerTools(const PlayerStation& station, Prompter& prompter) {
-    vdl::recordings::PlayerTools tools;
+vdl::rec::PlayerTools MakePlayerTools(const PlayerStation& station, Prompter& prompter) {
+    vdl::rec::PlayerTools tools;
     tools.open_reader = [&prompter](const std::string& path) {
         // While the reader program starts and answers, the hand-off queue is served (cameras
         // keep delivering), but no user input is taken.

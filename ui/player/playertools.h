@@ -25,7 +25,7 @@ struct PlayerStation {
     std::function<std::unique_ptr<vdl::rec::tmjpgfilereader>(const std::string&)> open_reader;
 };
 
-vdl::recordings::PlayerTools MakePlayerTools(const PlayerStation& station, Prompter& prompter);
+vdl::rec::PlayerTools MakePlayerTools(const PlayerStation& station, Prompter& prompter);
 
 // The camera's name, address and record folder ("" for a camera number not in the list).
 std::string CameraName(const PlayerStation& station, int camera);

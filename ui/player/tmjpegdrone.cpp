@@ -22,9 +22,9 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
 
 }  // namespace
 
-Tmjpegdrone::Tmjpegdrone(vdl::recordings::tefnsystem& mailbox, int reply_flag, int request_flag,
+Tmjpegdrone::Tmjpegdrone(vdl::rec::tefnsystem& mailbox, int reply_flag, int request_flag,
                          const std::string& camera_name, const std::string& record_folder,
-                         vdl::recordings::DroneTools tools, QWidget* parent)
+                         vdl::rec::DroneTools tools, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint),
       controller_(*this, mailbox, reply_flag, request_flag, record_folder, std::move(tools)),

@@ -14,20 +14,20 @@
 
 namespace vdl::ui {
 
-class Tmjpegdrone final : public QWidget, private vdl::recordings::DroneView {
+class Tmjpegdrone final : public QWidget, private vdl::rec::DroneView {
     Q_OBJECT
 
   public:
-    Tmjpegdrone(vdl::recordings::tefnsystem& mailbox, int reply_flag, int request_flag,
+    Tmjpegdrone(vdl::rec::tefnsystem& mailbox, int reply_flag, int request_flag,
                 const std::string& camera_name, const std::string& record_folder,
-                vdl::recordings::DroneTools tools, QWidget* parent = nullptr);
+                vdl::rec::DroneTools tools, QWidget* parent = nullptr);
 
     // Shows the window at (left, top) and starts listening.
     void Setup(int left, int top);
     void msgtimerTimer();
     void SetZoomMode(int mode);
 
-    vdl::recordings::DroneController& Controller() { return controller_; }
+    vdl::rec::DroneController& Controller() { return controller_; }
     FrameBox& Box() { return *ScrollBox1_; }
     QString Label2Text() const { return Label2_->text(); }
 
@@ -40,7 +40,7 @@ class Tmjpegdrone final : public QWidget, private vdl::recordings::DroneView {
     void SetLabel(const std::string& text) override;
     void HideWindow() override { hide(); }
 
-    vdl::recordings::DroneController controller_;
+    vdl::rec::DroneController controller_;
     FrameBox* ScrollBox1_;
     QLabel* Label2_;
     QLabel* MMLED1_;

@@ -20,7 +20,7 @@
 namespace vdl::ui {
 
 namespace fs = std::filesystem;
-using vdl::recordings::PlayerTimer;
+using vdl::rec::PlayerTimer;
 
 namespace {
 
@@ -200,7 +200,7 @@ void Tmjpegplayer::BuildControls() {
     });
 }
 
-void Tmjpegplayer::SetBrowser(vdl::recordings::RecordingBrowser* browser) {
+void Tmjpegplayer::SetBrowser(vdl::rec::RecordingBrowser* browser) {
     browser_ = browser;
     controller_.SetBrowser(browser);
     UpdateCommands();
@@ -413,7 +413,7 @@ void Tmjpegplayer::ConvertMJPEGtoAVI1Click() {
             QApplication::restoreOverrideCursor();
         }
     } restore{*progress_};
-    const int rate = vdl::recordings::EffectiveAviRate(AviFrameRate ? AviFrameRate() : 0);
+    const int rate = vdl::rec::EffectiveAviRate(AviFrameRate ? AviFrameRate() : 0);
     ExportAvi(
         [this](int n, QImage& b) { return controller_.AviNextFrame(n, b, *progress_); },
         [this] {
@@ -423,14 +423,14 @@ void Tmjpegplayer::ConvertMJPEGtoAVI1Click() {
         rate, bitmap);
 }
 
-void Tmjpegplayer::SetMailbox(vdl::recordings::tefnsystem& mailbox,
-                              const vdl::recordings::ReaderChannels& channels) {
+void Tmjpegplayer::SetMailbox(vdl::rec::tefnsystem& mailbox,
+                              const vdl::rec::ReaderChannels& channels) {
     controller_.SetSlaves(nullptr);
     slaves_.reset();
-    vdl::recordings::SlaveMaster::Hooks hooks;
+    vdl::rec::SlaveMaster::Hooks hooks;
     hooks.create = [this, &mailbox, channels](int place, int camera) {
         const auto i = static_cast<std::size_t>(place - 1);
-        vdl::recordings::DroneTools tools;
+        vdl::rec::DroneTools tools;
         const PlayerStation station = station_;
         tools.draw_caption = [station, camera](QImage& picture, double time) {
             DrawCameraCaption(station, camera, picture, time);
@@ -457,7 +457,7 @@ void Tmjpegplayer::SetMailbox(vdl::recordings::tefnsystem& mailbox,
         QCoreApplication::processEvents();
     };
     hooks.closing = [this] { return modal_result_; };
-    slaves_ = std::make_unique<vdl::recordings::SlaveMaster>(mailbox, channels, std::move(hooks));
+    slaves_ = std::make_unique<vdl::rec::SlaveMaster>(mailbox, channels, std::move(hooks));
     controller_.SetSlaves(slaves_.get());
     UpdateCommands();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "MJPEG Soitin": the recording player window. File mode (PlayFile) is modal; camera mode
 // (PlayCameraFile) shows the window and waits in a nested event loop, so the main window and
-// the recordings browser stay usable. The logic is vdl::recordings::PlayerController; this
+// the recordings browser stay usable. The logic is vdl::rec::PlayerController; this
 // window builds the controls, shows the pictures and asks the operator.
 #include <array>
 #include <functional>
@@ -32,8 +32,8 @@
 namespace vdl::ui {
 
 class Tmjpegplayer final : public QDialog,
-                           public vdl::recordings::RecordingPlayer,
-                           private vdl::recordings::PlayerView {
+                           public vdl::rec::RecordingPlayer,
+                           private vdl::rec::PlayerView {
     Q_OBJECT
 
   public:
@@ -41,20 +41,20 @@ class Tmjpegplayer final : public QDialog,
     ~Tmjpegplayer() override;
 
     // The station's printer and AVI writer; while one is empty its menu command is disabled.
-    vdl::recordings::PrintPictureHook PrintPicture;
-    vdl::recordings::ExportAviHook ExportAvi;
+    vdl::rec::PrintPictureHook PrintPicture;
+    vdl::rec::ExportAviHook ExportAvi;
     // The main window's caption dialog ("Tekstit kuvissa..."); disabled while empty.
     std::function<void()> CaptionsDialog;
     // The AVI frame rate of the settings (already held to 1..50).
     std::function<int()> AviFrameRate;
 
-    void SetBrowser(vdl::recordings::RecordingBrowser* browser);
+    void SetBrowser(vdl::rec::RecordingBrowser* browser);
     // The station's mailbox and its slave channels: slaves can be added from now on.
-    void SetMailbox(vdl::recordings::tefnsystem& mailbox,
-                    const vdl::recordings::ReaderChannels& channels);
+    void SetMailbox(vdl::rec::tefnsystem& mailbox,
+                    const vdl::rec::ReaderChannels& channels);
     // "Lisää valittu kamera": the main window's current camera as a slave.
     void AddSelectedCamera1Click();
-    vdl::recordings::SlaveMaster* Slaves() { return slaves_.get(); }
+    vdl::rec::SlaveMaster* Slaves() { return slaves_.get(); }
     Tmjpegdrone* Drone(int place) { return drones_[static_cast<std::size_t>(place - 1)]; }
 
     // ---- RecordingPlayer --------------------------------------------------------------
@@ -77,7 +77,7 @@ class Tmjpegplayer final : public QDialog,
     void Exit1Click();
     void SetZoomMode(int mode);
 
-    vdl::recordings::PlayerController& Controller() { return controller_; }
+    vdl::rec::PlayerController& Controller() { return controller_; }
     Tprogress& Progress() { return *progress_; }
     Tgetperiod& GetPeriod() { return *getperiod_; }
     // The picture on show as displayed (scaled, turned, enhanced, captioned).
@@ -99,7 +99,7 @@ class Tmjpegplayer final : public QDialog,
     void SetTimeText(const std::string& text) override;
     void SetPlayDown(bool down) override;
     void SetSpeed(int interval_ms, const std::string& hint) override;
-    void SetTimer(vdl::recordings::PlayerTimer timer, bool on) override;
+    void SetTimer(vdl::rec::PlayerTimer timer, bool on) override;
     void SetCaption(const std::string& caption) override;
     void ShowMessage(const std::string& text) override;
 
@@ -111,7 +111,7 @@ class Tmjpegplayer final : public QDialog,
 
     PlayerStation station_;
     Prompter& prompter_;
-    vdl::recordings::PlayerController controller_;
+    vdl::rec::PlayerController controller_;
     Tprogress* progress_;
     Tgetperiod* getperiod_;
     FrameBox* ScrollBox1_ = nullptr;
@@ -131,14 +131,14 @@ class Tmjpegplayer final : public QDialog,
     QAction* ConvertMJPEGtoAVI1_ = nullptr;
     QAction* Captions1_ = nullptr;
     QAction* AddSelectedCamera1_ = nullptr;
-    std::unique_ptr<vdl::recordings::SlaveMaster> slaves_;
+    std::unique_ptr<vdl::rec::SlaveMaster> slaves_;
     std::array<Tmjpegdrone*, 4> drones_{};
     QTimer slidetimer_, nexttimer_, prevtimer_, kickofftimer_, resizetimer_, Timer1_;
     int zoom_mode_ = -1;
     bool modal_result_ = false;
     bool in_exec_ = false;
     QEventLoop* camera_loop_ = nullptr;
-    vdl::recordings::RecordingBrowser* browser_ = nullptr;
+    vdl::rec::RecordingBrowser* browser_ = nullptr;
 };
 
 }  // namespace vdl::ui

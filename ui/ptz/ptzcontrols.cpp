@@ -7,6 +7,7 @@
 
 #include "engine/manager/twebcammanager.h"
 #include "engine/ptz/joysticktick.h"
+#include "engine/ptz/makermove.h"
 #include "engine/ptz/setcamerapatrol.h"
 #include "engine/settings/tmaincontext.h"
 #include "ui/liveview/liveview.h"
@@ -23,6 +24,9 @@ PtzControls::PtzControls(vdl::engine::tmaincontext& context, vdl::engine::twebca
     sender_->ShowMessage = hooks_.show_message;
     sender_->OpenUrl = hooks_.open_url;
     sender_->SetWaitCursor = hooks_.wait_cursor;
+    sender_->MakerMove = [&manager](int camera, const std::string& key) {
+        return vdl::engine::MoveMakerCamera(manager, camera, key);
+    };
 
     ptzctl_ = new Tptzctl(context_, source_, *sender_, window);
     userdefined_ = new Tuserdefined(window);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using namespace vdl::rec::testkit;
 
 // The browser's selection as a list of files.
-class SelectedFiles final : public vdl::recordings::RecordingBrowser {
+class SelectedFiles final : public vdl::rec::RecordingBrowser {
   public:
     explicit SelectedFiles(std::vector<std::string> files) : files_(std::move(files)) {}
     int CurrentIndex() const override { return 0; }
@@ -67,7 +67,7 @@ TEST_F(MjpegAviCommandTest, NothingSelectedWarns) {
     command_.CreateAVIfromselectedMJPEGfiles1Click();
     EXPECT_EQ(prompter_.Texts("message"),
               (std::vector<std::string>{kNoMjpegSelected, kNoMjpegSelected}));
-    EXPECT_EQ(none.kinds_asked, vdl::recordings::kKindMaskMjpg);
+    EXPECT_EQ(none.kinds_asked, vdl::rec::kKindMaskMjpg);
     EXPECT_TRUE(progress_.calls.empty());
 }
 

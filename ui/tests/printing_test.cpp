@@ -303,11 +303,17 @@ TEST_F(PrintingTest, MainWindowFileMenuCarriesThePrintAndAviCommands) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"Print2", "PageSetup1", "PrinterSetup1", "PrintStatus1",
                                         "Sendcurrentpagetoprinter1", "CancelPrinting1",
-                                        "CreateAVIfromselectedMJPEGfiles1", "Exit1"}));
+                                        "Exit1"}));
+    // The AVI of selected recordings sits in "&Tallenteet", disabled until there is a
+    // recordings browser to select them in.
+    auto* recordings = window.findChild<QMenu*>("Recordings1");
+    ASSERT_NE(recordings, nullptr);
+    auto* avi = window.findChild<QAction*>("CreateAVIfromselectedMJPEGfiles1");
+    ASSERT_NE(avi, nullptr);
+    EXPECT_TRUE(recordings->actions().contains(avi));
+    EXPECT_FALSE(avi->isEnabled());
     window.findChild<QAction*>("Print2")->trigger();
-    window.findChild<QAction*>("CreateAVIfromselectedMJPEGfiles1")->trigger();
-    EXPECT_EQ(prompter_.Texts("message"),
-              (std::vector<std::string>{"Nothing on display", "MJPEG -tiedostoja ei valittu"}));
+    EXPECT_EQ(prompter_.Texts("message"), (std::vector<std::string>{"Nothing on display"}));
     bool shown = false;
     WhenShown([&shown] {
         QWidget* w = QApplication::activeModalWidget();

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kit = vdl::reader::testkit;
-namespace pk = vdl::recordings::testkit;
+namespace pk = vdl::rec::testkit;
 using vdl::ui::Tmjpegplayer;
 
 const double kHour = pk::rk::Stamp(2026, 3, 5, 10, 0, 0);
@@ -119,7 +119,7 @@ TEST_F(PlayerWindowTest, EncodedVideoFramesEqualFfmpegAndTheReaderEndsWithThePla
     });
     player.PlayFile(rec.fmpg.string());
     EXPECT_EQ(got, want);
-    EXPECT_EQ(end_text, vdl::recordings::kEndOfFileText);
+    EXPECT_EQ(end_text, vdl::rec::kEndOfFileText);
     EXPECT_TRUE(prompter_.Texts("message").empty());
     EXPECT_FALSE(player.Controller().HasReader());
     EXPECT_TRUE(NoChildLeft());
