@@ -19,10 +19,10 @@
 #include "bench/tempfolder.h"
 #include "platform/datetime.h"
 #include "platform/jpeg.h"
-#include "recordings/dronecontroller.h"
+#include "recordings/sync/dronecontroller.h"
 #include "recordings/format/mjpgfilereader.h"
 #include "recordings/format/stamps.h"
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 
 namespace {
 

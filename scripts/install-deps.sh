@@ -20,6 +20,8 @@ PACKAGES=(
   python3-pyftpdlib python3-aiosmtpd
   xvfb xauth
   poppler-utils cups-daemon printer-driver-cups-pdf
+  # Peers of the remote-access benchmark.
+  wrk nginx-light
 )
 
 missing=()

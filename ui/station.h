@@ -28,7 +28,7 @@
 #include "recordings/printing/printbackend.h"
 #include "recordings/printing/tacprinter.h"
 #include "remote/remoteaccess.h"
-#include "recordings/slavemaster.h"
+#include "recordings/sync/slavemaster.h"
 #include "ui/alarmcommands.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"

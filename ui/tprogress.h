@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "recordings/playerview.h"
+#include "recordings/player/playerview.h"
 
 namespace vdl::ui {
 

@@ -1,9 +1,9 @@
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
-#include "recordings/playerspeed.h"
+#include "recordings/player/playerspeed.h"
 #include "recordings/tests/playerfixtures.h"
 #include "testing/temphome.h"
 

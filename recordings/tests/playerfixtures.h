@@ -12,7 +12,7 @@
 #include "recordings/format/openrecordingreader.h"
 #include "recordings/format/stamps.h"
 #include "recordings/format/tests/recfixtures.h"
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 
 namespace vdl::rec::testkit {
 

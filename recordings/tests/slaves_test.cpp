@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
-#include "recordings/dronecontroller.h"
-#include "recordings/slavemaster.h"
+#include "recordings/sync/dronecontroller.h"
+#include "recordings/sync/slavemaster.h"
 #include "recordings/tests/playerfixtures.h"
 #include "testing/temphome.h"
 

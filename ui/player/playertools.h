@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/settings/tmaincontext.h"
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 #include "ui/prompter.h"
 
 namespace vdl::engine {

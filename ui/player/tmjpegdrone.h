@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "recordings/dronecontroller.h"
+#include "recordings/sync/dronecontroller.h"
 #include "ui/player/framebox.h"
 
 namespace vdl::ui {

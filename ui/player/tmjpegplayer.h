@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 #include "recordings/recordingplayer.h"
-#include "recordings/slavemaster.h"
+#include "recordings/sync/slavemaster.h"
 #include "ui/player/framebox.h"
 #include "ui/player/tmjpegdrone.h"
 #include "ui/player/playertools.h"

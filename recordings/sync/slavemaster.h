@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "recordings/slavesync.h"
-#include "recordings/tefnsystem.h"
+#include "recordings/sync/slavesync.h"
+#include "recordings/sync/tefnsystem.h"
 
 namespace vdl::rec {
 

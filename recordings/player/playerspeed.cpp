@@ -1,4 +1,4 @@
-#include "recordings/playerspeed.h"
+#include "recordings/player/playerspeed.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include <QImage>
 
 #include "recordings/format/tmjpgfilereader.h"
-#include "recordings/tefnsystem.h"
+#include "recordings/sync/tefnsystem.h"
 
 namespace vdl::rec {
 

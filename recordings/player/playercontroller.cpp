@@ -1,4 +1,4 @@
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/finnish.h"
 #include "platform/jpeg.h"
-#include "recordings/playerspeed.h"
+#include "recordings/player/playerspeed.h"
 
 namespace vdl::rec {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "recordings/tefnmsgrec.h"
+#include "recordings/sync/tefnmsgrec.h"
 
 namespace vdl::rec {
 

@@ -1,4 +1,4 @@
-#include "recordings/dronecontroller.h"
+#include "recordings/sync/dronecontroller.h"
 
 #include <cmath>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include "platform/jpeg.h"
 #include "recordings/format/mjpgfilereader.h"
 #include "recordings/format/stamps.h"
-#include "recordings/playercontroller.h"
+#include "recordings/player/playercontroller.h"
 
 namespace vdl::rec {
 

@@ -1,4 +1,4 @@
-#include "recordings/slavemaster.h"
+#include "recordings/sync/slavemaster.h"
 
 namespace vdl::rec {
 

@@ -1,4 +1,4 @@
-#include "recordings/tefnsystem.h"
+#include "recordings/sync/tefnsystem.h"
 
 #include <string>
 

@@ -17,9 +17,9 @@
 #include <QImage>
 
 #include "recordings/format/tmjpgfilereader.h"
-#include "recordings/playerview.h"
+#include "recordings/player/playerview.h"
 #include "recordings/recordingbrowser.h"
-#include "recordings/slavesync.h"
+#include "recordings/sync/slavesync.h"
 
 namespace vdl::rec {
 
