@@ -65,6 +65,7 @@
 #include "engine/camera/twebcamsettings.h"
 #include "platform/thread/mainthread.h"
 #include "testing/peerprocess.h"
+#include "testing/localpeers.h"
 
 namespace {
 
@@ -111,18 +112,6 @@ long ContextSwitches() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_nvcsw + u.ru_nivcsw;
-}
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 // ---- Servers ------------------------------------------------------------------------------
@@ -328,7 +317,7 @@ void BM_Cameras(benchmark::State& state) {
         std::vector<std::unique_ptr<FfmpegCamera>> servers;
         std::vector<int> ports;
         for (int i = 0; i < count; ++i) {
-            ports.push_back(FreePort());
+            ports.push_back(vdl::testing::FreeLocalPort());
             servers.push_back(std::make_unique<FfmpegCamera>(ports.back(), server_seconds));
         }
         // Let the servers listen before the cameras knock (a refused camera waits 5 s).

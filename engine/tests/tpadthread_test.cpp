@@ -16,6 +16,7 @@
 #include "engine/upload/tpadthread.h"
 #include "testing/idlethread.h"
 #include "testing/temphome.h"
+#include "testing/localpeers.h"
 
 namespace vdl::engine {
 namespace {
@@ -26,18 +27,6 @@ using ptztest::RunUntil;
 
 using PortHost = ptztest::ModelHost;
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 class PortListenerTest : public vdl::testing::TempHome {
   protected:
     void TearDown() override {
@@ -45,7 +34,7 @@ class PortListenerTest : public vdl::testing::TempHome {
         TempHome::TearDown();
     }
     twebcam& Make(int post_alarm_seconds) {
-        port_ = FreePort();
+        port_ = vdl::testing::FreeLocalPort();
         auto s = twebcamsettings::DefaultSettings("Piha");
         s.SetPortMode(1);
         s.SetPortModePort(port_);
