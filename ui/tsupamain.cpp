@@ -333,6 +333,8 @@ void Tsupamain::RequestClose() {
 
 void Tsupamain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The maker library's logon is handed the main window (its X11 id) once there is one.
+    station_.Context().MainWindowHandle = static_cast<std::uintptr_t>(winId());
     station_.FormShow();
 }
 
