@@ -2,7 +2,7 @@
 // loop, for a fixed window after the first frame.
 //
 // BM_ZorStream: a type-3 camera in stream mode on the tests' scripted Zor library (a 1080p
-// testsrc2 picture per call), auto-tune off so the pacing is the given one. Reported: fps,
+// testsrc2 picture per call), auto-tune off so the pacing wait is the camera's frame pause. Reported: fps,
 // design_fps (a picture per 75 ms plus the pacing wait) and cpu_ms_frame (process CPU per
 // delivered frame).
 //
@@ -55,6 +55,8 @@ class CountingHost final : public vdl::bench::BenchHost {
 // One camera of the record in a station home of its own, started recording every frame.
 class OneCamera {
   public:
+    CountingHost host;
+
     explicit OneCamera(twebcamsettings rec) {
         vdl::bench::StationHomeIn(dir_.path());
         fs::create_directories(dir_.path() / "cams");
@@ -64,10 +66,15 @@ class OneCamera {
                                                          (dir_.path() / "cams").string()));
         host.frames.push_back(0);
         host.cameras.back()->Start(0);
+        // The kick lets a thread parked after its frame go on, as in the station.
+        supervision_ = std::make_unique<vdl::engine::CameraSupervision>(host.context, host);
+        supervision_->SetKickEnabled(true);
     }
     ~OneCamera() {
+        supervision_->SetKickEnabled(false);
         for (auto& c : host.cameras) c->Stop();
         host.cameras.clear();
+        supervision_.reset();
     }
     // Waits for the first frame (false after 60 s), then measures the window: frames per
     // second and CPU milliseconds per frame.
@@ -84,10 +91,9 @@ class OneCamera {
         return frames > 0;
     }
 
-    CountingHost host;
-
   private:
     vdl::bench::TempFolder dir_{"vdl-makerbench"};
+    std::unique_ptr<vdl::engine::CameraSupervision> supervision_;
 };
 
 std::vector<std::uint8_t> Picture1080() {
@@ -113,9 +119,8 @@ void BM_ZorStream(benchmark::State& state) {
         rec.SetConnectionType(3);
         rec.SetAddress("127.0.0.1");
         rec.SetVideoPort(7000);
-        rec.SetFramePause(0);
+        rec.SetFramePause(pacing);
         OneCamera camera(rec);
-        camera.host.context.PacingDelay = pacing;
         if (!camera.Measure(fps, cpu_ms)) {
             state.SkipWithError("the Zor camera delivered nothing");
             return;
@@ -129,7 +134,7 @@ void BM_ZorStream(benchmark::State& state) {
 BENCHMARK(BM_ZorStream)
     ->Arg(0)
     ->Arg(100)
-    ->ArgNames({"pacing_ms"})
+    ->ArgNames({"frame_pause_ms"})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
