@@ -6,62 +6,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QMetaObject>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <latch>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "bench/benchmain.h"
+#include "bench/handoffround.h"
 #include "bench/measure.h"
 #include "engine/ptz/ptzsender.h"
 #include "engine/tests/ptzkit.h"
-#include "platform/thread/mainthread.h"
 
 namespace {
 
 using vdl::bench::Percentile;
-using vdl::platform::MainThread;
-using SteadyClock = std::chrono::steady_clock;
 namespace ptztest = vdl::engine::ptztest;
 
 constexpr int kCameras = 16;
 constexpr int kPerCamera = 200;
-
-// Runs one round of hand-offs from kCameras workers under Qt's loop; returns the latencies.
-std::vector<double> HandOffRound(long& main_steps) {
-    std::vector<std::vector<double>> lat(kCameras);
-    std::atomic<int> finished{0};
-    std::latch start(kCameras);
-    QEventLoop loop;
-    std::vector<std::thread> workers;
-    for (int i = 0; i < kCameras; ++i) {
-        workers.emplace_back([&, i] {
-            auto& mine = lat[static_cast<std::size_t>(i)];
-            mine.reserve(kPerCamera);
-            start.arrive_and_wait();
-            for (int n = 0; n < kPerCamera; ++n) {
-                const auto t0 = SteadyClock::now();
-                MainThread::Run([&] { ++main_steps; });
-                mine.push_back(
-                    std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
-            }
-            if (++finished == kCameras)
-                QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
-    }
-    loop.exec();
-    for (std::thread& t : workers) t.join();
-    std::vector<double> all;
-    for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
-    return all;
-}
 
 void BM_HandOffWhilePtzHangs(benchmark::State& state) {
     const bool hung = state.range(0) != 0;
@@ -92,7 +54,7 @@ void BM_HandOffWhilePtzHangs(benchmark::State& state) {
             state.SkipWithError("the hanging command ended during the run");
             return;
         }
-        auto round = HandOffRound(main_steps);
+        auto round = vdl::bench::HandOffRound(kCameras, kPerCamera, true, main_steps);
         all.insert(all.end(), round.begin(), round.end());
     }
     state.counters["median_us"] = Percentile(all, 0.5);
