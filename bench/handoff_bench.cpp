@@ -7,26 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QMetaObject>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "bench/benchmain.h"
+#include "bench/handoffround.h"
 #include "bench/measure.h"
-#include "platform/thread/mainthread.h"
 
 namespace {
 
 using vdl::bench::Percentile;
 
-using vdl::platform::MainThread;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kPerThread = 200;
 
@@ -38,37 +30,8 @@ void BM_HandOffRoundTrip(benchmark::State& state) {
     long main_steps = 0;  // main-thread state the hand-offs touch
 
     for (auto _ : state) {
-        std::vector<std::vector<double>> lat(static_cast<std::size_t>(threads));
-        std::atomic<int> finished{0};
-        std::latch start(threads);
-        QEventLoop loop;
-        std::vector<std::thread> workers;
-        workers.reserve(static_cast<std::size_t>(threads));
-        for (int i = 0; i < threads; ++i) {
-            workers.emplace_back([&, i] {
-                auto& mine = lat[static_cast<std::size_t>(i)];
-                mine.reserve(kPerThread);
-                start.arrive_and_wait();
-                for (int n = 0; n < kPerThread; ++n) {
-                    const auto t0 = SteadyClock::now();
-                    MainThread::Run([&] { ++main_steps; });
-                    mine.push_back(
-                        std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
-                }
-                if (++finished == threads) {
-                    MainThread::Wake();
-                    if (qt_loop)
-                        QMetaObject::invokeMethod(
-                            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-                }
-            });
-        }
-        if (qt_loop)
-            loop.exec();
-        else
-            MainThread::WaitServing([&] { return finished.load() == threads; });
-        for (std::thread& t : workers) t.join();
-        for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
+        auto round = vdl::bench::HandOffRound(threads, kPerThread, qt_loop, main_steps);
+        all.insert(all.end(), round.begin(), round.end());
     }
 
     std::sort(all.begin(), all.end());
