@@ -193,8 +193,8 @@ TEST_F(RemoteCommands, MakerProtocolCamerasNeedTheirLibrary) {
 }
 
 TEST_F(RemoteCommands, TwoClientsOfOneIdStepOneRecordingInTurn) {
-    // A recording of 24 frames one second apart in camera 2's folder.
-    constexpr int kFrames = 24;
+    // A recording of 120 frames one second apart in camera 2's folder.
+    constexpr int kFrames = 120;
     constexpr double kStart = 46000.0;  // a day number; frames land on whole seconds
     const std::string folder = manager_->CameraByIndex(2)->RecordFolder();
     fs::create_directories(folder);
