@@ -5,6 +5,9 @@
 //
 //   remote_server BINARY_PORT HTTP_PORT JPEG_FOLDER
 //
+// The camera has one motion-JPEG recording of 300 frames of that picture for the binary
+// client's steps (bench/remote_binary.cpp).
+//
 // JPEG_FOLDER receives pic.jpg (the camera's frame) and pic320.jpg (the same at 320 wide, as
 // the station scales it) for the web server that runs beside it.
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "platform/datetime.h"
 #include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
+#include "recordings/format/tmjpgwriter.h"
 #include "remote/remoteaccess.h"
 
 namespace {
@@ -65,6 +69,15 @@ int main(int argc, char** argv) {
     auto* cam = manager.CameraByIndex(1);
     cam->SetLastFrame(jpeg);
     cam->LastFrameTime = vdl::platform::ToDateTime(std::chrono::system_clock::now());
+    {
+        std::filesystem::create_directories(cam->RecordFolder());
+        vdl::rec::tmjpgwriter recording(vdl::platform::SystemClock(), [&] { return cam->RecordFolder(); });
+        for (int i = 0; i < 300; ++i) {
+            recording.WriteJpeg(*jpeg);
+            recording.WriteTimestamp(cam->LastFrameTime - (300 - i) / 86400.0);
+            recording.WriteBoundary();
+        }
+    }
 
     vdl::remote::RemoteHooks hooks;
     hooks.Manager = [&] { return &manager; };

@@ -2,13 +2,15 @@
 # The HTTP form's current picture under wrk, beside nginx serving the same JPEG (and a copy
 # 320 wide, as the station scales it), at 1, 8 and 32 connections: requests/s, p50 and p99,
 # CPU per request of the serving process, and the station's main-thread lateness meanwhile
-# (goal: p99 under 5 ms).
+# (goal: p99 under 5 ms). Then the binary form at 32 clients: 700 (current picture) and 738
+# (a recording's next frame), each client under an id of its own.
 #
 #   bench/remote_wrk.sh [path/to/remote_server]    (cmake --preset default && cmake --build
 #                                                  --preset default --target remote_server)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 server=${1:-$root/build/default/bench/remote_server}
+binary_client=$(dirname "$server")/remote_binary
 duration=${DURATION:-5}
 command -v wrk >/dev/null || { echo "wrk missing (scripts/install-deps.sh)" >&2; exit 1; }
 command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx missing" >&2; exit 1; }
@@ -54,6 +56,10 @@ for c in 1 8 32; do
     run "nginx 640" $nginx_worker "http://127.0.0.1:$nginx_port/pic.jpg" $c
     run "station maxwidth=320" $server_pid "http://127.0.0.1:$http_port/${pass}maxwidth=320&" $c
     run "nginx 320" $nginx_worker "http://127.0.0.1:$nginx_port/pic320.jpg" $c
+done
+printf '\n%-4s %4s %10s %12s %12s\n' code conns "req/s" p50 p99
+for code in 700 738; do
+    "$binary_client" $bin_port $code 32 $duration
 done
 exec 3>&-
 wait $server_pid || echo "remote_server ended with $?" >&2

@@ -1,19 +1,27 @@
 // The camera commands against a real camera manager: the camera table, the pan-tilt-zoom
-// addresses a recording HTTP server receives, the extra function.
+// addresses a recording HTTP server receives, the extra function, two clients of one id stepping
+// one recording at once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QImage>
 
 #include "testing/idlethread.h"
 #include "engine/manager/twebcammanager.h"
 #include "engine/manager/webcamsdef.h"
 #include "engine/models/tcameradefinition.h"
 #include "engine/settings/tmaincontext.h"
+#include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
+#include "recordings/format/tmjpgwriter.h"
 #include "remote/tests/remoteclient.h"
 #include "remote/tracserver.h"
 #include "testing/fakeclock.h"
@@ -182,6 +190,77 @@ TEST_F(RemoteCommands, MakerProtocolCamerasNeedTheirLibrary) {
     EXPECT_EQ(Ask(kCmdPtzLeft + 6, 1).first.status(), RemoteStatusOk);  // zoom out
     EXPECT_EQ(moves, std::vector<std::string>{"1:zoomout.cgi"});
     EXPECT_TRUE(Lines(Log()).empty());
+}
+
+TEST_F(RemoteCommands, TwoClientsOfOneIdStepOneRecordingInTurn) {
+    // A recording of 120 frames one second apart in camera 2's folder.
+    constexpr int kFrames = 120;
+    constexpr double kStart = 46000.0;  // a day number; frames land on whole seconds
+    const std::string folder = manager_->CameraByIndex(2)->RecordFolder();
+    fs::create_directories(folder);
+    std::string file;
+    {
+        vdl::rec::tmjpgwriter writer(clock_, [&] { return folder; });
+        QImage picture(32, 24, QImage::Format_RGB32);
+        for (int i = 0; i < kFrames; ++i) {
+            picture.fill(QColor(i * 10, 0, 0));
+            writer.WriteJpeg(vdl::platform::EncodeJpeg(picture, 90));
+            writer.WriteTimestamp(kStart + i / 86400.0);
+            writer.WriteBoundary();
+        }
+        file = fs::path(writer.OpenFileName()).filename().string();
+    }
+    auto request = [&](std::int32_t code) {
+        tremoterequestrec r;
+        r.set_command(code);
+        r.set_clientregid("pari");
+        r.set_camnum(2);
+        r.set_mjpfile(file);
+        return std::string(r.bytes.begin(), r.bytes.end());
+    };
+    // Both clients come from one address under one id, so they share the player; each asks for
+    // half of the next frames at the same time as the other. Taking turns on the player, they
+    // see every frame after the first exactly once between them.
+    const auto seen = test::OffMain([&] {
+        std::map<long long, int> times;
+        {
+            test::Client c(server_->Port());
+            tremotereplyrec reply;
+            std::string payload;
+            c.Send(request(kCmdSetFileName));
+            EXPECT_TRUE(c.ReadReply(reply, payload));
+            EXPECT_EQ(reply.status(), RemoteStatusOk);
+            c.Send(request(kCmdGetFirstFrame));
+            EXPECT_TRUE(c.ReadReply(reply, payload));
+            EXPECT_EQ(reply.status(), RemoteStatusOk);
+            ++times[std::llround((reply.frame_time() - kStart) * 86400)];
+        }
+        std::vector<long long> got[2];
+        std::vector<std::thread> clients;
+        for (auto& mine : got)
+            clients.emplace_back([&, out = &mine] {
+                test::Client c(server_->Port());
+                for (int i = 0; i < (kFrames - 1) / 2 + 1; ++i) {
+                    c.Send(request(kCmdGetNextFrame));
+                    tremotereplyrec reply;
+                    std::string payload;
+                    if (!c.ReadReply(reply, payload)) return;
+                    if (reply.status() != RemoteStatusOk) continue;
+                    EXPECT_EQ(payload.substr(0, 2), "\xff\xd8");
+                    out->push_back(std::llround((reply.frame_time() - kStart) * 86400));
+                }
+            });
+        for (auto& t : clients) t.join();
+        for (const auto& mine : got)
+            for (long long t : mine) ++times[t];
+        return times;
+    });
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+    for (const auto& [second, count] : seen) {
+        EXPECT_GE(second, 0);
+        EXPECT_LT(second, kFrames);
+        EXPECT_EQ(count, 1) << "frame " << second;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Remote access against the station as a process: two ffmpeg cameras recording, RACSETTINGS in
 // a temporary registry, and a remote viewer written in Python from the protocol's tables that
-// runs every command over both forms. SIGTERM then closes the station cleanly.
+// runs every command over both forms. SIGTERM then closes the station cleanly while 32 clients
+// each have a request in flight.
 #include <signal.h>
 
 #include <chrono>
@@ -76,8 +77,22 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
     EXPECT_NE(report.find(" checks, 0 failed"), std::string::npos) << report;
     std::printf("%s", report.c_str());
 
+    // 32 clients keep a request each in flight: half wait for a newer picture, half step a
+    // recording. The station ends under them, closes every connection and still saves.
+    vdl::testing::PeerProcess busy(
+        "/usr/bin/python3", {std::string(VDL_SOURCE_DIR) + "/remote/tests/peers/remote_viewer.py",
+                             std::to_string(binary_port), std::to_string(http_port), "Secret", "2",
+                             "busy"},
+        vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kMerged});
+    ASSERT_TRUE(busy.Started());
+    ASSERT_TRUE(busy.WaitForOutput("busy\n", 90s)) << busy.Printed();
     ASSERT_TRUE(station.Signal(SIGTERM));
     ASSERT_TRUE(station.WaitFinished(60s));
+    ASSERT_TRUE(busy.WaitFinished(60s)) << busy.Printed();
+    EXPECT_TRUE(busy.ExitedNormally());
+    EXPECT_EQ(busy.ExitCode(), 0) << busy.Printed();
+    EXPECT_NE(busy.Printed().find(" 0 bad, 0 still connected"), std::string::npos) << busy.Printed();
+    std::printf("%s", busy.Printed().c_str());
     EXPECT_TRUE(station.ExitedNormally());
     EXPECT_EQ(station.ExitCode(), 0);
     vdl::platform::RegistryKey key(vdl::platform::RegistryRoot::User,

@@ -1,15 +1,22 @@
 #!/usr/bin/python3
 """A remote viewer written from the protocol's tables (not from the station's headers).
 
-Usage: remote_viewer.py BINARY_PORT HTTP_PORT PASSWORD CAMERA_COUNT
+Usage: remote_viewer.py BINARY_PORT HTTP_PORT PASSWORD CAMERA_COUNT [busy]
 
 Runs every check against a running station whose cameras record, prints one line per
-failed check and exits 1 when any failed."""
+failed check and exits 1 when any failed.
+
+With "busy", 32 clients instead keep a request in flight each (16 waiting for a newer picture,
+16 stepping a recording) until the station closes their connections. It prints "busy" once every
+client has had a reply and sent its next request, and at the end "closed: R replies, F in flight"
+(F requests were sent but never answered); it exits 1 when a reply was malformed or a client
+stayed connected."""
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BIN_PORT, HTTP_PORT, PASSWORD, CAMERAS = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
@@ -272,5 +279,62 @@ def main():
     return 1 if FAILS else 0
 
 
+def busy():
+    # The player of "viewer" on the first .mjpg recording of camera 1.
+    r = ask(745, regid="viewer", camnum=1)
+    names = [r.payload[i + 1:i + 1 + r.payload[i]].decode("latin-1") for i in range(0, r.length, 17)]
+    mjpg = [n for n in names if n.endswith(".mjpg")]
+    if not mjpg or ask(737, regid="viewer", camnum=1, mjpfile=mjpg[0]).status != 801:
+        print("no recording to step", flush=True)
+        return 1
+    lock = threading.Lock()
+    state = {"replies": 0, "in_flight": 0, "bad": 0, "open": 0, "going": set()}
+    everyone = threading.Event()
+
+    def client(n):
+        # A newer picture than any will come: the station waits its full time, then 817.
+        wait = n < 16
+        code, kw = (700, {"starttime": 1.0e6}) if wait else (738, {})
+        expect = (817, 801) if wait else (801, 808)
+        s = connect(BIN_PORT)
+        s.settimeout(120)
+        with lock:
+            state["open"] += 1
+        try:
+            while True:
+                s.sendall(request(code, regid="viewer", camnum=1, **kw))
+                with lock:
+                    state["in_flight"] += 1
+                r = read_reply(s)
+                with lock:
+                    if r is None:
+                        break
+                    state["in_flight"] -= 1
+                    state["replies"] += 1
+                    if r.command != code or r.status not in expect:
+                        state["bad"] += 1
+                    state["going"].add(n)
+                    if len(state["going"]) == 32:
+                        everyone.set()
+        except OSError:
+            pass
+        finally:
+            s.close()
+            with lock:
+                state["open"] -= 1
+
+    threads = [threading.Thread(target=client, args=(n,)) for n in range(32)]
+    for t in threads:
+        t.start()
+    if everyone.wait(60):
+        print("busy", flush=True)
+    for t in threads:
+        t.join(150)
+    stuck = sum(t.is_alive() for t in threads)
+    print("closed: %d replies, %d in flight, %d bad, %d still connected"
+          % (state["replies"], state["in_flight"], state["bad"], stuck), flush=True)
+    return 1 if state["bad"] or stuck or not everyone.is_set() else 0
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(busy() if sys.argv[5:] == ["busy"] else main())
