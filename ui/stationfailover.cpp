@@ -19,7 +19,6 @@ StationFailover::StationFailover(vdl::engine::tmaincontext& context, StationView
 StationFailover::~StationFailover() {
     Stop();
     link_.reset();
-    mails_.clear();  // joins: each mail is bounded by its time-outs
 }
 
 void StationFailover::StartLiveness() {
@@ -49,6 +48,10 @@ void StationFailover::Start(const FailoverSettings& settings) {
 void StationFailover::Stop() {
     stopped_ = true;
     if (link_) link_->Stop();
+    // A notice mail still talking to its server is ended, not waited for: a server that never
+    // answers would hold the close for the whole mail time-out.
+    for (auto& mail : mails_) mail->Abort();
+    mails_.clear();  // joins
 }
 
 void StationFailover::Carry(const FailoverStep& step) {
@@ -100,6 +103,7 @@ void StationFailover::InitiateFailover() {
 void StationFailover::SendMailInThread(const std::string& to,
                                        const std::vector<std::string>& lines) {
     // Finished mails are joined and let go; the thread works on copies of the settings.
+    if (stopped_) return;  // the close has begun: nothing new to join
     std::erase_if(mails_, [](const auto& m) { return m->Done(); });
     const auto& x = context_.Extra1;
     SmtpAccount account{x.SmtpServer(), x.SmtpUser(), x.SmtpPassword(), x.MailFrom()};

@@ -43,7 +43,8 @@ std::vector<std::string> FailoverNoticeLines(const std::string& time, const std:
 
 bool SendMailNow(const SmtpAccount& account, const std::string& to, const std::string& subject,
                  const std::vector<std::string>& lines, const ActionTimeouts& timeouts,
-                 std::chrono::system_clock::time_point date) {
+                 std::chrono::system_clock::time_point date,
+                 const std::function<bool()>& stop) {
     if (account.server_text.empty()) return false;
     MailContent mail;
     mail.from = account.from;
@@ -52,7 +53,7 @@ bool SendMailNow(const SmtpAccount& account, const std::string& to, const std::s
     mail.date = date;
     const auto result = SendSmtpMail(
         account, SplitRecipients(to), NoticeMailText(mail, lines), timeouts,
-        [] { return false; }, [](const std::string&) {});
+        stop, [](const std::string&) {});
     return result.sent;
 }
 
@@ -62,7 +63,9 @@ tsendmailthread::tsendmailthread(SmtpAccount account, std::string to, std::strin
                            subject = std::move(subject), lines = std::move(lines), timeouts] {
         pthread_setname_np(pthread_self(), "failover mail");
         try {
-            SendMailNow(account, to, subject, lines, timeouts, std::chrono::system_clock::now());
+            sent_ = SendMailNow(account, to, subject, lines, timeouts,
+                                std::chrono::system_clock::now(),
+                                [this] { return abort_.load(); });
         } catch (...) {
             // The notice is fire-and-forget: the takeover does not depend on it.
         }

@@ -2,7 +2,9 @@
 // at the port the server setting names.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <filesystem>
 #include <thread>
 
@@ -11,6 +13,7 @@
 
 #include "alarms/failover/failovernotice.h"
 #include "platform/files.h"
+#include "testing/fakeserver.h"
 #include "testing/pythonpeer.h"
 #include "testing/temphome.h"
 
@@ -76,7 +79,37 @@ TEST_F(FailoverMailTest, NoticeReachesTheServerOfTheSettingsPort) {
 
     // No server setting: nothing is sent.
     EXPECT_FALSE(SendMailNow({}, "admin@example.com", kFailoverSubject, lines, {},
-                             std::chrono::system_clock::now()));
+                             std::chrono::system_clock::now(), {}));
+}
+
+// A server that takes the connection and never greets would hold the mail for the whole
+// 3-minute time-out; the owner's abort ends the exchange and the join returns at once.
+TEST(FailoverMailAbort, EndsTheExchangeWithAServerThatNeverGreets) {
+    std::atomic<int> closed_by_client{0};
+    vdl::testing::FakeServer server([&](vdl::testing::FakeConnection& c) {
+        if (c.WaitForPeerClose(std::chrono::minutes(5))) ++closed_by_client;
+    });
+    const ActionTimeouts timeouts;  // the station's own: 30 s to connect, 3 minutes in all
+    const auto lines = FailoverNoticeLines("09:07", "5.3.2026", "127.0.0.2", "alpha");
+    const auto thread = std::make_unique<tsendmailthread>(
+        SmtpAccount{"127.0.0.1:" + std::to_string(server.Port()), "", "", "vahti@example.com"},
+        "admin@example.com", kFailoverSubject, lines, timeouts);
+    for (int i = 0; i < 300 && server.ConnectionCount() == 0; ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_FALSE(thread->Done()) << "the mail waits for the greeting";
+
+    const auto before = std::chrono::steady_clock::now();
+    thread->Abort();
+    auto* mail = thread.get();
+    // The join: ends with the abort, not with the time-out.
+    while (!mail->Done() && std::chrono::steady_clock::now() - before < timeouts.total / 3)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(mail->Done()) << "the abort did not end the exchange";
+    EXPECT_FALSE(mail->Sent());
+    ASSERT_TRUE(server.WaitForFinishedScripts(1, 30s));
+    EXPECT_EQ(closed_by_client.load(), 1) << "the client let go of the connection";
+    EXPECT_EQ(server.ConnectionCount(), 1u) << "an aborted mail is not retried";
 }
 
 }  // namespace
