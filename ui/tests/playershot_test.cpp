@@ -21,18 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-int CountColour(const QImage& shot, QColor want, int tolerance) {
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - want.red()) <= tolerance &&
-                std::abs(c.green() - want.green()) <= tolerance &&
-                std::abs(c.blue() - want.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
+using vdl::ui::testkit::CountColour;
 
 class PlayerShot : public vdl::testing::TempHome {};
 

@@ -5,16 +5,32 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <QColor>
 #include <QImage>
 
 #include "testing/peerprocess.h"
 #include "ui/tests/stationkit.h"
 
 namespace vdl::ui::testkit {
+
+// The pixels of a screenshot within tolerance of the colour in each of red, green and blue.
+inline int CountColour(const QImage& shot, QColor want, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) <= tolerance &&
+                std::abs(c.green() - want.green()) <= tolerance &&
+                std::abs(c.blue() - want.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
 
 class VirtualDisplay {
   public:
