@@ -3,6 +3,10 @@
 //   of the same picture (BM_DecodeFloor; bench/player_floors.sh adds libjpeg-turbo's tjbench);
 // - a slave's seek in a 1 GB hour file (percent probes and a scan of at most a minute) beside
 //   a full pass of ReadTimestamp over the file, which a seek without probes would need.
+// - .fmpg playback: frames per second through the player's tick on an H.264 recording made by
+//   the station's .fmpg writer and decoded by the real vdlmread, beside the ffmpeg program
+//   decoding the same stream into nothing (`ffmpeg -i <stream> -f null -`, its own thread count
+//   and vdlmread's two).
 // The files are made when the run starts (from testdata/bench/testsrc2-1920x1080.jpg) and
 // deleted when it ends.
 //
@@ -16,9 +20,11 @@
 #include <random>
 
 #include "bench/benchmain.h"
+#include "bench/fmpgrecording.h"
 #include "bench/tempfolder.h"
 #include "platform/datetime.h"
 #include "platform/jpeg.h"
+#include "recordings/format/link/tcsmjpgfilereader.h"
 #include "recordings/sync/dronecontroller.h"
 #include "recordings/format/mjpgfilereader.h"
 #include "recordings/format/stamps.h"
@@ -51,7 +57,11 @@ void WriteHour(const fs::path& path, int frames) {
 
 struct NullView final : PlayerView {
     std::size_t shown = 0;
-    void ShowPicture(const QImage& p) override { shown += static_cast<std::size_t>(p.width()); }
+    std::size_t frames = 0;
+    void ShowPicture(const QImage& p) override {
+        shown += static_cast<std::size_t>(p.width());
+        ++frames;
+    }
     void SetPosition(int) override {}
     void SetTimeText(const std::string&) override {}
     void SetPlayDown(bool) override {}
@@ -117,6 +127,56 @@ void BM_DecodeFloor(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vdl::platform::DecodeJpeg(bytes));
 }
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+
+constexpr int kFmpgFrames = 250;  // 10 s at 25 frames per second
+
+const vdl::bench::FmpgRecording& Fmpg720p() {
+    static const vdl::bench::FmpgRecording r =
+        vdl::bench::MakeFmpgRecording(Folder().path() / "fmpg", 1280, 720, kFmpgFrames);
+    return r;
+}
+
+// Playback ticks through the whole recording, again from its start after the end (the reopening
+// with a new vdlmread not timed).
+void BM_PlayerFmpg720p(benchmark::State& state) {
+    const std::string file = Fmpg720p().fmpg.string();
+    NullView view;
+    PlayerTools tools;
+    tools.open_reader = [](const std::string& p) -> std::unique_ptr<tmjpgfilereader> {
+        ReaderLinkOptions options;
+        options.program = vdl::bench::ReaderProgram();
+        return std::make_unique<tCSmjpgfilereader>(p, PumpCallback{}, RunInThreadCallback{},
+                                                   options);
+    };
+    PlayerController c(view, tools);
+    c.PlayFile(file, true, false, 0);
+    const std::size_t first = view.frames;
+    for (auto _ : state) {
+        if (!c.Playing()) {
+            state.PauseTiming();
+            c.PlayFile(file, true, false, 0);
+            state.ResumeTiming();
+        }
+        c.slidetimerTimer();
+    }
+    const auto frames = static_cast<double>(view.frames - first);
+    c.FinishPlayback();
+    if (frames == 0) state.SkipWithError("the player showed no frame");
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayerFmpg720p)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same stream decoded by the ffmpeg program: threads 0 is ffmpeg's own choice.
+void BM_FfmpegNull720p(benchmark::State& state) {
+    const std::string raw = Fmpg720p().raw.string();
+    const std::string threads = std::to_string(state.range(0));
+    for (auto _ : state) {
+        vdl::bench::RunFfmpeg({"-v", "error", "-threads", threads, "-i", raw, "-f", "null", "-"});
+    }
+    state.counters["fps"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFmpgFrames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FfmpegNull720p)->Arg(0)->Arg(2)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SlaveSeek1GB(benchmark::State& state) {
     const fs::path file = BigHour();

@@ -28,20 +28,14 @@
 
 #include <QImage>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
+#include "bench/fmpgrecording.h"
 #include "bench/measure.h"
-#include "bench/runffmpeg.h"
 #include "bench/tempfolder.h"
 #include "platform/datetime.h"
 #include "recordings/format/link/readerlink.h"
 #include "recordings/format/link/readerports.h"
 #include "recordings/format/link/tclientserverhelper.h"
 #include "recordings/format/link/tcsmjpgfilereader.h"
-#include "recordings/format/tmjpgwriter_ffmpeg.h"
-#include "testing/fakeclock.h"
 
 namespace {
 
@@ -52,13 +46,7 @@ using namespace vdl::rec;
 
 constexpr int kFrames = 100;  // 4 s at 25 frames per second, four key frames
 
-fs::path ReaderProgram() {
-    if (const char* v = std::getenv("VDLMREAD"); v && *v) return v;
-    // bench/<name> in the build folder; the programs are in bin/ beside it.
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return self.parent_path().parent_path() / "bin" / "vdlmread";
-}
+using vdl::bench::ReaderProgram;
 
 vdl::bench::TempFolder& Temp() {
     static vdl::bench::TempFolder t("vdl-readerlink-bench");
@@ -67,56 +55,10 @@ vdl::bench::TempFolder& Temp() {
 
 // An H.264 recording of kFrames frames at width x height, made once per size.
 fs::path Recording(int width, int height) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const fs::path dir = Temp().path() / size;
-    const fs::path raw = dir / "stream.h264";
-    const fs::path folder = dir / "rec";
-    const fs::path fmpg = folder / "2012030509.fmpg";
-    if (fs::exists(fmpg)) return fmpg;
-    fs::create_directories(folder);
-    vdl::bench::RunFfmpeg({"-y",
-               "-v",
-               "error",
-               "-f",
-               "lavfi",
-               "-i",
-               "testsrc2=size=" + size + ":rate=25",
-               "-frames:v",
-               std::to_string(kFrames),
-               "-pix_fmt",
-               "yuv420p",
-               "-c:v",
-               "libx264",
-               "-preset",
-               "veryfast",
-               "-x264-params",
-               "keyint=25:min-keyint=25:scenecut=0",
-               "-bf",
-               "0",
-               "-f",
-               "h264",
-               raw.string()});
-
-    vdl::testing::FakeClock clock;
-    clock.SetWall(vdl::platform::FromLocal({2012, 3, 5, 9, 0, 0, 0}));
-    tmjpgwriter_ffmpeg writer(
-        clock, [&] { return folder.string() + "/"; }, [] { return QImage(); });
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, raw.c_str(), nullptr, nullptr) < 0) std::abort();
-    AVPacket* pkt = av_packet_alloc();
-    for (int i = 0; av_read_frame(in, pkt) >= 0; ++i) {
-        (pkt->flags & AV_PKT_FLAG_KEY) ? writer.WriteKeyMarker() : writer.WriteOrdinaryMarker();
-        writer.WriteText(
-            std::span<const std::uint8_t>(pkt->data, static_cast<std::size_t>(pkt->size)));
-        writer.WriteTimestamp(vdl::platform::EncodeDateTime({2012, 3, 5, 9, i / 60, i % 60, 0}));
-        writer.WriteBoundary();
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&in);
-    if (writer.HourFileName() != fmpg.string()) std::abort();
-    writer.Close();
-    return fmpg;
+    return vdl::bench::MakeFmpgRecording(
+               Temp().path() / (std::to_string(width) + "x" + std::to_string(height)), width,
+               height, kFrames)
+        .fmpg;
 }
 
 // The CPU seconds (user + system) a process has used so far, or -1.

@@ -18,7 +18,7 @@ PACKAGES=(
   python3-gi python3-gst-1.0 gir1.2-gst-rtsp-server-1.0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-rtsp
   python3-pyftpdlib python3-aiosmtpd
-  xvfb xauth
+  xvfb xauth openbox
   poppler-utils cups-daemon printer-driver-cups-pdf
   # Peers of the remote-access benchmark.
   wrk nginx-light

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <QColor>
 #include <QImage>
 
 #include "testing/peerprocess.h"
+#include "ui/tests/shotpixels.h"
 #include "ui/tests/stationkit.h"
 
 namespace vdl::ui::testkit {
