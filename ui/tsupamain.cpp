@@ -37,6 +37,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
       prompter_(prompter) {
     setObjectName(QStringLiteral("supamain"));
     setWindowTitle(QStringLiteral("Vardolin Pro"));
+    imageproc_ = new Timageproc(this);
     editors_ = std::make_unique<SettingsEditorWindows>(station_.Context(), station_.Gates(),
                                                        prompter, *this);
     trip_analysis_ = std::make_unique<TripAnalysisWindows>(prompter, *this);
@@ -497,6 +498,17 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     };
     live_view_ = new LiveView(context, manager, PageControl2_->widget(0));
     live_view_->SetOperatorGate(gate);
+    live_view_->EnhanceSettings = [this](QToolButton& button) {
+        vdl::engine::tmaincontext& c = station_.Context();
+        imageproc_->AttachValues({[&c] { return static_cast<int>(c.EnhanceClip.load()); },
+                                  [&c] { return static_cast<int>(c.EnhanceBlend.load()); },
+                                  [&c](int clip, int depth) {
+                                      c.EnhanceClip = clip;
+                                      c.EnhanceBlend = depth;
+                                  }});
+        imageproc_->OnValuesChanged = [this] { live_view_->Redisplay(); };
+        imageproc_->ShowBeside(button);
+    };
     auto* page = new QVBoxLayout(PageControl2_->widget(0));
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(live_view_);

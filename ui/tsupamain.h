@@ -31,6 +31,7 @@
 #include "ui/schedules/tschedule_edit.h"
 #include "ui/ptz/ptzcontrols.h"
 #include "ui/station.h"
+#include "ui/timageproc.h"
 #include "ui/stationview.h"
 
 namespace vdl::ui {
@@ -150,6 +151,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     std::unique_ptr<MjpegAviCommand> mjpeg_avi_;
     Prompter& prompter_;
     QPointer<Tmjpegplayer> player_;
+    // "Kuvan parannus", shared by the live view and the player.
+    Timageproc* imageproc_ = nullptr;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };

@@ -16,6 +16,7 @@ Tmjpegplayer& Tsupamain::Player() {
         station.select_camera = [this](int number) { SelectCamera(number); };
         player_ = new Tmjpegplayer(station, prompter_, this);
         WirePlayerTools(*player_);
+        player_->SetImageProc(imageproc_);
         if (station_.Channels().request[0] != 0)
             player_->SetMailbox(station_.Mailbox(), station_.Channels());
     }

@@ -112,6 +112,10 @@ LiveView::LiveView(vdl::engine::tmaincontext& context, vdl::engine::twebcammanag
     connect(stretch, &QToolButton::clicked, this, [this] { ZoomButton(kZoomStretch); });
     connect(fit, &QToolButton::clicked, this, [this] { ZoomButton(kZoomFit); });
     connect(enhance_, &QToolButton::clicked, this, [this] { ToolButton7Click(); });
+    enhance_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(enhance_, &QToolButton::customContextMenuRequested, this, [this] {
+        if (EnhanceSettings) EnhanceSettings(*enhance_);
+    });
 }
 
 LiveView::~LiveView() = default;

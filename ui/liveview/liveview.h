@@ -90,6 +90,8 @@ class LiveView : public QWidget {
     // ToolButton7 (the enhancer) followed: the context's switch and a redisplay.
     void ToolButton7Click();
     void SetEnhancerButton(bool on);
+    // A right click on the enhancement button: the enhancement settings window opens beside it.
+    std::function<void(QToolButton& button)> EnhanceSettings;
 
     int PictureKind() const { return kind_; }
     const std::string& CurrentPictureFile() const { return current_file_; }

@@ -142,6 +142,9 @@ void Tmjpegplayer::BuildControls() {
             [this, &c](bool on) { Run([&c, on] { c.SetFlip(on); }); });
     connect(ToolButton2_, &QToolButton::clicked, this,
             [this, &c](bool on) { Run([&c, on] { c.SetEnhance(on); }); });
+    ToolButton2_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ToolButton2_, &QToolButton::customContextMenuRequested, this,
+            [this] { ShowEnhanceSettings(); });
     connect(SpeedButton1_, &QToolButton::clicked, this,
             [this, &c] { Run([&c] { c.SpeedButton1Click(); }); });
     connect(SpeedButton2_, &QToolButton::clicked, this,
@@ -214,8 +217,6 @@ void Tmjpegplayer::UpdateCommands() {
     ConvertMJPEGtoAVI1_->setEnabled(static_cast<bool>(ExportAvi));
     Captions1_->setEnabled(static_cast<bool>(CaptionsDialog));
     AddSelectedCamera1_->setEnabled(slaves_ != nullptr);
-    // The enhancement settings window is not built: the button turns the enhancement with the
-    // stored values only.
 }
 
 void Tmjpegplayer::PlayFile(const std::string& path, bool autoplay, bool flip,
@@ -259,7 +260,27 @@ void Tmjpegplayer::PlayCameraFile(const std::string& path, bool autoplay, int br
     UpdateCommands();
 }
 
+void Tmjpegplayer::ShowEnhanceSettings() {
+    if (!imageproc_) return;
+    imageproc_->AttachValues(
+        {[this] { return controller_.ClipValue(); }, [this] { return controller_.BlendValue(); },
+         [this](int clip, int depth) {
+             controller_.ClipValue() = clip;
+             controller_.BlendValue() = depth;
+         }});
+    imageproc_->OnValuesChanged = [this] { controller_.RedrawCurrentFrame(); };
+    imageproc_attached_ = true;
+    imageproc_->ShowBeside(*ToolButton2_);
+}
+
+// The window edits the player's values only while the player is open.
+void Tmjpegplayer::DetachEnhanceSettings() {
+    if (imageproc_ && imageproc_attached_) imageproc_->Detach();
+    imageproc_attached_ = false;
+}
+
 void Tmjpegplayer::SetModalResult() {
+    DetachEnhanceSettings();
     modal_result_ = true;
     if (camera_loop_) camera_loop_->quit();
     if (in_exec_) done(QDialog::Accepted);

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -27,6 +28,7 @@
 #include "ui/player/playertools.h"
 #include "ui/prompter.h"
 #include "ui/tgetperiod.h"
+#include "ui/timageproc.h"
 #include "ui/tprogress.h"
 
 namespace vdl::ui {
@@ -50,6 +52,9 @@ class Tmjpegplayer final : public QDialog,
 
     void SetBrowser(vdl::rec::RecordingBrowser* browser);
     // The station's mailbox and its slave channels: slaves can be added from now on.
+    // The enhancement settings window ("Kuvan parannus"), opened by a right click on the
+    // enhancement button; null: the button only turns the enhancement on and off.
+    void SetImageProc(Timageproc* window) { imageproc_ = window; }
     void SetMailbox(vdl::rec::tefnsystem& mailbox,
                     const vdl::rec::ReaderChannels& channels);
     // "Lisää valittu kamera": the main window's current camera as a slave.
@@ -93,6 +98,11 @@ class Tmjpegplayer final : public QDialog,
     void reject() override;
 
   private:
+    void ShowEnhanceSettings();
+    void DetachEnhanceSettings();
+    QPointer<Timageproc> imageproc_;
+    bool imageproc_attached_ = false;
+
     // ---- PlayerView --------------------------------------------------------------------
     void ShowPicture(const QImage& picture) override;
     void SetPosition(int percent) override;
