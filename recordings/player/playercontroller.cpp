@@ -49,10 +49,6 @@ std::string ExtractedName(const std::string& stem, int number) {
     return stem + "-" + digits + ".jpg";
 }
 
-int EffectiveAviRate(int stored) {
-    return stored <= 0 || stored > 50 ? 5 : stored;
-}
-
 PlayerController::PlayerController(PlayerView& view, PlayerTools tools)
     : view_(view), tools_(std::move(tools)) {}
 

@@ -60,8 +60,6 @@ using PrintPictureHook =
 std::string FrameTimeText(double time);
 // Name of the n-th extracted picture: stem + "-" + at least five digits + ".jpg".
 std::string ExtractedName(const std::string& stem, int number);
-// The AVI rate as stored: 0 or above 50 means 5.
-int EffectiveAviRate(int stored);
 
 class PlayerController {
   public:

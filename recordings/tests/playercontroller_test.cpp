@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "recordings/export/exportavi.h"
 #include "recordings/player/playerspeed.h"
 #include "recordings/tests/playerfixtures.h"
 #include "testing/temphome.h"
@@ -49,10 +50,10 @@ TEST(PlayerNames, ExtractedPicturesAreNumberedWithAtLeastFiveDigits) {
     EXPECT_EQ(ExtractedName("2026030510", 99999), "2026030510-99999.jpg");
     EXPECT_EQ(ExtractedName("2026030510", 100000), "2026030510-100000.jpg");
     EXPECT_EQ(ExtractedName("x", 1234567), "x-1234567.jpg");
-    EXPECT_EQ(EffectiveAviRate(0), 5);
-    EXPECT_EQ(EffectiveAviRate(51), 5);
-    EXPECT_EQ(EffectiveAviRate(50), 50);
-    EXPECT_EQ(EffectiveAviRate(1), 1);
+    EXPECT_EQ(AviRateOrDefault(0), 5);
+    EXPECT_EQ(AviRateOrDefault(51), 5);
+    EXPECT_EQ(AviRateOrDefault(50), 50);
+    EXPECT_EQ(AviRateOrDefault(1), 1);
 }
 
 // A start time shows the first frame later than it, not the one at or before it.

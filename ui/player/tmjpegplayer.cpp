@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
+#include "recordings/export/exportavi.h"
 #include "ui/liveview/zoomgeometry.h"
 
 namespace vdl::ui {
@@ -434,7 +435,7 @@ void Tmjpegplayer::ConvertMJPEGtoAVI1Click() {
             QApplication::restoreOverrideCursor();
         }
     } restore{*progress_};
-    const int rate = vdl::rec::EffectiveAviRate(AviFrameRate ? AviFrameRate() : 0);
+    const int rate = vdl::rec::AviRateOrDefault(AviFrameRate ? AviFrameRate() : 0);
     ExportAvi(
         [this](int n, QImage& b) { return controller_.AviNextFrame(n, b, *progress_); },
         [this] {
