@@ -28,6 +28,9 @@ class RecordingBrowser {
     virtual void SelectPrevious() = 0;
     // The full paths of the selected entries whose kind's bit is in `kinds`, in listing order.
     virtual std::vector<std::string> GetSelectedFiles(int kinds) const = 0;
+    // The full paths of every entry of the current listing (folders included), in listing
+    // order: what the time-line search scans.
+    virtual std::vector<std::string> ListedFiles() const = 0;
 };
 
 }  // namespace vdl::rec

@@ -332,6 +332,7 @@ class FakeBrowser final : public RecordingBrowser {
     void SelectNext() override { SelectIndex(current + 1); }
     void SelectPrevious() override { SelectIndex(current - 1); }
     std::vector<std::string> GetSelectedFiles(int) const override { return {}; }
+    std::vector<std::string> ListedFiles() const override { return files; }
 };
 
 TEST_F(PlayerControllerTest, CameraModeWalksTheBrowserHourByHour) {

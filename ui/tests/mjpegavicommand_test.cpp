@@ -28,6 +28,7 @@ class SelectedFiles final : public vdl::rec::RecordingBrowser {
         kinds_asked = kinds;
         return files_;
     }
+    std::vector<std::string> ListedFiles() const override { return files_; }
     mutable int kinds_asked = -1;
 
   private:
