@@ -19,6 +19,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-rtsp
   python3-pyftpdlib python3-aiosmtpd
   xvfb xauth openbox
+  # Peers of the desktop tests: docking, the tray, window queries.
+  xdotool x11-utils wmctrl trayer
   poppler-utils cups-daemon printer-driver-cups-pdf
   # Peers of the remote-access benchmark.
   wrk nginx-light
