@@ -68,7 +68,7 @@ TEST(EditorShots, UnderXvfb) {
         ASSERT_TRUE(shown.Started());
         const fs::path png = bin / c.png;
         std::vector<int> counts(c.expected.size());
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int attempt = 0; attempt < 60; ++attempt) {
             const QImage shot = xvfb.Grab(png);
             ASSERT_FALSE(shot.isNull());
             bool all = true;

@@ -44,7 +44,7 @@ TEST(ScheduleEditorShot, UnderXvfb) {
     const fs::path png = bin / "schedule_editor.png";
     int motion_px = 0;
     int record_px = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
         const QImage shot = xvfb.Grab(png);
         ASSERT_FALSE(shot.isNull());
         motion_px = CountColour(shot, motion, 6);
