@@ -1,9 +1,6 @@
 #include "engine/cameraeditor/editornumbers.h"
 
-#include <cmath>
 #include <limits>
-
-#include "platform/finnish.h"
 
 namespace vdl::engine {
 
@@ -40,58 +37,62 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<double> ParseFinnishDecimal(std::string_view text) {
+std::optional<std::int64_t> ParseSecondsAsMilliseconds(std::string_view text) {
     text = Trimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    double value = 0;
-    double scale = 1;
-    bool digits = false, comma = false;
+    // Whole seconds beyond this are refused: the milliseconds must still fit int64.
+    constexpr std::int64_t kLimit = 1'000'000'000'000'000;
+    std::int64_t ms = 0;
+    int fraction_digits = -1;  // -1: before the comma
+    bool digits = false;
     for (char c : text) {
-        if (c == ',' && !comma) {
-            comma = true;
-        } else if (IsDigit(c)) {
-            digits = true;
-            if (comma) {
-                scale /= 10;
-                value += (c - '0') * scale;
-            } else {
-                value = value * 10 + (c - '0');
-            }
-        } else {
-            return std::nullopt;
+        if (c == ',' && fraction_digits < 0) {
+            fraction_digits = 0;
+            continue;
+        }
+        if (!IsDigit(c)) return std::nullopt;
+        digits = true;
+        if (fraction_digits < 0) {
+            if (ms > kLimit) return std::nullopt;
+            ms = ms * 10 + (c - '0');
+        } else if (fraction_digits < 3) {
+            ++fraction_digits;
+            ms = ms * 10 + (c - '0');
         }
     }
-    // A long run of digits overflows to infinity; that is no number the station can keep.
-    if (!digits || !std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
+    if (!digits) return std::nullopt;
+    for (int d = fraction_digits < 0 ? 0 : fraction_digits; d < 3; ++d) ms *= 10;
+    return negative ? -ms : ms;
 }
 
-std::string FormatFinnishNumber(double value) {
-    std::string text = platform::FormatDecimal(value, 3);
-    const auto comma = text.find(',');
-    if (comma == std::string::npos) return text;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == ',') text.pop_back();
+std::string FormatMillisecondsAsSeconds(std::int64_t ms) {
+    const bool negative = ms < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(ms)
+                                             : static_cast<std::uint64_t>(ms);
+    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 1000);
+    std::string fraction = std::to_string(1000 + magnitude % 1000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "," + fraction;
     return text;
 }
 
 std::string RefreshText(std::int32_t refresh) {
     if (refresh >= 1) return std::to_string(refresh);
-    return FormatFinnishNumber(-static_cast<double>(refresh) / 1000.0);
+    return FormatMillisecondsAsSeconds(-static_cast<std::int64_t>(refresh));
 }
 
 std::optional<std::int32_t> RefreshFromText(std::string_view text) {
     if (const auto whole = ParseIntegerText(text)) return whole;
-    const auto seconds = ParseFinnishDecimal(text);
-    if (!seconds || *seconds < 0 || std::signbit(*seconds)) return std::nullopt;
-    // Milliseconds, the fraction cut off; what does not fit int32 is refused, never wrapped.
-    const double ms = std::floor(*seconds * 1000.0);
-    if (ms > static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
-    return -static_cast<std::int32_t>(ms);
+    // Milliseconds that are negative ("-0,5") or do not fit int32 are refused, never wrapped.
+    const auto ms = ParseSecondsAsMilliseconds(text);
+    if (!ms || *ms < 0 || Trimmed(text).front() == '-' ||
+        *ms > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return -static_cast<std::int32_t>(*ms);
 }
 
 std::string NotANumberMessage(std::string_view text) {

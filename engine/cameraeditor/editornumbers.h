@@ -12,13 +12,15 @@ namespace vdl::engine {
 // fit int32. Anything else (empty, "12a", "1.5", a value past int32) is no integer.
 std::optional<std::int32_t> ParseIntegerText(std::string_view text);
 
-// A decimal number with a decimal comma ("0,5", "-2", "12,"), blanks around ignored; no
-// exponent, no thousands separator, no point. Finite by construction; nullopt when malformed.
-std::optional<double> ParseFinnishDecimal(std::string_view text);
+// A decimal number of seconds with a decimal comma ("0,5", "-2", "12,"), blanks around
+// ignored; no exponent, no thousands separator, no point. Returned as whole milliseconds,
+// the fraction of a millisecond cut off, computed from the digits so no rounding creeps in;
+// nullopt when malformed or beyond int64.
+std::optional<std::int64_t> ParseSecondsAsMilliseconds(std::string_view text);
 
-// A number as the station shows it: no trailing zeros of the fraction, a decimal comma
-// (0.5 gives "0,5", 2 gives "2").
-std::string FormatFinnishNumber(double value);
+// Milliseconds as seconds the way the station shows them: a decimal comma, no trailing zeros
+// of the fraction (500 gives "0,5", 2000 gives "2").
+std::string FormatMillisecondsAsSeconds(std::int64_t ms);
 
 // The refresh interval as "Aikaväli" shows it: a value of 1 or more as that number of seconds,
 // 0 or less as -value/1000 seconds written as a decimal number (-500 gives "0,5").
