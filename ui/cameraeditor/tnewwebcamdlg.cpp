@@ -482,7 +482,9 @@ bool Tnewwebcamdlg::OKBtnClick() {
     ShowForm();  // the checks may tick "Käytä oikeuksien tark.:" and fill the size lists
     for (const auto& r : refusals) {
         prompter_.ShowMessage(r.message, MessageKind::Warning);
-        if (auto* w = findChild<QWidget*>(Q(r.field))) w->setFocus();
+        // The sub-dialogs reuse control names; only this window's own control takes focus.
+        for (QWidget* w : findChildren<QWidget*>(Q(r.field)))
+            if (w->window() == this) w->setFocus();
     }
     if (!refusals.empty()) return false;
     accept();
