@@ -1,9 +1,13 @@
 // A camera made through the camera editor on an empty home records: in the station's own
 // window after "Käynnistä kaikki kamerat" (F3), and again when the station is started anew
-// as a process with "-AUTOKÄYNNISTYS".
+// as a process with "-AUTOKÄYNNISTYS". The camera sends one solid colour; when Xvfb is
+// installed the restarted station runs on it (xcb) and the grabbed screen must show that
+// colour in the live picture and in the camera's grid cell.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "engine/camera/tstreamthread.h"
@@ -27,7 +32,9 @@
 #include "testing/peerprocess.h"
 #include "testing/scriptedprompter.h"
 #include "testing/temphome.h"
+#include "ui/tests/shotpixels.h"
 #include "ui/tests/stationkit.h"
+#include "ui/tests/virtualdisplay.h"
 #include "ui/tsupamain.h"
 
 namespace {
@@ -58,7 +65,9 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
     fs::create_directories(Home());
     const int port = vdl::testing::FreeLocalPort();
     vdl::testing::FfmpegMjpegServer server(
-        port, vdl::testing::FfmpegMjpegServer::Options{.size = "320x240", .rate = 10, .restart = true});
+        port, vdl::testing::FfmpegMjpegServer::Options{
+                  .size = "320x240", .rate = 10, .restart = true, .colour = "0x20C060"});
+    const QRgb colour = qRgb(0x20, 0xC0, 0x60);
     vdl::engine::tcameradefinition model;
     model.SetTypeName("Paikallinen MJPEG");
     model.SetStreamPath("video.mjpg");
@@ -114,12 +123,42 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
 
     fs::remove(folder / "lastpic.jpg");
     const std::uintmax_t before = HourBytes(folder);
-    vdl::testing::PeerProcess station(
-        VARDOLIN_BINARY, {"-AUTOKÄYNNISTYS"},
-        vdl::testing::PeerOptions{.environment = {"VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen"}});
+    std::unique_ptr<vdl::ui::testkit::VirtualDisplay> xvfb;
+    if (!QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+        xvfb = std::make_unique<vdl::ui::testkit::VirtualDisplay>(120);
+        if (!xvfb->Up()) xvfb.reset();
+    }
+    std::vector<std::string> env{"VARDOLIN_NO_SPLASH=1"};
+    if (xvfb) {
+        // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.
+        env.insert(env.end(), {"DISPLAY=" + xvfb->Name(), "QT_QPA_PLATFORM=xcb",
+                               "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"});
+    } else {
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+    }
+    vdl::testing::PeerProcess station(VARDOLIN_BINARY, {"-AUTOKÄYNNISTYS"},
+                                      vdl::testing::PeerOptions{.environment = env});
     ASSERT_TRUE(station.Started());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "lastpic.jpg") && HourBytes(folder) > before; }, 90s))
         << "the restarted station did not record the camera";
+
+    if (xvfb) {
+        // Grabs until the pictures have reached the window; the PNG stays as the artefact.
+        const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "cameraeditor_station.png";
+        std::vector<QRect> regions;
+        for (int attempt = 0; attempt < 30 && regions.size() < 2; ++attempt) {
+            const QImage shot = xvfb->Grab(png);
+            ASSERT_FALSE(shot.isNull());
+            regions = vdl::ui::testkit::SolidRegions(shot, colour, 12, 40, 30);
+            if (regions.size() < 2) std::this_thread::sleep_for(1s);
+        }
+        ASSERT_GE(regions.size(), 2u) << "the live picture and the grid cell; see " << png;
+        std::sort(regions.begin(), regions.end(), [](const QRect& a, const QRect& b) {
+            return a.width() * a.height() > b.width() * b.height();
+        });
+        EXPECT_GE(regions[0].width(), 160) << "the live picture";
+        EXPECT_GE(regions[0].height(), 120) << "the live picture";
+    }
     ASSERT_TRUE(station.Signal(SIGTERM));
     ASSERT_TRUE(station.WaitFinished(60s));
     EXPECT_EQ(station.ExitCode(), 0);
