@@ -1,8 +1,10 @@
 #include "ui/cameraeditor/editorwidgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +43,19 @@ QPushButton* NamedButton(const char* name, const QString& text) {
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QComboBox* NamedCombo(const char* name, bool editable) {
+    auto* c = new QComboBox;
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    return c;
+}
+
+QLabel* NamedLabel(const char* name, const QString& text) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
 }
 
 QWidget* OkCancelRow(QDialog& dialog, QPushButton** ok, const QString& cancel_text) {

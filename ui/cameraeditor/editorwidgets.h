@@ -4,6 +4,8 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QDialog;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,8 @@ QCheckBox* NamedCheck(const char* name, const QString& text);
 QRadioButton* NamedRadio(const char* name, const QString& text);
 QSpinBox* NamedSpin(const char* name, int min, int max);
 QPushButton* NamedButton(const char* name, const QString& text);
+QComboBox* NamedCombo(const char* name, bool editable);
+QLabel* NamedLabel(const char* name, const QString& text);
 // The "Ok" / "Peru" row (OKBtn, CancelBtn) under a dialog; "Ok" runs on_ok, "Peru" rejects.
 QWidget* OkCancelRow(QDialog& dialog, QPushButton** ok, const QString& cancel_text);
 

@@ -43,8 +43,7 @@ Tdefcamtype::Tdefcamtype(Prompter& prompter, std::filesystem::path program_folde
     Edit3_ = NamedLine("Edit3", 255);
     Edit8_ = NamedLine("Edit8", 255);
     Edit9_ = NamedLine("Edit9", 255);
-    ComboBox1_ = new QComboBox;
-    ComboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1_ = NamedCombo("ComboBox1", false);
     for (int i = 0; i < vdl::engine::kConnectionTypeCount; ++i) {
         const auto text = vdl::engine::ConnectionTypeText(i);
         ComboBox1_->addItem(QString::fromUtf8(text.data(), static_cast<int>(text.size())));

@@ -14,8 +14,7 @@ TDlgEinstell::TDlgEinstell(const std::vector<std::string>& drivers, int selected
     setObjectName(QStringLiteral("DlgEinstell"));
     setWindowTitle(QStringLiteral("Capture Driver"));
     auto* top = new QVBoxLayout(this);
-    ComboBox1_ = new QComboBox;
-    ComboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1_ = cameraeditor::NamedCombo("ComboBox1", false);
     std::size_t count = 0;
     for (const std::string& d : drivers) {
         if (count++ == vdl::engine::capture::kMaxCaptureDevices) break;

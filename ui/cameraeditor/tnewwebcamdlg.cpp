@@ -36,19 +36,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QComboBox* NamedCombo(const char* name, bool editable) {
-    auto* c = new QComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    return c;
-}
-
-QLabel* NamedLabel(const char* name, const QString& text) {
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 // The motion labels of the two spins; "Ei-liike -tunnistus" names the no-motion periods.
 constexpr const char* kPostMotion = "sekuntia liikkeen loputtua";
 constexpr const char* kPreMotion = "sekuntia ennen liikkeen alkua";

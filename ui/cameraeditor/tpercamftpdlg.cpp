@@ -28,8 +28,7 @@ Tpercamftpdlg::Tpercamftpdlg(Prompter& prompter, QWidget* parent)
     auto* grid = new QGridLayout;
     sendftp_ = NamedCheck("sendftp", QStringLiteral("Lähetä viimeisin kuva etäpalvelimelle FTP:llä"));
     interval_ = NamedSpin("interval", vdl::engine::kFtpIntervalMin, vdl::engine::kFtpIntervalMax);
-    ComboBox1_ = new QComboBox;
-    ComboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1_ = NamedCombo("ComboBox1", false);
     for (const char* item : vdl::engine::kFtpUnitItems) ComboBox1_->addItem(QString::fromUtf8(item));
     RadioButton1_ = NamedRadio("RadioButton1", QStringLiteral("Valittu tiedosto"));
     RadioButton2_ = NamedRadio("RadioButton2", QStringLiteral("Kamera + PPKKVVMMSS.jpg"));

@@ -35,8 +35,7 @@ Tptz::Tptz(QWidget* parent) : QDialog(parent) {
     presetedit_->setToolTip(
         QStringLiteral("! viittaa esiasetus-numeroon, % viittaa esiasetus-nimeen"));
     npspin_ = NamedSpin("npspin", 0, 255);
-    ComboBox1_ = new QComboBox;
-    ComboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1_ = NamedCombo("ComboBox1", false);
     for (int i = 0; i < vdl::engine::kClickStyleCount; ++i)
         ComboBox1_->addItem(QString::fromUtf8(vdl::engine::ClickStyleText(i).data(),
                                               static_cast<int>(vdl::engine::ClickStyleText(i).size())));
