@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include "ui/alarmcommands.h"
+#include "ui/cameraeditor/cameramodelcommands.h"
+#include "ui/cameraeditor/tnewwebcamdlg.h"
 #include "ui/export/mjpegavicommand.h"
 #include "ui/export/progressdialog.h"
 #include "ui/editors/settingseditorwindows.h"
@@ -50,6 +52,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     void RequestClose();
     // The recording player window, made when first asked for (and again when it was freed).
     Tmjpegplayer& Player();
+    // The camera editor (made on first use, then kept): the camera-list commands call its
+    // EditCamera. EditCameraModels opens the model editor; true when a model was saved.
+    Tnewwebcamdlg& CameraEditor();
+    bool EditCameraModels();
     void WirePlayerTools(Tmjpegplayer& player);
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
@@ -143,6 +149,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     std::unique_ptr<MotionSettingsCommand> motion_command_;
     // The alarm, FTP, mask and tripwire editors and their commands.
     std::unique_ptr<SettingsEditorWindows> editors_;
+    Tnewwebcamdlg* camera_editor_ = nullptr;
+    std::unique_ptr<CameraModelCommands> model_commands_;
     // The tripwire analysis of the marked cameras.
     std::unique_ptr<TripAnalysisWindows> trip_analysis_;
     std::pair<int, int> cell_size_{160, 120};

@@ -32,6 +32,8 @@ class SettingsEditorCommands {
     SettingsEditorCommands(vdl::engine::tmaincontext& context, PasswordGates& gates,
                            Prompter& prompter, SettingsEditors editors);
     void SetManager(vdl::engine::twebcammanager* manager) { manager_ = manager; }
+    // The editors themselves, for windows that open them without these commands' gate.
+    const SettingsEditors& Editors() const { return editors_; }
 
     // "Muokkaa nykyisen kameran hälytyksiä...": the editor on a copy of the current camera's
     // record; "Ok" replaces the camera's settings, which saves them.
