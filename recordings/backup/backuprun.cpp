@@ -1,8 +1,5 @@
 #include "recordings/backup/backuprun.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/datetime.h"
@@ -28,14 +25,6 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-// Creates one level; an existing folder is fine.
-bool EnsureFolder(const std::string& folder) {
-    if (folder.empty()) return false;
-    if (::mkdir(folder.c_str(), 0777) == 0) return true;
-    struct stat st {};
-    return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void SaveLog(const fs::path& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
@@ -53,7 +42,7 @@ void CopyRun(const BackupJob& job, const std::string& backup_folder,
         out.log.push_back(std::move(line));
         out.failed = true;
     };
-    if (!EnsureFolder(destination)) {
+    if (!EnsureOneFolder(destination)) {
         fail(kLogNoDestination + destination);
         out.log.push_back(kLogBackupFailed);
         return;
@@ -66,7 +55,7 @@ void CopyRun(const BackupJob& job, const std::string& backup_folder,
         if (camera.data_folder.empty()) continue;
         if (observer.stop && observer.stop()) return;
         const std::string target = backup_folder + camera.name + "/";
-        if (!IsPlainFolderName(camera.name) || !EnsureFolder(target) ||
+        if (!IsPlainFolderName(camera.name) || !EnsureOneFolder(target) ||
             !CopyTree(WithSlash(camera.data_folder), target, out.log, backup_folder, observer)) {
             fail(kLogTreeProblem);
             out.log.push_back(kLogBackupFailed);

@@ -53,13 +53,14 @@ std::vector<Entry> ListEntries(const fs::path& folder, bool& ok) {
     return entries;
 }
 
-bool MakeFolder(const fs::path& folder) {
+}  // namespace
+
+bool EnsureOneFolder(const fs::path& folder) {
+    if (folder.empty()) return false;
     if (::mkdir(folder.c_str(), 0777) == 0) return true;
     struct stat st {};
     return errno == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-}  // namespace
 
 bool CopyTree(const fs::path& source, const fs::path& destination, std::vector<std::string>& log,
               const fs::path& skip, const CopyObserver& observer) {
@@ -81,7 +82,7 @@ bool CopyTree(const fs::path& source, const fs::path& destination, std::vector<s
             continue;
         }
         if (IsSkipped(from, skip)) continue;
-        if (!MakeFolder(to)) {
+        if (!EnsureOneFolder(to)) {
             Fail(log, observer, std::string(kLogFolderFailed) + to.string());
             log.push_back(kLogBackupFailed);
             ok = false;

@@ -25,6 +25,10 @@ struct CopyObserver {
     std::function<bool()> stop;
 };
 
+// Creates the folder (one level; its parent must exist). True when it is there afterwards as a
+// real folder: a link in its place counts only when the name ends in "/".
+bool EnsureOneFolder(const std::filesystem::path& folder);
+
 // Copies every file and folder of source into destination (which must exist), replacing
 // files of the same name. Lines go to log. The skip folder, when it is inside source, is left
 // out with all it holds. False when some file or folder failed; the rest are still copied.

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <exception>
 
 #include "platform/files.h"
 #include "recordings/backup/backuprun.h"
+#include "recordings/backup/treecopy.h"
 #include "recordings/diskman/diskfiles.h"
 
 namespace vdl::rec {
@@ -68,9 +68,7 @@ ArchiveResult DiskPruner::ArchiveRecording(const std::string& /*folder*/, const 
         ArchiveFailed(archive);
         return ArchiveResult::Failed;
     }
-    struct stat st {};
-    if (::mkdir(archive.c_str(), 0777) != 0 &&
-        !(errno == EEXIST && ::stat(archive.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    if (!EnsureOneFolder(archive)) {
         ArchiveFailed(archive);
         return ArchiveResult::Failed;
     }
@@ -81,6 +79,7 @@ ArchiveResult DiskPruner::ArchiveRecording(const std::string& /*folder*/, const 
         return ArchiveResult::Failed;
     }
     const std::string thumb = CompanionThumbnail(file);
+    struct stat st {};
     if (!thumb.empty() && ::lstat(thumb.c_str(), &st) == 0 &&
         !vdl::platform::CopyWholeFile(thumb, archive + BaseName(thumb)))
         Error(std::string(kLogCopyFailed) + thumb);
@@ -95,7 +94,8 @@ std::int64_t DiskPruner::Remove(const PruneCamera& camera, const std::string& pa
         return -1;
     const auto result = vdl::platform::SafeDelete(path);
     if (result != vdl::platform::DeleteResult::Deleted) {
-        if (result != vdl::platform::DeleteResult::Missing)
+        // A file a writer holds is left in silence: it is the current hour, tried again later.
+        if (result == vdl::platform::DeleteResult::Failed)
             Error("Tiedoston poisto epäonnistui: " + path);
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +168,10 @@ TEST_F(BackupRun, ThreeGigabyteFileCopiesUnderOneGigabyteOfAddressSpace) {
     ASSERT_EQ(code, 0);
     const fs::path copy = root_ / "backup/CamA/2024010100.mjpg";
     EXPECT_EQ(fs::file_size(copy), 3ULL << 30);
+    // The holes stay holes: the copy takes no more disk than the source's two blocks.
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
     std::ifstream in(copy, std::ios::binary);
     char head[5] = {}, tail[5] = {};
     in.read(head, 4);
