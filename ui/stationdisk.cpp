@@ -42,8 +42,8 @@ StationDisk::StationDisk(vdl::engine::tmaincontext& context, vdl::engine::twebca
     hooks.show_error = [this](const std::string& text) {
         prompter_.ShowMessage(text, MessageKind::Error);
     };
-    runner_ = std::make_unique<vdl::rec::tbackupmc>(context_.BackupSettings, clock_,
-                                                    std::move(hooks));
+    runner_ =
+        std::make_unique<vdl::rec::tbackupmc>(context_.BackupSettings, clock_, std::move(hooks));
     automanagedisktimer_.start();
 }
 

@@ -28,12 +28,12 @@ std::string WithSlash(std::string folder) {
 void SaveLog(const fs::path& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
-    vdl::platform::AtomicReplace(
-        path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    vdl::platform::AtomicReplace(path,
+                                 {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-void CopyRun(const BackupJob& job, const std::string& backup_folder,
-             vdl::platform::Clock& clock, const CopyObserver& observer, BackupOutcome& out) {
+void CopyRun(const BackupJob& job, const std::string& backup_folder, vdl::platform::Clock& clock,
+             const CopyObserver& observer, BackupOutcome& out) {
     std::string destination = backup_folder;
     if (job.settings.DatedSubfolder())
         destination += DatedFolderName(vdl::platform::ToLocal(clock.Now()));
@@ -66,9 +66,8 @@ void CopyRun(const BackupJob& job, const std::string& backup_folder,
 }  // namespace
 
 bool IsPlainFolderName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
-           name.size() <= 255;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && name.size() <= 255;
 }
 
 BackupOutcome RunBackup(const BackupJob& job, vdl::platform::Clock& clock,

@@ -20,17 +20,17 @@ inline constexpr std::int64_t kMiB = 1048576;
 
 // One camera's share of a pass, gathered on the main thread.
 struct PruneCamera {
-    int number = 0;           // one-based
-    std::string name;         // names the archive folder
-    std::string folder;       // the record folder, ending in "/"
-    std::int32_t limit = 0;   // MiB when positive, -days when negative
+    int number = 0;          // one-based
+    std::string name;        // names the archive folder
+    std::string folder;      // the record folder, ending in "/"
+    std::int32_t limit = 0;  // MiB when positive, -days when negative
     // The writers' current hour files and open files: never pruned.
     std::vector<std::string> spared;
 };
 
 struct PruneSettings {
-    bool archive = false;        // copy before deleting
-    std::string backup_folder;   // the archive folders' root; empty: no archive copies
+    bool archive = false;       // copy before deleting
+    std::string backup_folder;  // the archive folders' root; empty: no archive copies
 };
 
 enum class ArchiveResult { Copied, NotArchived, Failed };

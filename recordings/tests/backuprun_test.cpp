@@ -77,12 +77,19 @@ TEST_F(BackupRun, DatedRunCopiesTheTreeByteForByteAndLogsBesideIt) {
 
     const std::string log = ReadText(root_ / "backup/backuplog.txt");
     const std::string src = (root_ / "rec/").string();
-    EXPECT_EQ(log, "Varmuuskopiointi aloitettu : 5.3.2012 : 10:30:15\r\n"
-                   "Kopioitu" + src + "CamA/2012030510.mjpg ==> " + (dated / "CamA/2012030510.mjpg").string() + "\r\n"
-                   "Kopioitu" + src + "CamA/sub/mask.bmp ==> " + (dated / "CamA/sub/mask.bmp").string() + "\r\n"
-                   "Kopioitu" + (root_ / "own/2012030509.fmpg").string() + " ==> " +
-                       (root_ / "backup/CamB/2012030509.fmpg").string() + "\r\n"
-                   "Varmuuskopiointi valmis : 5.3.2012 : 10:30:15\r\n");
+    EXPECT_EQ(log,
+              "Varmuuskopiointi aloitettu : 5.3.2012 : 10:30:15\r\n"
+              "Kopioitu" +
+                  src + "CamA/2012030510.mjpg ==> " + (dated / "CamA/2012030510.mjpg").string() +
+                  "\r\n"
+                  "Kopioitu" +
+                  src + "CamA/sub/mask.bmp ==> " + (dated / "CamA/sub/mask.bmp").string() +
+                  "\r\n"
+                  "Kopioitu" +
+                  (root_ / "own/2012030509.fmpg").string() + " ==> " +
+                  (root_ / "backup/CamB/2012030509.fmpg").string() +
+                  "\r\n"
+                  "Varmuuskopiointi valmis : 5.3.2012 : 10:30:15\r\n");
     EXPECT_FALSE(fs::exists(dated / "backuplog.txt"));
 }
 
@@ -147,9 +154,7 @@ std::int64_t VmSizeBytes() {
 TEST_F(BackupRun, ThreeGigabyteFileCopiesUnderOneGigabyteOfAddressSpace) {
     fs::create_directories(root_ / "rec/CamA");
     const fs::path big = root_ / "rec/CamA/2024010100.mjpg";
-    {
-        std::ofstream(big) << "head";
-    }
+    { std::ofstream(big) << "head"; }
     fs::resize_file(big, 3LL << 30);
     {
         std::fstream f(big, std::ios::in | std::ios::out | std::ios::binary);

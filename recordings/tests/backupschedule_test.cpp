@@ -29,13 +29,13 @@ TEST(BackupSettingsRecord, GoldenBytesOfEveryField) {
     s.SetWriteLog(true);
     using namespace vdl::testing;
     EXPECT_TRUE(BytesEqual(s.Bytes(), ImageOf(856, {{0, {1}},
-                                                     TextPatch(1, "/srv/varmuus"),
-                                                     {257, {1, 1}},
-                                                     I32Patch(260, 3),
-                                                     F64Patch(264, 0.25),
-                                                     I32Patch(272, 6),
-                                                     I32Patch(276, 31),
-                                                     {288, {1}}})));
+                                                    TextPatch(1, "/srv/varmuus"),
+                                                    {257, {1, 1}},
+                                                    I32Patch(260, 3),
+                                                    F64Patch(264, 0.25),
+                                                    I32Patch(272, 6),
+                                                    I32Patch(276, 31),
+                                                    {288, {1}}})));
 }
 
 TEST(BackupSettingsRecord, DefaultsLeaveTheRestOfTheRecordAlone) {
@@ -44,18 +44,18 @@ TEST(BackupSettingsRecord, DefaultsLeaveTheRestOfTheRecordAlone) {
     s.SetBackupDefaults();
     using namespace vdl::testing;
     EXPECT_TRUE(BytesEqual(s.Bytes(), ImageOf(856, {{258, {1}},
-                                                     I32Patch(260, 1),
-                                                     I32Patch(272, 1),
-                                                     I32Patch(276, 1),
-                                                     {288, {1}},
-                                                     {849, {7}}})));
+                                                    I32Patch(260, 1),
+                                                    I32Patch(272, 1),
+                                                    I32Patch(276, 1),
+                                                    {288, {1}},
+                                                    {849, {7}}})));
 }
 
 TEST(BackupSchedule, MonthDayCutsToTheMonth) {
     struct Case {
         int year, month, setting, day;
     } cases[] = {
-        {2024, 2, 29, 29}, {2023, 2, 29, 28}, {2023, 2, 30, 28}, {2024, 2, 31, 29},
+        {2024, 2, 29, 29}, {2023, 2, 29, 28},  {2023, 2, 30, 28},  {2024, 2, 31, 29},
         {2023, 4, 31, 30}, {2023, 11, 31, 30}, {2023, 12, 31, 31}, {2023, 4, 30, 30},
         {2023, 2, 15, 15}, {2023, 5, 0, 0},
     };
@@ -85,16 +85,12 @@ TEST(BackupSchedule, NextBackupTimeTable) {
         {"weekly Monday, on Sunday", 2, 1, 1, At(2023, 12, 31, 23), At(2024, 1, 1, 2)},
         {"weekly Sunday, on Saturday", 2, 0, 1, At(2024, 1, 6, 12), At(2024, 1, 7, 2)},
         {"weekly Sunday, on Monday", 2, 0, 1, At(2024, 1, 1, 12), At(2024, 1, 7, 2)},
-        {"monthly 31 on 15 Feb of a leap year", 3, 0, 31, At(2024, 2, 15, 12),
-         At(2024, 2, 29, 2)},
-        {"monthly 31 on 29 Feb after the time", 3, 0, 31, At(2024, 2, 29, 3),
-         At(2024, 3, 31, 2)},
-        {"monthly 31 on 29 Feb before the time", 3, 0, 31, At(2024, 2, 29, 1),
-         At(2024, 2, 29, 2)},
+        {"monthly 31 on 15 Feb of a leap year", 3, 0, 31, At(2024, 2, 15, 12), At(2024, 2, 29, 2)},
+        {"monthly 31 on 29 Feb after the time", 3, 0, 31, At(2024, 2, 29, 3), At(2024, 3, 31, 2)},
+        {"monthly 31 on 29 Feb before the time", 3, 0, 31, At(2024, 2, 29, 1), At(2024, 2, 29, 2)},
         {"monthly 30 in January to February", 3, 0, 30, At(2023, 1, 31, 3), At(2023, 2, 28, 2)},
         {"monthly wraps the year", 3, 0, 5, At(2023, 12, 20, 3), At(2024, 1, 5, 2)},
-        {"monthly day 0 falls back to 31 days", 3, 0, 0, At(2023, 12, 20, 3),
-         At(2024, 1, 20, 2)},
+        {"monthly day 0 falls back to 31 days", 3, 0, 0, At(2023, 12, 20, 3), At(2024, 1, 20, 2)},
         {"schedule 0 never runs", 0, 0, 1, At(2024, 1, 1, 1), 0},
         {"schedule 4 never runs", 4, 0, 1, At(2024, 1, 1, 1), 0},
     };

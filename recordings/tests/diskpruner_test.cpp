@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using vdl::rec::DiskPruner;
+using vdl::rec::kMiB;
 using vdl::rec::PruneCamera;
 using vdl::rec::PruneSettings;
-using vdl::rec::kMiB;
 
 class Pruning : public ::testing::Test {
   protected:
@@ -33,8 +33,8 @@ class Pruning : public ::testing::Test {
         std::ofstream(p) << "x";
         fs::resize_file(p, static_cast<std::uintmax_t>(size));
         const auto when = clock_.Now() - std::chrono::hours(hours_ago);
-        const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-            when.time_since_epoch()).count();
+        const auto secs =
+            std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
         const timespec times[2] = {{secs, 0}, {secs, 0}};
         ::utimensat(AT_FDCWD, p.c_str(), times, 0);
         return p;
@@ -137,9 +137,9 @@ TEST_F(Pruning, ArchiveCopiesFirstAndAFailedCopyKeepsTheRecording) {
     Hour("c.mjpg", 3 * kMiB, 0);
     for (int pass = 0; pass < 2; ++pass) EXPECT_FALSE(pruner.EnforceDiskQuota(Camera(5), 4));
     EXPECT_TRUE(fs::exists(folder_ / "b.mjpg"));
-    const std::string expected = "Arkistokansion luonnissa tapahtui virhe :" +
-                                 (dir_.path() / "plain/CamA/").string() +
-                                 ", tarkista polku ja tallennusmedia";
+    const std::string expected =
+        "Arkistokansion luonnissa tapahtui virhe :" + (dir_.path() / "plain/CamA/").string() +
+        ", tarkista polku ja tallennusmedia";
     EXPECT_EQ(pruner.TakeArchiveMessage(), expected);
     EXPECT_EQ(pruner.TakeArchiveMessage(), "");
     EXPECT_GE(errors.size(), 2u);

@@ -124,8 +124,8 @@ class StationDiskTest : public vdl::ui::testkit::AlarmStationTest {
     static std::vector<Staged> ThirteenHours() {
         std::vector<Staged> files;
         for (int i = 0; i < 13; ++i)
-            files.push_back({"20200101" + std::to_string(10 + i) + (i % 4 == 1 ? ".fmpg" : ".mjpg"),
-                             300 - i});
+            files.push_back(
+                {"20200101" + std::to_string(10 + i) + (i % 4 == 1 ? ".fmpg" : ".mjpg"), 300 - i});
         return files;
     }
 
@@ -189,9 +189,9 @@ TEST_F(StationDiskTest, ArchiveFolderUnderARegularFileKeepsEverythingAndTellsOnc
     Prune(s);
     for (const auto& f : ThirteenHours()) EXPECT_TRUE(fs::exists(folder_ / f.name)) << f.name;
     EXPECT_EQ(prompter_.Texts("message"),
-              std::vector<std::string>{"Arkistokansion luonnissa tapahtui virhe :" +
-                                       (plain / "Piha/").string() +
-                                       ", tarkista polku ja tallennusmedia"});
+              std::vector<std::string>{
+                  "Arkistokansion luonnissa tapahtui virhe :" + (plain / "Piha/").string() +
+                  ", tarkista polku ja tallennusmedia"});
     const auto errors = vdl::ui::testkit::Slurp(Home() / "errors.txt");
     EXPECT_NE(errors.find("Arkistokansion luonnissa tapahtui virhe"), std::string::npos);
 }
