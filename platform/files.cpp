@@ -52,6 +52,47 @@ int CreateTempBeside(const fs::path& target, fs::path& temp_out) {
     return -1;
 }
 
+// Copies bytes [begin, end) of src to the same offsets of out, in 64 KiB pieces (an hour file
+// may pass 1 GB: it is never held in memory whole).
+bool CopyRange(int src, int out, off_t begin, off_t end, std::vector<std::uint8_t>& buf) {
+    if (::lseek(out, begin, SEEK_SET) < 0) return false;
+    while (begin < end) {
+        const auto want = static_cast<std::size_t>(
+            std::min<off_t>(end - begin, static_cast<off_t>(buf.size())));
+        const ssize_t n = ::pread(src, buf.data(), want, begin);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;  // the file was cut meanwhile
+        if (!WriteFully(out, buf.data(), static_cast<std::size_t>(n))) return false;
+        begin += n;
+    }
+    return true;
+}
+
+// Copies the first size bytes of src into out, skipping the holes of a sparse file (which stay
+// holes in the copy, so a backup of sparse files does not fill the disk with zeros).
+bool CopyDataRegions(int src, int out, off_t size) {
+    std::vector<std::uint8_t> buf(1 << 16);
+    off_t pos = 0;
+    while (pos < size) {
+        off_t data = ::lseek(src, pos, SEEK_DATA);
+        off_t hole = size;
+        if (data < 0) {
+            if (errno == ENXIO) break;  // only a hole is left
+            data = pos;                 // the file system cannot tell: copy everything
+        } else {
+            hole = std::min<off_t>(size, ::lseek(src, data, SEEK_HOLE));
+            if (hole < data) hole = size;
+        }
+        if (data >= size) break;
+        if (!CopyRange(src, out, data, hole, buf)) return false;
+        pos = hole;
+    }
+    return ::ftruncate(out, size) == 0;
+}
+
 // Copies the whole content of the open descriptor src into a new file at dst (through a
 // temporary beside it and a rename), keeping the permission bits and the modification time.
 bool CopyInto(int src, const fs::path& dst) {
@@ -61,21 +102,7 @@ bool CopyInto(int src, const fs::path& dst) {
     fs::path temp;
     Fd out(CreateTempBeside(dst, temp));
     if (!out.ok()) return false;
-    bool ok = true;
-    std::vector<std::uint8_t> buf(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(src, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (!WriteFully(out.get(), buf.data(), static_cast<std::size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = CopyDataRegions(src, out.get(), st.st_size);
     if (ok) {
         ::fchmod(out.get(), st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};

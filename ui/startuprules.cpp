@@ -1,5 +1,7 @@
 #include "ui/startuprules.h"
 
+#include "recordings/backup/backupsettings.h"
+
 namespace vdl::ui {
 
 namespace {
@@ -14,7 +16,10 @@ bool Within(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 }  // namespace
 
 vdl::engine::BackupSettingsImage DefaultBackupSettings() {
+    vdl::rec::BackupSettings backup;
+    backup.SetBackupDefaults();
     vdl::engine::BackupSettingsImage rec;
+    rec.bytes = backup.bytes;
     SetI32At(rec, kBackupRotation, -5);
     SetI32At(rec, 840, 10);
     return rec;

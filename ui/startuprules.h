@@ -35,8 +35,9 @@ inline constexpr std::size_t kBackupFailoverOn = 319;
 inline constexpr std::size_t kBackupRotation = 832;
 inline constexpr std::size_t kBackupToolbarsHidden = 851;
 
-// The record used when BACKUP_SETTINGS is missing or unreadable: zero but the rotation period
-// (-5: 5 s, off) and the 10 at +840.
+// The record used when BACKUP_SETTINGS is missing or unreadable: zero but the backup's
+// defaults (overwrite, daily, Monday, the 1st, log on), the rotation period (-5: 5 s, off) and
+// the 10 at +840.
 vdl::engine::BackupSettingsImage DefaultBackupSettings();
 // A rotation period of 0 becomes -5.
 void ApplyRotationRule(vdl::engine::BackupSettingsImage& rec);

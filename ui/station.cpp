@@ -50,6 +50,7 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
 Station::~Station() {
     // The close's own freeing, in its order (a closed station has nothing left to free).
     timer3_.stop();
+    disk_.reset();
     failover_.Stop();
     scheduler_.StopForClose();
     FreeAtClose();
@@ -62,7 +63,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "recordings tab file kinds and browser events (recordings tab)",
         "tray icon (tray)",
         "camera hints (hints)",
-        "backup runner (backup)",
         "version check (version check)",
         "recordings check boxes (recordings tab)",
         "multi-camera rotation and grid layout (multi-camera tab)",
@@ -222,10 +222,8 @@ void Station::CreatePrinter() {
 
 void Station::ReadBackupSettings() {
     auto rec = DefaultBackupSettings();
-    backup_settings_stored_ = false;
     try {
-        backup_settings_stored_ =
-            regconfig_->ReadBackupSettings(rec) == vdl::platform::RegistryRead::Ok;
+        regconfig_->ReadBackupSettings(rec);
     } catch (...) {
         rec = DefaultBackupSettings();
     }
@@ -313,6 +311,7 @@ StepList Station::InitSteps() {
         if (context_.Config.NoAutoTune() == 0) supervision_->StartIdleMeter();
     });
     s.Add("backup-settings", StepPolicy::Fatal, "", [this] { ReadBackupSettings(); });
+    s.Add("backup-runner", StepPolicy::Ignored, "", [this] { CreateDiskHousekeeping(); });
     s.Add("joystick-timer", StepPolicy::Ignored, "", [this] {
         if (JoystickTimer) JoystickTimer(U8At(context_.BackupSettings, kJoystickOnOffset) != 0);
     });

@@ -38,6 +38,7 @@
 #include "ui/prompter.h"
 #include "ui/schedulercommands.h"
 #include "ui/stationfailover.h"
+#include "ui/stationdisk.h"
 #include "ui/stationscheduletargets.h"
 #include "ui/stationview.h"
 #include "ui/steplist.h"
@@ -118,6 +119,13 @@ class Station {
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
     vdl::engine::CameraSupervision* Supervision() { return supervision_.get(); }
     QTimer& Timer3() { return timer3_; }
+    // Disk management and the backup runner; null until the start-up made them and after the
+    // close. The preferences dialog hands an edited BACKUP_SETTINGS to the runner's
+    // ApplySettings.
+    StationDisk* Disk() { return disk_.get(); }
+    vdl::rec::tbackupmc* BackupRunner() { return disk_ ? &disk_->BackupRunner() : nullptr; }
+    // The status line: the file a disk pass copies.
+    std::function<void(const std::string& text)> DiskStatus;
     // The frame-rate display command (operator gate).
     void OverallFramesPerSecOFPS1Click();
 
@@ -148,6 +156,7 @@ class Station {
     void ReadCaptions();
     void CreatePrinter();
     void ReadBackupSettings();
+    void CreateDiskHousekeeping();
     void StopCamerasForClose();
     void WriteRecords();
     void FreeAtClose();
@@ -184,7 +193,7 @@ class Station {
     std::unique_ptr<vdl::rec::tacprinter> printer_;
     PrintCommands print_commands_;
     std::unique_ptr<vdl::remote::RemoteAccess> remote_;
-    bool backup_settings_stored_ = false;
+    std::unique_ptr<StationDisk> disk_;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;
 };

@@ -85,6 +85,7 @@ void Station::FreeAtClose() {
 void Station::FormClose() {
     if (context_.CloseStarted) return;
     context_.CloseStarted = true;
+    if (disk_) disk_->automanagedisktimer().stop();
     timer3_.stop();
     // A takeover or a schedule during the close would restart the cameras being stopped.
     failover_.Stop();
@@ -93,9 +94,12 @@ void Station::FormClose() {
     StopCamerasForClose();
     if (supervision_) supervision_->autotunetimer().stop();
 
-    // BACKUP_SETTINGS goes back only when it was stored: the default record would otherwise
-    // invent values for the backup settings that only their own dialog may set.
-    if (regconfig_ && backup_settings_stored_) {
+    // The backup runner goes before BACKUP_SETTINGS is written: no run starts during the rest
+    // of the close, and a run still copying ends after its file.
+    disk_.reset();
+    // BACKUP_SETTINGS is written at every close, so what was changed in memory (the recordings
+    // check boxes among it) is kept even when the registry had no record yet.
+    if (regconfig_) {
         vdl::platform::GuardCommand(
             [this] { regconfig_->WriteBackupSettings(context_.BackupSettings); },
             IgnoredErrorSink());

@@ -54,6 +54,10 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     station_.JoystickTimer = [this](bool on) {
         if (ptz_) ptz_->StartJoystickTimer(on);
     };
+    // A disk pass names the file it copies on the status line.
+    station_.DiskStatus = [this](const std::string& text) {
+        if (StatusLabel_) StatusLabel_->setText(QString::fromStdString(text));
+    };
     station_.FormCreate();
 }
 

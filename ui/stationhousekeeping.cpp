@@ -1,0 +1,14 @@
+// The start-up step that makes the station's disk management and backup runner.
+#include "ui/station.h"
+
+namespace vdl::ui {
+
+void Station::CreateDiskHousekeeping() {
+    if (!manager_) return;
+    disk_ = std::make_unique<StationDisk>(context_, *manager_, prompter_, view_);
+    disk_->ShowStatus = [this](const std::string& text) {
+        if (DiskStatus) DiskStatus(text);
+    };
+}
+
+}  // namespace vdl::ui
