@@ -11,7 +11,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "engine/manager/cameramanagerview.h"
 #include "ui/alarmcommands.h"
+#include "ui/cameralist/cameralistcommands.h"
+#include "ui/cameralist/tloadingwc.h"
 #include "ui/export/mjpegavicommand.h"
 #include "ui/export/progressdialog.h"
 #include "ui/editors/settingseditorwindows.h"
@@ -36,7 +39,9 @@
 
 namespace vdl::ui {
 
-class Tsupamain final : public QMainWindow, public StationView {
+class Tsupamain final : public QMainWindow,
+                        public StationView,
+                        public vdl::engine::CameraManagerView {
     Q_OBJECT
 
   public:
@@ -82,6 +87,22 @@ class Tsupamain final : public QMainWindow, public StationView {
     void CameraStateChanged(int index, int code) override;
     void ManagerCreated(vdl::engine::twebcammanager& manager) override;
 
+    // ---- CameraManagerView (tsupamain_cameralist.cpp) --------------------------------------
+    void ShowLoadingProgress(int done, int total) override;
+    void HideLoading() override;
+    void RepaintGrid() override;
+    void RepaintGridCell(int column, int row) override;
+    int GridColumns() const override;
+    void ShowError(const std::string& message) override;
+
+    // The camera-list commands and the windows they reach through hooks.
+    CameraListCommands& CameraList() { return *cameralist_; }
+    // The camera editor and the model editor: their commands (and the offer of a new camera
+    // when there is none) show only once they are given.
+    void SetCameraEditor(std::function<bool(vdl::engine::twebcamsettings&, bool)> edit_camera,
+                         std::function<bool()> edit_models);
+    Tloadingwc& LoadingWindow() { return *loadingwc_; }
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +114,13 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildPrintCommands(QMenu* file, Prompter& prompter);
     void AddMjpegAviCommand(QMenu* menu);
     void BuildToolBars();
+    // tsupamain_cameralist.cpp: the camera-list commands in "&Kamerat" and "&Tiedosto", the
+    // tool button "Muokkaa kameraa", the grid menu thumbpopup and its twin entries in "&Näytä".
+    void BuildCameraListCommands();
+    void BuildGridMenu(QMenu* view);
+    void WireGridCommands();
+    void WireNewCamera();
+    void ShowCameraListActions();
     void BuildCentre();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
@@ -153,6 +181,13 @@ class Tsupamain final : public QMainWindow, public StationView {
     QPointer<Tmjpegplayer> player_;
     // "Kuvan parannus", shared by the live view and the player.
     Timageproc* imageproc_ = nullptr;
+    // The camera-list commands, their dialogs and the grid menu.
+    std::unique_ptr<CameraListCommands> cameralist_;
+    Tloadingwc* loadingwc_ = nullptr;
+    QMenu* thumbpopup_ = nullptr;
+    QAction* StatusLEDs1_ = nullptr;
+    QAction* WebcamHints1_ = nullptr;
+    std::vector<std::pair<QAction*, CameraListCommands::Command>> cameralist_actions_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };
