@@ -102,6 +102,11 @@ class Tsupamain final : public QMainWindow,
     void SetCameraEditor(std::function<bool(vdl::engine::twebcamsettings&, bool)> edit_camera,
                          std::function<bool()> edit_models);
     Tloadingwc& LoadingWindow() { return *loadingwc_; }
+    // "Etsi kamera..." runs the camera search on the grid (it ends with the grid's
+    // SelectWebcamResult and ComboBox1Change); "Muuta pikkukuvan kokoa" asks for a cell size
+    // (width, height). Their entries show once they are given.
+    void SetGridDialogs(std::function<void(CameraGrid&)> select_webcam,
+                        std::function<std::optional<std::pair<int, int>>()> thumbnail_size);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -187,7 +192,10 @@ class Tsupamain final : public QMainWindow,
     QMenu* thumbpopup_ = nullptr;
     QAction* StatusLEDs1_ = nullptr;
     QAction* WebcamHints1_ = nullptr;
-    std::vector<std::pair<QAction*, CameraListCommands::Command>> cameralist_actions_;
+    // Entries shown only while the window behind them is there.
+    std::vector<std::pair<QAction*, std::function<bool()>>> gated_actions_;
+    std::function<void(CameraGrid&)> select_webcam_;
+    std::function<std::optional<std::pair<int, int>>()> thumbnail_size_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };

@@ -33,7 +33,7 @@ void Tsupamain::BuildCameraListCommands() {
         return AddCommand(menu, name, QString::fromUtf8(text), command);
     };
     const auto gated = [this](QAction* action, Command command) {
-        cameralist_actions_.emplace_back(action, command);
+        gated_actions_.emplace_back(action, [this, command] { return cameralist_->Available(command); });
         return action;
     };
     // "&Tiedosto": the folder and definitions-file commands, above "&Poistu".
@@ -137,9 +137,9 @@ void Tsupamain::BuildGridMenu(QMenu* view) {
     view->addSeparator();
     both("Start1", "Käynnistä valitut kamerat", [&c] { c.Startselectedwebcams1Click(); });
     both("Stop1", "Pysäytä valitut kamerat", [&c] { c.Stopselectedwebcams1Click(); });
-    cameralist_actions_.emplace_back(both("Edit1", "Muokkaa nykyistä kameraa...",
-                                          [this] { cameralist_->Edit2Click(); }),
-                                     Command::Edit);
+    gated_actions_.emplace_back(
+        both("Edit1", "Muokkaa nykyistä kameraa...", [this] { cameralist_->Edit2Click(); }),
+        [this] { return cameralist_->Available(Command::Edit); });
     both("Copywebcampicturetoclipboard1", "Kopioi kameran kuva leikepöydälle", [this] {
         if (live_view_) live_view_->CopyPicturetoClipboard1Click();
     });
@@ -171,6 +171,18 @@ void Tsupamain::BuildGridMenu(QMenu* view) {
     };
     connect(StatusLEDs1_, &QAction::triggered, this, follow);
     connect(WebcamHints1_, &QAction::triggered, this, follow);
+    thumbpopup_->addSeparator();
+    gated_actions_.emplace_back(
+        both("SelectWebcam1", "Etsi kamera...", grid([this](CameraGrid& g) {
+            if (g.SelectWebcam1Click() && select_webcam_) select_webcam_(g);
+        })),
+        [this] { return static_cast<bool>(select_webcam_); });
+    gated_actions_.emplace_back(
+        both("SelectThumbnailSize1", "Muuta pikkukuvan kokoa", grid([this](CameraGrid& g) {
+            if (!g.SelectThumbnailSize1Click() || !thumbnail_size_) return;
+            if (const auto size = thumbnail_size_()) g.ApplyThumbnailSize(size->first, size->second);
+        })),
+        [this] { return static_cast<bool>(thumbnail_size_); });
     connect(thumbpopup_, &QMenu::aboutToShow, this, [this] { ShowCameraListActions(); });
 }
 
@@ -193,6 +205,14 @@ void Tsupamain::SetCameraEditor(
     ShowCameraListActions();
 }
 
+void Tsupamain::SetGridDialogs(
+    std::function<void(CameraGrid&)> select_webcam,
+    std::function<std::optional<std::pair<int, int>>()> thumbnail_size) {
+    select_webcam_ = std::move(select_webcam);
+    thumbnail_size_ = std::move(thumbnail_size);
+    ShowCameraListActions();
+}
+
 void Tsupamain::WireNewCamera() {
     // Without the editor there is nothing to offer: the question is not asked at all.
     std::function<void()> create;
@@ -206,8 +226,7 @@ void Tsupamain::WireNewCamera() {
 }
 
 void Tsupamain::ShowCameraListActions() {
-    for (const auto& [action, command] : cameralist_actions_)
-        action->setVisible(cameralist_->Available(command));
+    for (const auto& [action, shown] : gated_actions_) action->setVisible(shown());
 }
 
 // ---- CameraManagerView ------------------------------------------------------------------------

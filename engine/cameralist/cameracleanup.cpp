@@ -1,9 +1,10 @@
 #include "engine/cameralist/cameracleanup.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/camera/camerafolders.h"
-#include "engine/manager/managerfiles.h"
+#include "platform/files.h"
 
 namespace vdl::engine {
 
@@ -47,8 +48,13 @@ std::optional<std::string> CleanUpCameraFolder(const std::string& base_folder,
     }
     const std::optional<fs::path> folder = OwnFolder(base_folder, name);
     if (!folder) return message;
-    for (const std::string& mask : CleanUpMasks(with_added_header))
-        DeleteFilesByMask(*folder, mask);
+    // One listing for all the masks; a file a recording writer holds is left alone.
+    const std::vector<std::string> masks = CleanUpMasks(with_added_header);
+    for (const std::string& file : vdl::platform::ListFiles(*folder, "*")) {
+        if (std::any_of(masks.begin(), masks.end(),
+                        [&](const std::string& m) { return vdl::platform::MatchesMask(file, m); }))
+            vdl::platform::SafeDelete(*folder / file);
+    }
     // fs::remove removes an empty folder only: whatever else is in it stays.
     if (!fs::remove(*folder, ec) || ec) return message;
     return std::nullopt;

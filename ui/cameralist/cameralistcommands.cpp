@@ -6,6 +6,7 @@
 #include "engine/cameralist/cameracleanup.h"
 #include "engine/cameralist/cameradefinitionsfile.h"
 #include "engine/camera/camerafolders.h"
+#include "engine/helpers/pathtext.h"
 #include "engine/manager/webcamsdef.h"
 #include "engine/manager/webcamsrewrite.h"
 #include "platform/error.h"
@@ -245,7 +246,7 @@ void CameraListCommands::SelectWebcamFolder1Click() {
         Hourglass hourglass(view_);
         const std::string folder = vdl::engine::WithTrailingSlash(*chosen);
         context_.CameraFolder.SetCameraBaseFolder(folder);
-        view_.ShowCameraFolder("  " + folder);
+        view_.ShowCameraFolder("  " + vdl::engine::CapitalizeFirst(folder));
         m.SetBaseFolder(folder);
         view_.CameraListLoaded(m.Count());
         view_.SelectCamera(1);

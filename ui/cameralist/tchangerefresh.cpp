@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/cameralist/okperubuttons.h"
 
 namespace vdl::ui {
 
@@ -19,13 +19,7 @@ Tchangerefresh::Tchangerefresh(QWidget* parent) : QDialog(parent), SpinEdit1_(ne
     row->addWidget(new QLabel(QStringLiteral("Uusi virkistystaajuus :"), this));
     row->addWidget(SpinEdit1_);
     row->addWidget(new QLabel(QStringLiteral("Sekuntia"), this));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("Button1"));
-    buttons->addButton(QStringLiteral("Peru"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("Button2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkPeruButtons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);

@@ -1,12 +1,12 @@
 #include "ui/cameralist/tselectsave.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/error.h"
+
+#include "ui/cameralist/okperubuttons.h"
 
 namespace vdl::ui {
 
@@ -26,13 +26,7 @@ Tselectsave::Tselectsave(QWidget* parent) : QDialog(parent) {
         group->addButton(buttons_[i]);
         layout->addWidget(buttons_[i]);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("Button1"));
-    buttons->addButton(QStringLiteral("Peru"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("Button2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkPeruButtons(*this);
     layout->addWidget(buttons);
 }
 

@@ -32,13 +32,6 @@ using vdl::ui::Tsupamain;
 
 class CameraListWindowTest : public vdl::ui::testkit::AlarmStationTest {
   protected:
-    vdl::ui::StationOptions WindowOptions() {
-        vdl::ui::StationOptions o;
-        o.program_folder = Home();
-        o.factory = vdl::ui::testkit::IdleFactory();
-        o.alarm_sound = &sound_;
-        return o;
-    }
     void GiveEditor(Tsupamain& window) {
         window.SetCameraEditor(
             [this](twebcamsettings& record, bool is_new) {
@@ -55,19 +48,6 @@ class CameraListWindowTest : public vdl::ui::testkit::AlarmStationTest {
         auto* a = w.findChild<QAction*>(QString::fromLatin1(name));
         EXPECT_NE(a, nullptr) << name;
         return a;
-    }
-    // Runs the action and, inside its modal dialog, `inside`.
-    static bool RunModal(QAction* action, const char* dialog_name,
-                         const std::function<void(QWidget&)>& inside) {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            if (!dialog || dialog->objectName() != dialog_name) return;
-            shown = true;
-            inside(*dialog);
-        });
-        action->trigger();
-        return shown;
     }
 
     std::vector<bool> edits_;
@@ -114,6 +94,24 @@ TEST_F(CameraListWindowTest, WithoutTheEditorNothingOffersIt) {
     GiveEditor(window);
     for (const char* name : {"New1", "Edit2", "Edit1", "CameraDefinitions1"})
         EXPECT_TRUE(Action(window, name)->isVisible()) << name;
+
+    // The thumbnail size with no cameras offers the editor instead of its dialog.
+    EXPECT_FALSE(Action(window, "SelectThumbnailSize1")->isVisible());
+    int size_dialogs = 0;
+    window.SetGridDialogs({}, [&]() -> std::optional<std::pair<int, int>> {
+        ++size_dialogs;
+        return std::nullopt;
+    });
+    EXPECT_TRUE(Action(window, "SelectThumbnailSize1")->isVisible());
+    EXPECT_FALSE(Action(window, "SelectWebcam1")->isVisible());
+    prompter_.AnswerNext(Answer::No);
+    Action(window, "SelectThumbnailSize1")->trigger();
+    EXPECT_TRUE(edits_.empty());
+    prompter_.AnswerNext(Answer::Yes);
+    Action(window, "SelectThumbnailSize1")->trigger();
+    EXPECT_EQ(edits_, std::vector<bool>{true});
+    EXPECT_EQ(size_dialogs, 0);
+    EXPECT_EQ(prompter_.Texts("ask"), std::vector<std::string>(2, vdl::ui::kNoCamerasCreateQuestion));
 }
 
 // The real menus: the grid menu and "&Näytä" hold the same entries; "Poista kaikki
