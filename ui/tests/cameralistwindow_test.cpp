@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -122,8 +123,22 @@ TEST_F(CameraListWindowTest, MenusReachTheCommands) {
     GiveEditor(window);
     ASSERT_TRUE(window.InitSystem());
     window.station().Timer3Timer();
+    // The loading window went through the list and is gone with its cursor.
+    EXPECT_EQ(window.LoadingWindow().Label().toStdString(), "Lataa kameraa1 - 2");
+    EXPECT_FALSE(window.LoadingWindow().isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A right click on a camera's cell opens the grid menu.
     auto* popup = window.findChild<QMenu*>("thumbpopup");
     ASSERT_NE(popup, nullptr);
+    auto* grid = window.findChild<vdl::ui::CameraGrid*>("DrawGrid11");
+    ASSERT_NE(grid, nullptr);
+    const QPoint cell = grid->CellRect(0, 0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, cell, grid->viewport()->mapToGlobal(cell),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
     QMenu* view = nullptr;
     for (QAction* a : window.menuBar()->actions())
         if (a->text() == QStringLiteral("&Näytä")) view = a->menu();
