@@ -71,6 +71,12 @@ bool CameraListCommands::AskYes(const std::string& text, MessageKind kind) {
     return prompter_.Ask(text, kind, Buttons::YesNoCancel) == Answer::Yes;
 }
 
+bool CameraListCommands::TellNoCameras() {
+    if (Count() > 0) return false;
+    Tell(kNoCamerasDefined);
+    return true;
+}
+
 bool CameraListCommands::RefuseWhileRunning(const char* message) {
     if (!manager_ || manager_->RunningCount() == 0) return false;
     Tell(message, MessageKind::Warning);
@@ -106,10 +112,7 @@ void CameraListCommands::Edit2Click() {
     gates_.CheckAdminPassword();
     context_.ShiftState = 0;
     if (!hooks_.EditCamera) return;
-    if (Count() == 0) {
-        Tell(kNoCamerasDefined);
-        return;
-    }
+    if (TellNoCameras()) return;
     auto& m = Manager();
     const int number = context_.CurrentCamera.load();
     twebcam* camera = m.CameraByIndex(number);
@@ -158,10 +161,7 @@ void CameraListCommands::Reload(bool fill_multicam, bool reload_quick_bar) {
 
 void CameraListCommands::Deletecurrentwebcam1Click() {
     gates_.CheckAdminPassword();
-    if (Count() == 0) {
-        Tell(kNoCamerasDefined);
-        return;
-    }
+    if (TellNoCameras()) return;
     if (RefuseWhileRunning(kStopBeforeDelete)) return;
     auto& m = Manager();
     const int number = context_.CurrentCamera.load();
@@ -337,10 +337,7 @@ void CameraListCommands::ChangeMarked(const std::function<void(twebcamsettings&)
 void CameraListCommands::Changerefreshrateforselectedwebcams1Click() {
     gates_.CheckAdminPassword();
     if (!hooks_.AskRefresh) return;
-    if (Count() == 0) {
-        Tell(kNoCamerasDefined);
-        return;
-    }
+    if (TellNoCameras()) return;
     const auto seconds = hooks_.AskRefresh(30);
     if (!seconds) return;
     ChangeMarked([value = *seconds](twebcamsettings& s) { s.SetRefresh(value); });
@@ -349,10 +346,7 @@ void CameraListCommands::Changerefreshrateforselectedwebcams1Click() {
 void CameraListCommands::Changesavesettingsforselectedwebcams1Click() {
     gates_.CheckAdminPassword();
     if (!hooks_.AskRecordMode) return;
-    if (Count() == 0) {
-        Tell(kNoCamerasDefined);
-        return;
-    }
+    if (TellNoCameras()) return;
     const auto mode = hooks_.AskRecordMode(kModeRecordAll);
     if (!mode) return;
     ChangeMarked([value = *mode](twebcamsettings& s) {
@@ -364,10 +358,7 @@ void CameraListCommands::Changesavesettingsforselectedwebcams1Click() {
 void CameraListCommands::Showlastheader1Click() {
     gates_.CheckOperatorPassword();
     if (!hooks_.ShowTextFile) return;
-    if (Count() == 0) {
-        Tell(kNoCamerasDefined);
-        return;
-    }
+    if (TellNoCameras()) return;
     const twebcam* camera = Manager().CameraByIndex(context_.CurrentCamera.load());
     if (!camera) return;
     hooks_.ShowTextFile(camera->RecordFolder() + "header.txt",

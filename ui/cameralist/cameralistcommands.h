@@ -113,6 +113,8 @@ class CameraListCommands {
         if (hook) hook();
     }
     bool RefuseWhileRunning(const char* message);
+    // "Määritettyjä kameroita ei ole" when there are none; true then.
+    bool TellNoCameras();
     vdl::engine::twebcammanager& Manager() const;
     int Count() const { return manager_ ? manager_->Count() : 0; }
     void Tell(const std::string& text, MessageKind kind = MessageKind::Information);
