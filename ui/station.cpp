@@ -62,7 +62,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "current picture and recordings browser back end (recordings tab)",
         "recordings tab file kinds and browser events (recordings tab)",
         "tray icon (tray)",
-        "camera hints (hints)",
         "version check (version check)",
         "recordings check boxes (recordings tab)",
         "multi-camera rotation and grid layout (multi-camera tab)",
@@ -290,6 +289,9 @@ StepList Station::InitSteps() {
     s.Add("alarm-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateAlarmManager(); });
     s.Add("motion-settings", StepPolicy::Fatal, "", [this] {
         context_.MotionSettings.Set(vdl::alarms::ReadBasicMotionSettings(options_.registry_root));
+    });
+    s.Add("camera-hints", StepPolicy::Ignored, "", [this] {
+        if (ShowCameraHints) ShowCameraHints(!context_.Config.NoCameraHints());
     });
     s.Add("affiliate-ini", StepPolicy::Ignored, "", [this] {
         const auto aff = LoadAffiliateIni(Home("mrv.ini"));

@@ -137,6 +137,10 @@ class Station {
     // The joystick timer's start-up step (the window's Timer1), given whether BACKUP_SETTINGS
     // turns the joystick on.
     std::function<void(bool on)> JoystickTimer;
+    // The grid's camera hints ("Kameran kuvaukset"): ticked at start-up unless CONFIG says
+    // not, and read back into CONFIG at the close.
+    std::function<void(bool on)> ShowCameraHints;
+    std::function<bool()> CameraHintsShown;
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 

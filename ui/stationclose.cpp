@@ -115,6 +115,7 @@ void Station::FormClose() {
     context_.AbortRequested = true;
     context_.Extra1.SetAlarmsWereOn(alarm_commands_.AlarmButtonDown());
     context_.Extra1.SetSchedulerWasOn(scheduler_.On());
+    if (CameraHintsShown) context_.Config.SetNoCameraHints(!CameraHintsShown());
 
     const WindowPlacement p = view_.CurrentPlacement();
     context_.CameraFolder.SetWindowState(p.state);

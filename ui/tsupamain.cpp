@@ -44,6 +44,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildMenus();
     BuildPrintCommands(menuBar()->findChild<QMenu*>(QStringLiteral("File1")), prompter);
     BuildToolBars();
+    BuildCameraListCommands();
     BuildAlarmCommands();
     BuildCentre();
     alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
@@ -61,7 +62,10 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     station_.FormCreate();
 }
 
-Tsupamain::~Tsupamain() = default;
+Tsupamain::~Tsupamain() {
+    // The manager outlives this window's members: nothing it does while it goes reaches here.
+    if (auto* manager = station_.WebcamManager()) manager->SetView(nullptr);
+}
 
 QAction* Tsupamain::AddCommand(QMenu* menu, const char* name, const QString& text,
                                const std::function<void()>& command) {
@@ -352,6 +356,7 @@ void Tsupamain::closeEvent(QCloseEvent* event) {
     // An open player (its loop, reader program and slaves) ends before anything is freed.
     if (player_) player_->EndPlayer();
     station_.FormClose();
+    cameralist_->SetManager(station_.WebcamManager());
     event->accept();
 }
 
@@ -496,6 +501,8 @@ void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
 
 void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     if (mjpeg_avi_) mjpeg_avi_->SetManager(&manager);
+    manager.SetView(this);
+    cameralist_->SetManager(&manager);
     auto& context = station_.Context();
     const auto gate = [this] {
         return !vdl::platform::GuardCommand([this] { station_.Gates().CheckOperatorPassword(); });
@@ -529,6 +536,7 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
         station_.RunCommand([m] { throw vdl::platform::VdlError(m); });
     };
     DrawGrid11_->StartResizeTimer = [this] { StartResizeTimer(); };
+    WireGridCommands();
     side->addWidget(Panel9_);
     side->addWidget(DrawGrid11_, 1);
     // The column is never narrower than the status panel, whose buttons would lose their

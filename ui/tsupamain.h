@@ -11,9 +11,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "engine/manager/cameramanagerview.h"
 #include "ui/alarmcommands.h"
 #include "ui/cameraeditor/cameramodelcommands.h"
 #include "ui/cameraeditor/tnewwebcamdlg.h"
+#include "ui/cameralist/cameralistcommands.h"
+#include "ui/cameralist/tloadingwc.h"
 #include "ui/export/mjpegavicommand.h"
 #include "ui/export/progressdialog.h"
 #include "ui/editors/settingseditorwindows.h"
@@ -38,7 +41,9 @@
 
 namespace vdl::ui {
 
-class Tsupamain final : public QMainWindow, public StationView {
+class Tsupamain final : public QMainWindow,
+                        public StationView,
+                        public vdl::engine::CameraManagerView {
     Q_OBJECT
 
   public:
@@ -88,6 +93,27 @@ class Tsupamain final : public QMainWindow, public StationView {
     void CameraStateChanged(int index, int code) override;
     void ManagerCreated(vdl::engine::twebcammanager& manager) override;
 
+    // ---- CameraManagerView (tsupamain_cameralist.cpp) --------------------------------------
+    void ShowLoadingProgress(int done, int total) override;
+    void HideLoading() override;
+    void RepaintGrid() override;
+    void RepaintGridCell(int column, int row) override;
+    int GridColumns() const override;
+    void ShowError(const std::string& message) override;
+
+    // The camera-list commands and the windows they reach through hooks.
+    CameraListCommands& CameraList() { return *cameralist_; }
+    // The camera editor and the model editor: their commands (and the offer of a new camera
+    // when there is none) show only once they are given.
+    void SetCameraEditor(std::function<bool(vdl::engine::twebcamsettings&, bool)> edit_camera,
+                         std::function<bool()> edit_models);
+    Tloadingwc& LoadingWindow() { return *loadingwc_; }
+    // "Etsi kamera..." runs the camera search on the grid (it ends with the grid's
+    // SelectWebcamResult and ComboBox1Change); "Muuta pikkukuvan kokoa" asks for a cell size
+    // (width, height). Their entries show once they are given.
+    void SetGridDialogs(std::function<void(CameraGrid&)> select_webcam,
+                        std::function<std::optional<std::pair<int, int>>()> thumbnail_size);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +125,13 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildPrintCommands(QMenu* file, Prompter& prompter);
     void AddMjpegAviCommand(QMenu* menu);
     void BuildToolBars();
+    // tsupamain_cameralist.cpp: the camera-list commands in "&Kamerat" and "&Tiedosto", the
+    // tool button "Muokkaa kameraa", the grid menu thumbpopup and its twin entries in "&Näytä".
+    void BuildCameraListCommands();
+    void BuildGridMenu(QMenu* view);
+    void WireGridCommands();
+    void WireNewCamera();
+    void ShowCameraListActions();
     void BuildCentre();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
@@ -161,6 +194,16 @@ class Tsupamain final : public QMainWindow, public StationView {
     QPointer<Tmjpegplayer> player_;
     // "Kuvan parannus", shared by the live view and the player.
     Timageproc* imageproc_ = nullptr;
+    // The camera-list commands, their dialogs and the grid menu.
+    std::unique_ptr<CameraListCommands> cameralist_;
+    Tloadingwc* loadingwc_ = nullptr;
+    QMenu* thumbpopup_ = nullptr;
+    QAction* StatusLEDs1_ = nullptr;
+    QAction* WebcamHints1_ = nullptr;
+    // Entries shown only while the window behind them is there.
+    std::vector<std::pair<QAction*, std::function<bool()>>> gated_actions_;
+    std::function<void(CameraGrid&)> select_webcam_;
+    std::function<std::optional<std::pair<int, int>>()> thumbnail_size_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };

@@ -351,7 +351,8 @@ void CameraGrid::ComboBox1Change() {
 bool CameraGrid::SelectThumbnailSize1Click() {
     if (!Gate()) return false;
     if (manager_.Count() == 0) {
-        if (AskYesNo && AskYesNo(kNoCamerasCreate) && NewCamera) NewCamera();
+        // Without a new-camera command there is nothing to offer.
+        if (NewCamera && AskYesNo && AskYesNo(kNoCamerasCreate)) NewCamera();
         return false;
     }
     return true;

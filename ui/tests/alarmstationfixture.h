@@ -2,9 +2,15 @@
 // A station on a temporary home and registry with the alarm manager's window and sound faked,
 // for the tests of the alarm commands and of the alarm manager's place in the station.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include "engine/settings/tregconfig.h"
 #include "testing/scriptedprompter.h"
@@ -38,6 +44,28 @@ class AlarmStationTest : public vdl::testing::TempHome {
         station_ = std::make_unique<Station>(std::move(o), view_, prompter_);
         station_->FormCreate();
         return *station_;
+    }
+
+    // The options of a main window on this home.
+    StationOptions WindowOptions() {
+        StationOptions o;
+        o.program_folder = Home();
+        o.factory = IdleFactory();
+        o.alarm_sound = &sound_;
+        return o;
+    }
+    // Runs the menu entry and, inside its modal dialog, `inside`.
+    static bool RunModal(QAction* action, const char* dialog_name,
+                         const std::function<void(QWidget&)>& inside) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != dialog_name) return;
+            shown = true;
+            inside(*dialog);
+        });
+        action->trigger();
+        return shown;
     }
 
     // The operator password "kala" and the administrator password "hauki" in force.

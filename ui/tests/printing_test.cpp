@@ -303,7 +303,8 @@ TEST_F(PrintingTest, MainWindowFileMenuCarriesThePrintAndAviCommands) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"Print2", "PageSetup1", "PrinterSetup1", "PrintStatus1",
                                         "Sendcurrentpagetoprinter1", "CancelPrinting1",
-                                        "Exit1"}));
+                                        "SelectWebcamFolder1", "ExportCameraDefintions1",
+                                        "ImportCameraDefinitions1", "Exit1"}));
     // The AVI of selected recordings sits in "&Tallenteet", disabled until there is a
     // recordings browser to select them in.
     auto* recordings = window.findChild<QMenu*>("Recordings1");

@@ -196,26 +196,6 @@ std::vector<QJsonObject> Mails(const fs::path& dir) {
 
 class EditorCommandsTest : public vdl::ui::testkit::AlarmStationTest {
   protected:
-    vdl::ui::StationOptions WindowOptions() {
-        vdl::ui::StationOptions o;
-        o.program_folder = Home();
-        o.factory = vdl::ui::testkit::IdleFactory();
-        o.alarm_sound = &sound_;
-        return o;
-    }
-    // Runs the menu entry and, inside its modal dialog, `inside`.
-    static bool RunModal(QAction* action, const char* dialog_name,
-                         const std::function<void(QWidget&)>& inside) {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            if (!dialog || dialog->objectName() != dialog_name) return;
-            shown = true;
-            inside(*dialog);
-        });
-        action->trigger();
-        return shown;
-    }
     static void Click(QWidget& dialog, const char* name) {
         dialog.findChild<QPushButton*>(name)->click();
     }
