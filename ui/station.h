@@ -39,6 +39,7 @@
 #include "ui/schedulercommands.h"
 #include "ui/stationfailover.h"
 #include "ui/stationscheduletargets.h"
+#include "ui/stationversion.h"
 #include "ui/stationview.h"
 #include "ui/steplist.h"
 #include "ui/tddestdthread.h"
@@ -94,6 +95,9 @@ class Station {
     // The operator's close: the operator gate unless "-NOPASSWORD"; false keeps the window.
     bool FormCloseQuery();
     void FormClose();
+    // A close by signal or remote request is not the operator's: what would ask or show goes
+    // to the logs instead.
+    void SetCloseByOperator(bool by_operator) { close_by_operator_ = by_operator; }
 
     // ---- What the window and the tests reach --------------------------------------------
     vdl::engine::tmaincontext& Context() { return context_; }
@@ -115,6 +119,10 @@ class Station {
     vdl::remote::RemoteAccess* Remote() { return remote_.get(); }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
+    // The version checks (start-up and the operator's) and the close's new-version message.
+    StationVersion& Version() { return version_; }
+    // The tray icon's start-up step (the window's), run when the initialisation gets there.
+    std::function<void()> CreateTrayIcon;
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
     vdl::engine::CameraSupervision* Supervision() { return supervision_.get(); }
     QTimer& Timer3() { return timer3_; }
@@ -184,6 +192,8 @@ class Station {
     std::unique_ptr<vdl::rec::tacprinter> printer_;
     PrintCommands print_commands_;
     std::unique_ptr<vdl::remote::RemoteAccess> remote_;
+    StationVersion version_{context_, prompter_};
+    bool close_by_operator_ = true;
     bool backup_settings_stored_ = false;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;

@@ -91,6 +91,8 @@ void Station::FormClose() {
     scheduler_.StopForClose();
     trace_.push_back("close");
     StopCamerasForClose();
+    vdl::platform::GuardCommand([this] { version_.AtClose(close_by_operator_); },
+                                IgnoredErrorSink());
     if (supervision_) supervision_->autotunetimer().stop();
 
     // BACKUP_SETTINGS goes back only when it was stored: the default record would otherwise

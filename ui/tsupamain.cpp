@@ -46,6 +46,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildToolBars();
     BuildAlarmCommands();
     BuildCentre();
+    BuildSmallCommands();
     alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
     resizetimer_.setObjectName(QStringLiteral("resizetimer"));
     resizetimer_.setSingleShot(true);
@@ -347,6 +348,7 @@ void Tsupamain::closeEvent(QCloseEvent* event) {
     }
     // An open player (its loop, reader program and slaves) ends before anything is freed.
     if (player_) player_->EndPlayer();
+    station_.SetCloseByOperator(!close_without_password_);
     station_.FormClose();
     event->accept();
 }
@@ -376,6 +378,7 @@ void Tsupamain::RefreshStatus() {
     StatusLabel_->setText(
         QStringLiteral("Kameroita %1, käynnissä %2").arg(m->Count()).arg(m->RunningCount()));
     if (DrawGrid11_) DrawGrid11_->UpdateStatusPanel();
+    UpdateTrayIcon();
 }
 
 void Tsupamain::RefreshGrids() {
