@@ -351,6 +351,8 @@ void Tsupamain::closeEvent(QCloseEvent* event) {
     station_.SetCloseByOperator(!close_without_password_);
     station_.FormClose();
     event->accept();
+    // The program does not end when its last window hides (the tray): its close ends it.
+    QCoreApplication::quit();
 }
 
 // ---- StationView ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "testing/pythonpeer.h"
 #include "testing/scriptedprompter.h"
+#include "ui/dialogs/splashpicture.h"
 #include "ui/dialogs/tjoinmail.h"
 #include "ui/dialogs/tselectwebcam.h"
 #include "ui/tests/fakealarmside.h"
@@ -229,6 +230,18 @@ TEST_F(MainWindowSmallTest, ErrorLogKeysAndHelpWithoutAManual) {
         EXPECT_EQ(main->findChild<QAction*>("JoinMailingList1"), nullptr);
     }
     main->station().FormClose();
+}
+
+TEST(Splash, OwnPictureReplacesTheBuiltInOne) {
+    vdl::testing::TempDir dir;
+    EXPECT_EQ(SplashPicture(dir.path()).size(), QSize(370, 166));
+    QImage own(200, 100, QImage::Format_RGB32);
+    own.fill(QColor(250, 10, 10));
+    ASSERT_TRUE(own.save(QString::fromStdString((dir.path() / "splash.jpg").string())));
+    const QImage shown = SplashPicture(dir.path()).toImage();
+    EXPECT_EQ(shown.size(), QSize(208, 108));
+    EXPECT_GT(qRed(shown.pixel(104, 54)), 200);
+    EXPECT_LT(qGreen(shown.pixel(104, 54)), 60);
 }
 
 }  // namespace
