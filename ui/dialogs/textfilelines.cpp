@@ -1,28 +1,42 @@
 #include "ui/dialogs/textfilelines.h"
 
 #include <QFile>
+#include <cstring>
 
 namespace vdl::ui {
 
-std::optional<QStringList> ReadTextLines(const std::string& path) {
+TextLines::TextLines(QByteArray bytes) : bytes_(std::move(bytes)) {
+    const char* data = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    qsizetype start = 0;
+    while (start < size) {
+        const void* nl = std::memchr(data + start, '\n', static_cast<std::size_t>(size - start));
+        const qsizetype end = nl ? static_cast<const char*>(nl) - data : size;
+        qsizetype stop = end;
+        if (stop > start && data[stop - 1] == '\r') --stop;
+        spans_.emplace_back(start, stop - start);
+        start = end + 1;
+    }
+}
+
+QString TextLines::Line(qsizetype i) const {
+    const auto& [start, length] = spans_[static_cast<std::size_t>(i)];
+    return QString::fromUtf8(bytes_.constData() + start, length);
+}
+
+QStringList TextLines::All() const {
+    QStringList out;
+    out.reserve(Count());
+    for (qsizetype i = 0; i < Count(); ++i) out.append(Line(i));
+    return out;
+}
+
+std::optional<TextLines> ReadTextLines(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return std::nullopt;
-    QStringList lines;
-    lines.reserve(bytes.count('\n') + 1);
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    while (start < size) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? size : end + 1;
-        if (end < 0) end = size;
-        qsizetype stop = end;
-        if (stop > start && bytes[stop - 1] == '\r') --stop;
-        lines.append(QString::fromUtf8(bytes.constData() + start, stop - start));
-        start = next;
-    }
-    return lines;
+    return TextLines(std::move(bytes));
 }
 
 QString JoinCrLf(const QStringList& lines) {

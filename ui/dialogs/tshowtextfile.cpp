@@ -58,32 +58,27 @@ Tshowtextfile::Tshowtextfile(Prompter& prompter, QWidget* parent)
 
 void Tshowtextfile::LoadFile(const std::string& path, const std::string& title) {
     path_ = path;
-    model_.setStringList({});
+    model_.SetLines({});
     setWindowTitle(QString::fromStdString(title) + QStringLiteral("Näyttö"));
-    if (auto lines = ReadTextLines(path)) model_.setStringList(std::move(*lines));
+    if (auto lines = ReadTextLines(path)) model_.SetLines(std::move(*lines));
 }
 
 void Tshowtextfile::LoadText(const std::string& text, const std::string& title) {
     path_.clear();
     setWindowTitle(QString::fromStdString(title) + QStringLiteral("Näyttö"));
-    QStringList lines = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-                            .split(QLatin1Char('\n'));
-    for (auto& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    model_.setStringList(lines);
+    model_.SetLines(TextLines(QByteArray(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
 void Tshowtextfile::ShowFile(const std::string& path, const std::string& title) {
     LoadFile(path, title);
     exec();
-    model_.setStringList({});
+    model_.SetLines({});
 }
 
 void Tshowtextfile::ShowText(const std::string& text, const std::string& title) {
     LoadText(text, title);
     exec();
-    model_.setStringList({});
+    model_.SetLines({});
 }
 
 void Tshowtextfile::SaveClick() {
@@ -115,7 +110,7 @@ void Tshowtextfile::RefreshClick() {
         prompter_.ShowMessage("Tiedosto " + path_ + " ei ole olemassa", MessageKind::Error);
         return;
     }
-    model_.setStringList(std::move(*lines));
+    model_.SetLines(std::move(*lines));
 }
 
 void Tshowtextfile::PrintClick() {

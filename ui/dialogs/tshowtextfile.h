@@ -6,11 +6,11 @@
 #include <QDialog>
 #include <QListView>
 #include <QPrinter>
-#include <QStringListModel>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "ui/dialogs/textlinesmodel.h"
 #include "ui/prompter.h"
 
 namespace vdl::ui {
@@ -25,9 +25,9 @@ class Tshowtextfile final : public QDialog {
 
     // Shows the file's lines modally (a missing or unreadable file shows an empty list); the
     // caption is the title followed by "Näyttö".
-    void ShowFile(const std::string& path, const std::string& title);
+    void ShowFile(const std::string& path, const std::string& title = {});
     // The same for a text that is not a file (a camera's last reply header).
-    void ShowText(const std::string& text, const std::string& title);
+    void ShowText(const std::string& text, const std::string& title = {});
 
     // The steps of ShowFile without the modal loop (the viewer and the tests).
     void LoadFile(const std::string& path, const std::string& title);
@@ -38,7 +38,7 @@ class Tshowtextfile final : public QDialog {
     void RefreshClick();
     void PrintClick();
 
-    QStringList Lines() const { return model_.stringList(); }
+    QStringList Lines() const { return model_.Lines().All(); }
     const std::string& Path() const { return path_; }
     // The printer "Tulosta" prints on; by default the print dialog's choice (nothing: no print).
     std::function<std::unique_ptr<QPrinter>()> ChoosePrinter;
@@ -48,7 +48,7 @@ class Tshowtextfile final : public QDialog {
 
     Prompter& prompter_;
     std::string path_;
-    QStringListModel model_;
+    TextLinesModel model_;
     QListView* ListBox1_ = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/dialogs/splashpicture.h"
 #include "ui/dialogs/tjoinmail.h"
 #include "ui/dialogs/tselectwebcam.h"
+#include "ui/tests/smtpmails.h"
 #include "ui/tests/fakealarmside.h"
 #include "ui/tests/stationkit.h"
 #include "ui/tests/uicamerafixture.h"
@@ -94,18 +95,7 @@ TEST_F(WebcamFinderTest, OneChosenIsItsNumberSeveralBecomeTheMarks) {
     EXPECT_TRUE(Camera(3).Marked);
 }
 
-std::vector<QJsonObject> Mails(const fs::path& dir) {
-    std::vector<QJsonObject> out;
-    for (int n = 1; fs::exists(dir / ("mail-" + std::to_string(n) + ".json")); ++n) {
-        const auto bytes = vdl::platform::ReadWholeFile(dir / ("mail-" + std::to_string(n) + ".json"));
-        if (!bytes) break;
-        out.push_back(QJsonDocument::fromJson(
-                          QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                     static_cast<qsizetype>(bytes->size())))
-                          .object());
-    }
-    return out;
-}
+using vdl::ui::testkit::Mails;
 
 TEST(JoinMail, SendsTheCommentFromTheTypedAddress) {
     vdl::testing::TempDir dir;
@@ -230,6 +220,41 @@ TEST_F(MainWindowSmallTest, ErrorLogKeysAndHelpWithoutAManual) {
         EXPECT_EQ(main->findChild<QAction*>("JoinMailingList1"), nullptr);
     }
     main->station().FormClose();
+}
+
+// The menu in its order, each item its command; a left or right press opens it after bringing
+// the window forward, a double click does nothing more.
+TEST(TrayMenu, ItemsAndPresses) {
+    std::vector<std::string> ran;
+    TrayIcon::Commands c;
+    c.restore = [&] { ran.push_back("restore"); };
+    c.start_all = [&] { ran.push_back("start"); };
+    c.stop_all = [&] { ran.push_back("stop"); };
+    c.exit = [&] { ran.push_back("exit"); };
+    c.to_front = [&] { ran.push_back("front"); };
+    TrayIcon tray(c, nullptr);
+    QStringList texts;
+    for (QAction* a : tray.Popup().actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (!a->isSeparator()) a->trigger();
+    }
+    EXPECT_EQ(texts, (QStringList{"Palauta Vardolin", "-", "Käynnistä kaikki kamerat",
+                                  "Pysäytä kaikki kamerat", "-", "Poistu"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"restore", "start", "stop", "exit"}));
+    ran.clear();
+    tray.Activated(QSystemTrayIcon::DoubleClick);
+    tray.Activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_TRUE(ran.empty());
+    tray.Activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(ran, std::vector<std::string>{"front"});
+    EXPECT_TRUE(tray.Popup().isVisible());
+    tray.Popup().hide();
+
+    EXPECT_EQ(tray.Tip(), QStringLiteral("Vardolin : Kamerat pysäytetty"));
+    EXPECT_EQ(tray.ImageIndex(), 1);
+    tray.Update(2);
+    EXPECT_EQ(tray.Tip(), QStringLiteral("Vardolin : 2kamerat päällä"));
+    EXPECT_EQ(tray.ImageIndex(), 0);
 }
 
 TEST(Splash, OwnPictureReplacesTheBuiltInOne) {
