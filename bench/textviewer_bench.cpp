@@ -40,13 +40,14 @@ void BM_ShowTextFile50MB(benchmark::State& state) {
     vdl::testing::ScriptedPrompter prompter;
     vdl::ui::Tshowtextfile viewer(prompter);
     viewer.show();
-    qsizetype lines = 0;
+    auto* list = viewer.findChild<QListView*>("ListBox1");
+    int lines = 0;
     for (auto _ : state) {
         viewer.LoadFile(path, "Virheloki");
-        // The list lays out and paints its first page.
-        viewer.findChild<QListView*>("ListBox1")->scrollToBottom();
+        // The list lays out and paints its last page.
+        list->scrollToBottom();
         QCoreApplication::processEvents();
-        lines = viewer.Lines().size();
+        lines = list->model()->rowCount();
     }
     state.counters["lines"] = static_cast<double>(lines);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLogBytes));
