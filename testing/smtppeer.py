@@ -64,6 +64,7 @@ class Handler:
             "parts": parts,
             "arrived": time.monotonic(),
             "auth": bool(session.authenticated),
+            "raw": (envelope.original_content or envelope.content).decode("utf-8", "replace"),
         }
         tmp = os.path.join(opts.outdir, f"mail-{count}.tmp")
         with open(tmp, "w") as f:

@@ -10,6 +10,11 @@ MainAlarmWindow::MainAlarmWindow(QWidget& window, std::function<void(int number)
     : window_(window), select_camera_(std::move(select_camera)) {}
 
 void MainAlarmWindow::ShowAlarmCamera(int index) {
+    if (restore_) {
+        restore_();
+        if (select_camera_) select_camera_(index + 1);
+        return;
+    }
     if (window_.isMinimized()) window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     window_.show();
     window_.raise();

@@ -21,10 +21,14 @@ class MainAlarmWindow final : public vdl::alarms::AlarmWindow {
     // QDesktopServices hands the address to the desktop's opener, which runs detached, so the
     // main thread does not wait for the browser.
     void OpenAddress(const std::string& url) override;
+    // The main window's own restore (the windows hidden in the tray come back too); without
+    // it the window alone is restored.
+    void SetRestore(std::function<void()> restore) { restore_ = std::move(restore); }
 
   private:
     QWidget& window_;
     std::function<void(int)> select_camera_;
+    std::function<void()> restore_;
 };
 
 }  // namespace vdl::ui

@@ -61,8 +61,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
     return {
         "current picture and recordings browser back end (recordings tab)",
         "recordings tab file kinds and browser events (recordings tab)",
-        "tray icon (tray)",
-        "version check (version check)",
         "recordings check boxes (recordings tab)",
         "multi-camera rotation and grid layout (multi-camera tab)",
         "quick bar and display windows in stage two",
@@ -340,6 +338,11 @@ StepList Station::InitSteps() {
         context_.MultiCamCols = size.cols;
     });
     s.Add("remote-access", StepPolicy::Ignored, "", [this] { StartRemoteAccess(); });
+    // Where the desktop has no tray the station simply has no icon.
+    s.Add("tray-icon", StepPolicy::Ignored, "", [this] {
+        if (CreateTrayIcon) CreateTrayIcon();
+    });
+    s.Add("version-check", StepPolicy::Ignored, "", [this] { version_.StartupVersionCheck(); });
     return s;
 }
 

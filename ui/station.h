@@ -40,6 +40,7 @@
 #include "ui/stationfailover.h"
 #include "ui/stationdisk.h"
 #include "ui/stationscheduletargets.h"
+#include "ui/stationversion.h"
 #include "ui/stationview.h"
 #include "ui/steplist.h"
 #include "ui/tddestdthread.h"
@@ -95,6 +96,9 @@ class Station {
     // The operator's close: the operator gate unless "-NOPASSWORD"; false keeps the window.
     bool FormCloseQuery();
     void FormClose();
+    // A close by signal or remote request is not the operator's: what would ask or show goes
+    // to the logs instead.
+    void SetCloseByOperator(bool by_operator) { close_by_operator_ = by_operator; }
 
     // ---- What the window and the tests reach --------------------------------------------
     vdl::engine::tmaincontext& Context() { return context_; }
@@ -116,6 +120,10 @@ class Station {
     vdl::remote::RemoteAccess* Remote() { return remote_.get(); }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }
     OneShotThreads& Threads() { return threads_; }
+    // The version checks (start-up and the operator's) and the close's new-version message.
+    StationVersion& Version() { return version_; }
+    // The tray icon's start-up step (the window's), run when the initialisation gets there.
+    std::function<void()> CreateTrayIcon;
     vdl::engine::twebcammanager* WebcamManager() { return manager_.get(); }
     vdl::engine::CameraSupervision* Supervision() { return supervision_.get(); }
     QTimer& Timer3() { return timer3_; }
@@ -198,6 +206,8 @@ class Station {
     PrintCommands print_commands_;
     std::unique_ptr<vdl::remote::RemoteAccess> remote_;
     std::unique_ptr<StationDisk> disk_;
+    StationVersion version_{context_, prompter_};
+    bool close_by_operator_ = true;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;
 };

@@ -92,6 +92,8 @@ void Station::FormClose() {
     scheduler_.StopForClose();
     trace_.push_back("close");
     StopCamerasForClose();
+    vdl::platform::GuardCommand([this] { version_.AtClose(close_by_operator_); },
+                                IgnoredErrorSink());
     if (supervision_) supervision_->autotunetimer().stop();
 
     // The backup runner goes before BACKUP_SETTINGS is written: no run starts during the rest

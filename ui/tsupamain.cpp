@@ -47,6 +47,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildCameraListCommands();
     BuildAlarmCommands();
     BuildCentre();
+    BuildSmallCommands();
     alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
     resizetimer_.setObjectName(QStringLiteral("resizetimer"));
     resizetimer_.setSingleShot(true);
@@ -355,9 +356,12 @@ void Tsupamain::closeEvent(QCloseEvent* event) {
     }
     // An open player (its loop, reader program and slaves) ends before anything is freed.
     if (player_) player_->EndPlayer();
+    station_.SetCloseByOperator(!close_without_password_);
     station_.FormClose();
     cameralist_->SetManager(station_.WebcamManager());
     event->accept();
+    // The program does not end when its last window hides (the tray): its close ends it.
+    QCoreApplication::quit();
 }
 
 // ---- StationView ---------------------------------------------------------------------------
@@ -385,6 +389,7 @@ void Tsupamain::RefreshStatus() {
     StatusLabel_->setText(
         QStringLiteral("Kameroita %1, käynnissä %2").arg(m->Count()).arg(m->RunningCount()));
     if (DrawGrid11_) DrawGrid11_->UpdateStatusPanel();
+    UpdateTrayIcon();
 }
 
 void Tsupamain::RefreshGrids() {

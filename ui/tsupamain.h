@@ -37,6 +37,12 @@
 #include "ui/ptz/ptzcontrols.h"
 #include "ui/station.h"
 #include "ui/timageproc.h"
+#include "ui/dialogs/taboutbox.h"
+#include "ui/dialogs/tchecknew.h"
+#include "ui/dialogs/tjoinmail.h"
+#include "ui/dialogs/tselectwebcam.h"
+#include "ui/dialogs/tshowtextfile.h"
+#include "ui/tray/trayicon.h"
 #include "ui/stationview.h"
 
 namespace vdl::ui {
@@ -64,6 +70,39 @@ class Tsupamain final : public QMainWindow,
     void WirePlayerTools(Tmjpegplayer& player);
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
+
+    // ---- Tray, help, about, version check and the small dialogs (tsupamain_small.cpp) -------
+    // Tip and image of the tray icon for the running cameras (nothing without an icon).
+    void UpdateTrayIcon();
+    // Hides the main window and the display windows instead of minimising them, when the tray
+    // icon or the camera bar is there to bring them back; otherwise nothing happens.
+    void MinimizeToTray();
+    // Shows the main window and the display windows again, without a password.
+    void RestoreMainWindow();
+    // The camera bar has closed: the windows come back and the bar is forgotten.
+    void CameraBarClosed();
+    // Null when the settings leave the icon off or the desktop has no tray.
+    TrayIcon* Tray() { return tray_.get(); }
+    // The text viewer (made on first use): the error log, a camera's last reply header.
+    Tshowtextfile& TextViewer();
+    // "Etsi kamera...": the camera finder; a chosen camera becomes the current one.
+    void SelectWebcam1Click();
+    void Contents1Click();
+    void About1Click();
+    void Checkfornewversion1Click();
+    void JoinMailingList1Click();
+    void Leavemailinglist1Click();
+    void Sendusacomment1Click();
+    void Errorlogging1Click();
+    void Viewerrorlog1Click();
+    void Sendtosystemtray1Click() { MinimizeToTray(); }
+    // The display windows' side of hiding and restoring (set by whoever owns them).
+    std::function<void(bool visible)> ShowDisplayWindows;
+    // The camera bar's side of CameraBarClosed: forget the bar and release its button.
+    std::function<void()> ForgetCameraBar;
+    Tchecknew* CheckNewWindow() { return checknew_; }
+    Tjoinmail* JoinMailWindow() { return joinmail_; }
+    Tselectwebcam& WebcamFinder();
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -117,6 +156,7 @@ class Tsupamain final : public QMainWindow,
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QAction* AddCommand(QMenu* menu, const char* name, const QString& text,
@@ -140,6 +180,9 @@ class Tsupamain final : public QMainWindow,
     void Schedules1Click();
     void EditPatrolSchedules1Click();
     void EditAlarmSchedules1Click();
+    void BuildSmallCommands();
+    void CreateTray();
+    void RunJoinMail(vdl::engine::MailingListKind kind);
 
     // Before the station, which hands it to the alarm manager it creates.
     MainAlarmWindow alarm_window_;
@@ -206,6 +249,14 @@ class Tsupamain final : public QMainWindow,
     std::function<std::optional<std::pair<int, int>>()> thumbnail_size_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
+    // The tray icon and the small windows, each made on first use.
+    std::unique_ptr<TrayIcon> tray_;
+    Tshowtextfile* showtextfile_ = nullptr;
+    Tselectwebcam* selectwebcam_ = nullptr;
+    Tchecknew* checknew_ = nullptr;
+    Tjoinmail* joinmail_ = nullptr;
+    TAboutBox* aboutbox_ = nullptr;
+    QAction* Errorlogging1_ = nullptr;
 };
 
 }  // namespace vdl::ui

@@ -2,20 +2,20 @@
 // logs), show the splash while the station initialises, then make sure only one copy runs
 // before entering the message loop.
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPainter>
-#include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
 
 #include "engine/camera/tstreamthread.h"
 #include "platform/home.h"
 #include "platform/thread/mainthread.h"
+#include "ui/dialogs/splashpicture.h"
 #include "ui/instancelock.h"
 #include "ui/qtprompter.h"
 #include "ui/regkeyini.h"
@@ -27,18 +27,10 @@ namespace {
 constexpr int kSplashMs = 1200;
 
 // VARDOLIN_NO_SPLASH=1 (tests, scripted starts) skips the splash pause.
-std::unique_ptr<QSplashScreen> ShowSplash() {
+std::unique_ptr<QSplashScreen> ShowSplash(const std::filesystem::path& program_folder) {
     if (qEnvironmentVariableIntValue("VARDOLIN_NO_SPLASH") != 0) return nullptr;
-    QPixmap picture(360, 160);
-    picture.fill(QColor(32, 48, 72));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSize(22);
-    painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Vardolin Pro"));
-    painter.end();
-    auto splash = std::make_unique<QSplashScreen>(picture);
+    auto splash = std::make_unique<QSplashScreen>(vdl::ui::SplashPicture(program_folder),
+                                                  Qt::WindowStaysOnTopHint);
     splash->setObjectName(QStringLiteral("Tsplash1"));
     splash->show();
     splash->repaint();
@@ -56,7 +48,9 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vardolin Pro"));
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The main window may hide in the tray: a message box closed meanwhile is not the end of
+    // the program. The main window's own close ends the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
     vdl::platform::MainThread::Init();
 
     vdl::ui::StationOptions options;
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
         vdl::ui::QtPrompter prompter;
         vdl::ui::Tsupamain window(options, prompter);
         prompter.SetParent(&window);
-        auto splash = ShowSplash();
+        auto splash = ShowSplash(options.program_folder);
         const bool initialised = window.InitSystem();
         if (splash) splash->finish(&window);
         if (!initialised) {

@@ -32,6 +32,7 @@
 #include "platform/files.h"
 #include "platform/jpeg.h"
 #include "testing/pythonpeer.h"
+#include "ui/tests/smtpmails.h"
 #include "ui/tests/alarmstationfixture.h"
 #include "ui/tsupamain.h"
 
@@ -181,18 +182,7 @@ TEST(FtpDialogTest, PasswordAsTypedAndRefusalKeepsTheRecord) {
 
 // ---- The menu commands and the settings in force ----------------------------------------
 
-std::vector<QJsonObject> Mails(const fs::path& dir) {
-    std::vector<QJsonObject> out;
-    for (int n = 1;; ++n) {
-        const auto bytes = vdl::platform::ReadWholeFile(dir / ("mail-" + std::to_string(n) + ".json"));
-        if (!bytes) break;
-        out.push_back(QJsonDocument::fromJson(
-                          QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                     static_cast<qsizetype>(bytes->size())))
-                          .object());
-    }
-    return out;
-}
+using vdl::ui::testkit::Mails;
 
 class EditorCommandsTest : public vdl::ui::testkit::AlarmStationTest {
   protected:

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "testing/localpeers.h"
 #include "testing/pythonpeer.h"
+#include "ui/tests/smtpmails.h"
 #include "ui/tests/alarmstationfixture.h"
 
 namespace {
@@ -140,19 +141,7 @@ TEST_F(StationAlarmsTest, CloseSavesTheSwitchAndFreesTheAlarmManagerFirst) {
 
 // ---- A real camera --------------------------------------------------------------------------
 
-std::vector<QJsonObject> Mails(const fs::path& dir) {
-    std::vector<QJsonObject> out;
-    for (int n = 1; fs::exists(dir / ("mail-" + std::to_string(n) + ".json")); ++n) {
-        const auto bytes =
-            vdl::platform::ReadWholeFile(dir / ("mail-" + std::to_string(n) + ".json"));
-        if (!bytes) break;
-        out.push_back(
-            QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                               static_cast<qsizetype>(bytes->size())))
-                .object());
-    }
-    return out;
-}
+using vdl::ui::testkit::Mails;
 
 int AlarmLines(const fs::path& log) {
     std::ifstream in(log);

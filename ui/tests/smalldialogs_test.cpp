@@ -1,0 +1,273 @@
+// The camera finder, the mailing-list form (against aiosmtpd on loopback) and the main
+// window's tray and error-log commands on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "testing/pythonpeer.h"
+#include "testing/scriptedprompter.h"
+#include "ui/dialogs/splashpicture.h"
+#include "ui/dialogs/tjoinmail.h"
+#include "ui/dialogs/tselectwebcam.h"
+#include "ui/tests/smtpmails.h"
+#include "ui/tests/fakealarmside.h"
+#include "ui/tests/stationkit.h"
+#include "ui/tests/uicamerafixture.h"
+#include "ui/tsupamain.h"
+
+namespace vdl::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vdl::testing::ScriptedPrompter;
+
+class WebcamFinderTest : public testing::CameraFixture {
+  protected:
+    void Describe(int n, const std::string& description, const std::string& snapshot) {
+        auto s = *Camera(n).Settings();
+        s.SetDescription(description);
+        s.SetSnapshotPath(snapshot);
+        Camera(n).ReplaceSettings(s);
+    }
+    QStringList Shown() {
+        QStringList out;
+        for (int i = 0; i < finder_.List().count(); ++i) out << finder_.List().item(i)->text();
+        return out;
+    }
+    ScriptedPrompter prompter_;
+    Tselectwebcam finder_{prompter_};
+};
+
+TEST_F(WebcamFinderTest, SearchesDescriptionsAndSnapshotsInUpperCase) {
+    Load({"Piha", "Katu", "Halli"});
+    Describe(1, "PÄÄOVI ÄÄNEKOSKI", "/kuva.jpg");
+    Describe(2, "", "/snap/ÖLJYVARASTO.jpg");
+    finder_.Fill(*manager_);
+    // The description, or the name when there is none.
+    EXPECT_EQ(Shown(), (QStringList{"PÄÄOVI ÄÄNEKOSKI", "Katu", "Halli"}));
+
+    struct Case {
+        const char* text;
+        QStringList want;
+    };
+    const Case cases[] = {
+        {"pääovi", {"PÄÄOVI ÄÄNEKOSKI"}},
+        {"öljy", {"/snap/ÖLJYVARASTO.jpg"}},
+        {"JPG", {"PÄÄOVI ÄÄNEKOSKI", "/snap/ÖLJYVARASTO.jpg"}},
+        {"halli", {}},  // the name is not searched
+    };
+    for (const auto& c : cases) {
+        finder_.SearchField().setText(QString::fromUtf8(c.text));
+        finder_.SearchClick();
+        EXPECT_EQ(Shown(), c.want) << c.text;
+    }
+    finder_.SearchField().clear();
+    finder_.SearchClick();
+    EXPECT_EQ(prompter_.Texts("message"), std::vector<std::string>{kEnterSearchText});
+}
+
+TEST_F(WebcamFinderTest, OneChosenIsItsNumberSeveralBecomeTheMarks) {
+    Load({"Piha", "Katu", "Halli"});
+    Describe(3, "Halli itä", "");
+    finder_.Fill(*manager_);
+    EXPECT_FALSE(finder_.Accept(*manager_));
+    finder_.SearchField().setText("itä");
+    finder_.SearchClick();
+    finder_.List().setCurrentRow(0);
+    EXPECT_EQ(finder_.Accept(*manager_), 3);
+
+    Camera(2).Marked = true;
+    finder_.Fill(*manager_);
+    finder_.List().item(0)->setSelected(true);
+    finder_.List().setCurrentRow(2, QItemSelectionModel::Select);
+    EXPECT_EQ(finder_.Accept(*manager_), 0);
+    EXPECT_TRUE(Camera(1).Marked);
+    EXPECT_FALSE(Camera(2).Marked);
+    EXPECT_TRUE(Camera(3).Marked);
+}
+
+using vdl::ui::testkit::Mails;
+
+TEST(JoinMail, SendsTheCommentFromTheTypedAddress) {
+    vdl::testing::TempDir dir;
+    vdl::testing::PythonPeer smtp(std::string(VDL_SOURCE_DIR) + "/testing/smtppeer.py",
+                                  {dir.path().string()});
+    vdl::engine::SiteAddresses sites;
+    sites.mailing_list = "lista@vardolin.example";
+    sites.mail_server = "127.0.0.1:" + std::to_string(smtp.Port());
+    sites.contact = "tuki@vardolin.example";
+    ScriptedPrompter prompter;
+    Tjoinmail form(sites, prompter);
+
+    // Refused addresses send nothing and keep the form open.
+    for (const char* bad : {"", "matti.example.fi", "matti@example.fi\rBcc: x@y.fi",
+                            "Matti <matti@example.fi>"}) {
+        form.AddressField().setText(QString::fromUtf8(bad));
+        form.OKBtnClick();
+    }
+    EXPECT_EQ(prompter.Texts("message"),
+              (std::vector<std::string>{"Anna sähköpostiosoitteesi", "Anna oikea sähköpostiosoite",
+                                        "Anna oikea sähköpostiosoite",
+                                        "Anna oikea sähköpostiosoite"}));
+    prompter.Clear();
+
+    form.SelectKind(vdl::engine::MailingListKind::kComment);
+    form.AddressField().setText("matti@example.fi");
+    form.CommentBox().setPlainText("Hyvä ohjelma.\nKiitos!");
+    form.OKBtnClick();
+    EXPECT_EQ(prompter.Texts("message"), std::vector<std::string>{kMailSentText});
+    const auto mails = Mails(dir.path());
+    ASSERT_EQ(mails.size(), 1u);
+    const QJsonObject& m = mails[0];
+    EXPECT_EQ(m["subject"].toString(), QStringLiteral("VDLPROMSG Comment"));
+    EXPECT_EQ(m["from"].toString(), QStringLiteral("matti@example.fi"));
+    EXPECT_EQ(m["rcpt"].toArray().first().toString(), QStringLiteral("lista@vardolin.example"));
+    EXPECT_EQ(m["headers"].toObject()["From"].toString(), QStringLiteral("matti@example.fi"));
+    EXPECT_EQ(m["headers"].toObject()["Reply-To"].toString(), QStringLiteral("matti@example.fi"));
+    EXPECT_TRUE(m["raw"].toString().endsWith(QStringLiteral("\r\n\r\nHyvä ohjelma.\r\nKiitos!\r\n\r\n")))
+        << m["raw"].toString().toStdString();
+}
+
+TEST(JoinMail, AnUnreachableServerShowsTheErrorAndTheContactAddress) {
+    vdl::engine::SiteAddresses sites;
+    sites.mailing_list = "lista@vardolin.example";
+    // Nothing listens on port 1 of the loopback.
+    sites.mail_server = "127.0.0.1:1";
+    sites.contact = "tuki@vardolin.example";
+    ScriptedPrompter prompter;
+    Tjoinmail form(sites, prompter);
+    form.AddressField().setText("matti@example.fi");
+    form.OKBtnClick();
+    const auto shown = prompter.Texts("message");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(std::string(kMailFailedText) + "tuki@vardolin.example"),
+              std::string::npos);
+}
+
+class MainWindowSmallTest : public vdl::testing::TempHome {
+  protected:
+    std::unique_ptr<Tsupamain> Make() {
+        fs::create_directories(Home());
+        StationOptions o;
+        o.program_folder = Home();
+        o.factory = testkit::IdleFactory();
+        o.alarm_sound = &sound_;
+        return std::make_unique<Tsupamain>(std::move(o), prompter_);
+    }
+    ScriptedPrompter prompter_;
+    testkit::FakeAlarmSound sound_;
+};
+
+// The offscreen platform has no tray: the icon asked for in DISKMAN is not made, and a
+// minimised window stays a minimised window rather than vanishing with nothing to restore it.
+TEST_F(MainWindowSmallTest, WithoutATrayHostMinimiseKeepsTheWindow) {
+    auto main = Make();
+    ASSERT_TRUE(main->InitSystem());
+    ASSERT_TRUE(main->station().Context().DiskManSettings.TrayIcon());
+    EXPECT_EQ(main->Tray(), nullptr);
+    main->show();
+    main->showMinimized();
+    testkit::WaitUntil([] { return false; }, 100ms);
+    main->MinimizeToTray();
+    EXPECT_TRUE(main->isVisible());
+
+    // The camera bar open: the window hides, and RestoreMainWindow brings it back.
+    main->station().Context().Extra1.SetQuickBarOpen(true);
+    int display_shown = 0, display_hidden = 0;
+    main->ShowDisplayWindows = [&](bool on) { ++(on ? display_shown : display_hidden); };
+    main->MinimizeToTray();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(display_hidden, 1);
+    main->RestoreMainWindow();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_EQ(display_shown, 1);
+    main->CameraBarClosed();
+    EXPECT_FALSE(main->station().Context().Extra1.QuickBarOpen());
+    main->station().FormClose();
+}
+
+TEST_F(MainWindowSmallTest, ErrorLogKeysAndHelpWithoutAManual) {
+    auto main = Make();
+    ASSERT_TRUE(main->InitSystem());
+    auto* logging = main->findChild<QAction*>("Errorlogging1");
+    ASSERT_NE(logging, nullptr);
+    EXPECT_TRUE(logging->isChecked());
+    EXPECT_EQ(logging->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_EQ(main->findChild<QAction*>("Viewerrorlog1")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_E));
+    logging->trigger();
+    EXPECT_FALSE(logging->isChecked());
+    EXPECT_EQ(main->station().Context().ErrorLog.Enabled.load(), 0);
+    logging->trigger();
+    EXPECT_EQ(main->station().Context().ErrorLog.Enabled.load(), 1);
+
+    main->findChild<QAction*>("Contents1")->trigger();
+    const auto shown = prompter_.Texts("message");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (Home() / "userman.pdf").string() + " - : tiedostoa ei löytynyt");
+    // No mailing list built in: no mailing-list commands.
+    if (std::getenv("VARDOLIN_MAILING_LIST_ADDRESS") == nullptr) {
+        EXPECT_EQ(main->findChild<QAction*>("JoinMailingList1"), nullptr);
+    }
+    main->station().FormClose();
+}
+
+// The menu in its order, each item its command; a left or right press opens it after bringing
+// the window forward, a double click does nothing more.
+TEST(TrayMenu, ItemsAndPresses) {
+    std::vector<std::string> ran;
+    TrayIcon::Commands c;
+    c.restore = [&] { ran.push_back("restore"); };
+    c.start_all = [&] { ran.push_back("start"); };
+    c.stop_all = [&] { ran.push_back("stop"); };
+    c.exit = [&] { ran.push_back("exit"); };
+    c.to_front = [&] { ran.push_back("front"); };
+    TrayIcon tray(c, nullptr);
+    QStringList texts;
+    for (QAction* a : tray.Popup().actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (!a->isSeparator()) a->trigger();
+    }
+    EXPECT_EQ(texts, (QStringList{"Palauta Vardolin", "-", "Käynnistä kaikki kamerat",
+                                  "Pysäytä kaikki kamerat", "-", "Poistu"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"restore", "start", "stop", "exit"}));
+    ran.clear();
+    tray.Activated(QSystemTrayIcon::DoubleClick);
+    tray.Activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_TRUE(ran.empty());
+    tray.Activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(ran, std::vector<std::string>{"front"});
+    EXPECT_TRUE(tray.Popup().isVisible());
+    tray.Popup().hide();
+
+    EXPECT_EQ(tray.Tip(), QStringLiteral("Vardolin : Kamerat pysäytetty"));
+    EXPECT_EQ(tray.ImageIndex(), 1);
+    tray.Update(2);
+    EXPECT_EQ(tray.Tip(), QStringLiteral("Vardolin : 2kamerat päällä"));
+    EXPECT_EQ(tray.ImageIndex(), 0);
+}
+
+TEST(Splash, OwnPictureReplacesTheBuiltInOne) {
+    vdl::testing::TempDir dir;
+    EXPECT_EQ(SplashPicture(dir.path()).size(), QSize(370, 166));
+    QImage own(200, 100, QImage::Format_RGB32);
+    own.fill(QColor(250, 10, 10));
+    ASSERT_TRUE(own.save(QString::fromStdString((dir.path() / "splash.jpg").string())));
+    const QImage shown = SplashPicture(dir.path()).toImage();
+    EXPECT_EQ(shown.size(), QSize(208, 108));
+    EXPECT_GT(qRed(shown.pixel(104, 54)), 200);
+    EXPECT_LT(qGreen(shown.pixel(104, 54)), 60);
+}
+
+}  // namespace
+}  // namespace vdl::ui

@@ -1,0 +1,246 @@
+// The main window's smaller companions: the tray icon and hiding into it, help, about, the
+// version check, the mailing list, the error-log commands and the camera finder.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <filesystem>
+
+#include "engine/contact/siteaddresses.h"
+#include "platform/error.h"
+#include "platform/guard.h"
+#include "ui/passwordgates.h"
+#include "ui/tsupamain.h"
+
+namespace vdl::ui {
+
+namespace fs = std::filesystem;
+using vdl::engine::MailingListKind;
+
+void Tsupamain::BuildSmallCommands() {
+    station_.CreateTrayIcon = [this] { CreateTray(); };
+    alarm_window_.SetRestore([this] { RestoreMainWindow(); });
+
+    QMenu* view = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Näytä")) view = a->menu();
+    if (view)
+        AddCommand(view, "Sendtosystemtray1", QStringLiteral("Pienennä Järjestelmäpalkkiin"),
+                   [this] { Sendtosystemtray1Click(); });
+    QMenu* cams = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Kamerat")) cams = a->menu();
+    if (cams)
+        AddCommand(cams, "SelectWebcam1", QStringLiteral("Etsi kamera..."),
+                   [this] { SelectWebcam1Click(); });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Ohje"));
+    help->setObjectName(QStringLiteral("Help1"));
+    AddCommand(help, "Contents1", QStringLiteral("Avaa käyttäjän ohjekirja"),
+               [this] { Contents1Click(); })
+        ->setShortcut(Qt::Key_F1);
+    AddCommand(help, "Checkfornewversion1", QStringLiteral("Tarkista onko uudempaa versiota..."),
+               [this] { Checkfornewversion1Click(); })
+        ->setVisible(station_.Version().Sites().VersionCheckOn());
+    // Without a mailing list built in there are no mailing-list commands.
+    if (station_.Version().Sites().MailingListOn()) {
+        help->addSeparator();
+        AddCommand(help, "JoinMailingList1", QStringLiteral("Liity postituslistaan..."),
+                   [this] { JoinMailingList1Click(); });
+        AddCommand(help, "Leavemailinglist1", QStringLiteral("Jätä postituslista..."),
+                   [this] { Leavemailinglist1Click(); });
+        AddCommand(help, "Sendusacomment1", QStringLiteral("Lähetä meille kommentti..."),
+                   [this] { Sendusacomment1Click(); });
+    }
+    help->addSeparator();
+    AddCommand(help, "About1", QStringLiteral("&Tietoa..."), [this] { About1Click(); });
+
+    // The two error-log commands have no menu item to see, only their keys; actions of the
+    // window itself keep their shortcuts working.
+    Errorlogging1_ = AddCommand(nullptr, "Errorlogging1",
+                                QStringLiteral("Virheiden kirjoittaminen lokiin"),
+                                [this] { Errorlogging1Click(); });
+    Errorlogging1_->setCheckable(true);
+    // The error log is written from the start, so the item starts checked.
+    Errorlogging1_->setChecked(true);
+    Errorlogging1_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(Errorlogging1_);
+    QAction* view_log = AddCommand(nullptr, "Viewerrorlog1", QStringLiteral("Näytä virheloki"),
+                                   [this] { Viewerrorlog1Click(); });
+    view_log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    addAction(view_log);
+}
+
+// ---- Tray ------------------------------------------------------------------------------------
+
+void Tsupamain::CreateTray() {
+    TrayIcon::Commands c;
+    const auto gated = [this](std::function<void()> command) {
+        return [this, command] {
+            station_.RunCommand([this, command] {
+                station_.Gates().CheckOperatorPassword();
+                command();
+            });
+        };
+    };
+    c.restore = [this] {
+        // A refused password, or anything failing on the way, leaves the windows hidden.
+        if (vdl::platform::GuardCommand([this] {
+                station_.Gates().CheckOperatorPassword();
+                RestoreMainWindow();
+            }))
+            station_.StationPrompter().ShowMessage(kWrongPassword, MessageKind::Error);
+    };
+    c.start_all = gated([this] { station_.Commands().ToolButton8Click(); });
+    c.stop_all = gated([this] { station_.Commands().ToolButton9Click(); });
+    c.exit = gated([this] {
+        // The gate has been passed: the close asks nothing more.
+        close_without_password_ = true;
+        close();
+        close_without_password_ = false;
+    });
+    c.to_front = [this] {
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+    };
+    tray_ = TrayIcon::Create(station_.Context().DiskManSettings.TrayIcon(), std::move(c), this);
+    UpdateTrayIcon();
+}
+
+void Tsupamain::UpdateTrayIcon() {
+    if (!tray_ || !station_.Context().DiskManSettings.TrayIcon()) return;
+    const auto* m = station_.WebcamManager();
+    tray_->Update(m ? m->RunningCount() : 0);
+}
+
+void Tsupamain::MinimizeToTray() {
+    if (!tray_ && !station_.Context().Extra1.QuickBarOpen()) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+    if (ShowDisplayWindows) ShowDisplayWindows(false);
+}
+
+void Tsupamain::RestoreMainWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (ShowDisplayWindows) ShowDisplayWindows(true);
+}
+
+void Tsupamain::CameraBarClosed() {
+    show();
+    if (ShowDisplayWindows) ShowDisplayWindows(true);
+    station_.Context().Extra1.SetQuickBarOpen(false);
+    if (ForgetCameraBar) ForgetCameraBar();
+}
+
+void Tsupamain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    // After the state change has settled: hiding from inside it confuses some window managers.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized()) MinimizeToTray();
+    });
+}
+
+// ---- Help, about, version, mailing list -------------------------------------------------------
+
+void Tsupamain::Contents1Click() {
+    station_.Gates().CheckOperatorPassword();
+    fs::path manual = station_.ProgramFolder() / "userman.pdf";
+    std::error_code ec;
+    if (!fs::exists(manual, ec)) {
+        const fs::path beside =
+            fs::path(QCoreApplication::applicationDirPath().toStdString()) / "userman.pdf";
+        if (fs::exists(beside, ec)) manual = beside;
+    }
+    if (!fs::exists(manual, ec))
+        throw vdl::platform::VdlError(manual.string() + " - " + ": tiedostoa ei löytynyt");
+    OpenAddress(manual.string());
+}
+
+void Tsupamain::About1Click() {
+    if (!aboutbox_) {
+        const std::string site = station_.Version().Sites().site;
+        aboutbox_ = new TAboutBox(site, [this, site] { OpenAddress(site); }, this);
+    }
+    aboutbox_->exec();
+}
+
+void Tsupamain::Checkfornewversion1Click() {
+    station_.Gates().CheckOperatorPassword();
+    if (!checknew_) {
+        checknew_ = new Tchecknew(
+            [this](std::function<void(const Tchecknew::Outcome&)> done) {
+                station_.Version().CheckVersion(std::move(done));
+            },
+            [this] { OpenAddress(station_.Version().Sites().DownloadPage()); }, this);
+    }
+    checknew_->Run();
+}
+
+void Tsupamain::RunJoinMail(MailingListKind kind) {
+    station_.Gates().CheckOperatorPassword();
+    if (!joinmail_) joinmail_ = new Tjoinmail(station_.Version().Sites(), prompter_, this);
+    joinmail_->Run(kind);
+}
+
+void Tsupamain::JoinMailingList1Click() {
+    RunJoinMail(MailingListKind::kJoin);
+}
+
+void Tsupamain::Leavemailinglist1Click() {
+    RunJoinMail(MailingListKind::kLeave);
+}
+
+void Tsupamain::Sendusacomment1Click() {
+    RunJoinMail(MailingListKind::kComment);
+}
+
+// ---- Error log and the viewers -----------------------------------------------------------------
+
+void Tsupamain::Errorlogging1Click() {
+    // The key has already moved the check mark: a refused password moves it back.
+    const bool on = Errorlogging1_->isChecked();
+    try {
+        station_.Gates().CheckOperatorPassword();
+    } catch (...) {
+        Errorlogging1_->setChecked(!on);
+        throw;
+    }
+    station_.Context().ErrorLog.Enabled = on ? 1 : 0;
+    station_.Context().ShiftState = 0;
+}
+
+void Tsupamain::Viewerrorlog1Click() {
+    station_.Gates().CheckOperatorPassword();
+    vdl::platform::GuardCommand(
+        [this] { TextViewer().ShowFile(station_.Context().ErrorLog.FileName(), "Virheloki"); },
+        [](const std::string&) {});
+    station_.Context().ShiftState = 0;
+}
+
+Tshowtextfile& Tsupamain::TextViewer() {
+    if (!showtextfile_) showtextfile_ = new Tshowtextfile(prompter_, this);
+    return *showtextfile_;
+}
+
+Tselectwebcam& Tsupamain::WebcamFinder() {
+    if (!selectwebcam_) selectwebcam_ = new Tselectwebcam(prompter_, this);
+    return *selectwebcam_;
+}
+
+void Tsupamain::SelectWebcam1Click() {
+    auto* manager = station_.WebcamManager();
+    if (!manager) return;
+    const auto chosen = WebcamFinder().Execute(*manager, [this] {
+        if (DrawGrid11_) DrawGrid11_->ComboBox1Change();
+    });
+    if (chosen && *chosen > 0) SelectCamera(*chosen);
+}
+
+}  // namespace vdl::ui
