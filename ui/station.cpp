@@ -66,7 +66,7 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "version check (version check)",
         "recordings check boxes (recordings tab)",
         "multi-camera rotation and grid layout (multi-camera tab)",
-        "quick bar and display windows in stage two",
+        "display windows in stage two",
     };
 }
 

@@ -129,6 +129,10 @@ class Station {
     // The joystick timer's start-up step (the window's Timer1), given whether BACKUP_SETTINGS
     // turns the joystick on.
     std::function<void(bool on)> JoystickTimer;
+    // The quick bar: reopened in stage two when it was open at the last close, saved and
+    // released by the close.
+    std::function<void()> OpenQuickBarAtStart;
+    std::function<void()> ReleaseQuickBarAtClose;
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 

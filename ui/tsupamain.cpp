@@ -57,7 +57,10 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     station_.FormCreate();
 }
 
-Tsupamain::~Tsupamain() = default;
+Tsupamain::~Tsupamain() {
+    // The quick bar is a window of its own; it goes with the main window, unsaved.
+    delete quickbar_.data();
+}
 
 QAction* Tsupamain::AddCommand(QMenu* menu, const char* name, const QString& text,
                                const std::function<void()>& command) {
@@ -188,6 +191,8 @@ void Tsupamain::BuildToolBars() {
     ToolBar1_->addWidget(ToolButton1_);
     station_.Scheduler().ShowButton = [this](bool on) { ShowSchedulerButton(on); };
     ShowSchedulerButton(false);
+
+    BuildQuickBarButton();
 
     ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
@@ -405,6 +410,7 @@ void Tsupamain::SelectCamera(int number) {
     if (!DrawGrid11_) return;
     DrawGrid11_->SelectCamera(number);
     DrawGrid11_->UpdateCameraForms(number);
+    if (quickbar_) quickbar_->UpdateCamera(number);
 }
 
 void Tsupamain::CameraListLoaded(int) {
@@ -488,6 +494,7 @@ int Tsupamain::MeasureColourDepth() const {
 
 void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
     if (router_) router_->FrameArrived(frame);
+    if (quickbar_) quickbar_->UpdateCamera(frame.index + 1);
 }
 
 void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {

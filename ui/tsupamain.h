@@ -30,6 +30,7 @@
 #include "ui/schedules/tpatrol_schedule_edit.h"
 #include "ui/schedules/tschedule_edit.h"
 #include "ui/ptz/ptzcontrols.h"
+#include "ui/quickbar/tquickbar.h"
 #include "ui/station.h"
 #include "ui/timageproc.h"
 #include "ui/stationview.h"
@@ -53,6 +54,22 @@ class Tsupamain final : public QMainWindow, public StationView {
     void WirePlayerTools(Tmjpegplayer& player);
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
+
+    // ---- Quick bar ("Kamerapalkki") ------------------------------------------------------
+    // The open bar, nullptr while it is closed.
+    Tquickbar* QuickBar() const { return quickbar_; }
+    void ToolButton25Click();
+    void OpenQuickBar();
+    // Saves the bar's list and docking state, then closes it.
+    void ReleaseQuickBar();
+    // The bar closed itself: the window forgets it and releases its button.
+    void CameraBarClosed();
+    // Empties the stored list while the bar is closed (before the camera list changes).
+    void ClearQuickBarList();
+    // Set by the windows that own these commands; each may stay empty.
+    std::function<void()> CameraBarClosedHook;
+    std::function<void()> RestoreMainWindowHook;
+    std::function<void()> EditCameraHook;
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -93,6 +110,7 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildPrintCommands(QMenu* file, Prompter& prompter);
     void AddMjpegAviCommand(QMenu* menu);
     void BuildToolBars();
+    void BuildQuickBarButton();
     void BuildCentre();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
@@ -155,6 +173,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     Timageproc* imageproc_ = nullptr;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
+    QToolButton* ToolButton25_ = nullptr;
+    QPointer<Tquickbar> quickbar_;
 };
 
 }  // namespace vdl::ui
