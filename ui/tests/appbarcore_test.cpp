@@ -190,7 +190,7 @@ TEST_F(AppBarCoreTest, SizesSnapToTheStepOnceTheDragPassesHalfAStep) {
     core.Data().SetHorzSizeInc(92);
     core.Data().SetVertSizeInc(0);
     const std::pair<int, int> widths[] = {{124, 124}, {169, 124}, {170, 216}, {261, 216},
-                                          {262, 308}, {354, 308}};
+                                          {262, 308}, {353, 308}};
     for (const auto& [dragged, snapped] : widths) {
         BarRect r{100, 50, 100 + dragged, 150};
         core.Sizing(BarSide::Right, r);

@@ -77,7 +77,7 @@ TEST(QuickBarPaintTest, CameraButtonShowsItsThumbnailAndTheMotionMark) {
         EXPECT_EQ(At(img, 87, 30) == QColor(Qt::red), motion);
         EXPECT_EQ(At(img, 46, 4) == QColor(Qt::red), motion);
         EXPECT_EQ(At(img, 46, 65) == QColor(Qt::red), motion);
-        EXPECT_EQ(At(img, 46, 64), QColor(0, 200, 0));
+        EXPECT_EQ(At(img, 46, 60), QColor(0, 200, 0));
         (void)mark;
     }
     // No thumbnail: the bare frame.

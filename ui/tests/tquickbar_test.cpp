@@ -42,8 +42,15 @@ class QuickBarTest : public vdl::ui::testing::CameraFixture {
         auto bar = std::make_unique<Tquickbar>(
             context_, manager_.get(), std::move(h), nullptr, clock_,
             [](QWidget& w) { return std::make_unique<DockingHost>(w); });
-        QApplication::processEvents();
+        Settle(*bar);
         return bar;
+    }
+    // Ends the slide under way: the window takes its place.
+    void Settle(Tquickbar& bar) {
+        clock_.Advance(std::chrono::seconds(3));
+        while (bar.Core().SlideStep()) {
+        }
+        QApplication::processEvents();
     }
     RegistryKey List() { return RegistryKey(RegistryRoot::User, kQuickBarListKey, true); }
 
@@ -75,7 +82,7 @@ TEST_F(QuickBarTest, AFirstStartDocksAtTheTopWithTheGripAtTheLeft) {
 
     // Docked left the band lies above the buttons and the grip turns horizontal.
     bar->ApplyEdge(abeLeft);
-    QApplication::processEvents();
+    Settle(*bar);
     EXPECT_EQ(bar->width(), 100);
     EXPECT_EQ(bar->tbrQuickBar().geometry(), QRect(0, 18, 100, bar->height() - 18));
     const QImage left = bar->grab().toImage();
@@ -193,6 +200,10 @@ TEST_F(QuickBarTest, LinksFromOtherProgramsShowTheCopyCursorAndAddNothing) {
     auto& toolbar = bar->tbrQuickBar();
     QMimeData text;
     text.setText("http://127.0.0.1/cam\nftp://127.0.0.1/");
+    QDragEnterEvent enter(QPoint(30, 30), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&toolbar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDragMoveEvent over(QPoint(30, 30), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton,
                         Qt::NoModifier);
     QApplication::sendEvent(&toolbar, &over);
@@ -207,6 +218,10 @@ TEST_F(QuickBarTest, LinksFromOtherProgramsShowTheCopyCursorAndAddNothing) {
     // A camera drag that does not come from this process is refused.
     QMimeData camera;
     camera.setData("application/x-vardolin-camera", "1");
+    QDragEnterEvent camera_enter(QPoint(30, 30), Qt::MoveAction, &camera, Qt::LeftButton,
+                                 Qt::NoModifier);
+    QApplication::sendEvent(&toolbar, &camera_enter);
+    EXPECT_FALSE(camera_enter.isAccepted());
     QDragMoveEvent foreign(QPoint(30, 30), Qt::CopyAction | Qt::MoveAction, &camera,
                            Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&toolbar, &foreign);
