@@ -2,7 +2,8 @@
 // reopened at start because it was open at the last close, it docks at the top as a DOCK window
 // whose strut takes 80 pixels out of the root's work area and shows the camera's picture; a
 // Ctrl-drag floats it and gives the space back; SIGTERM stores it floating; a killed station
-// gives its space back through the window manager.
+// gives its space back through the window manager; a camera dragged from the grid onto the
+// bar is stored as its first button.
 #include <signal.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/temphome.h"
+#include "ui/quickbar/quickbarlist.h"
 #include "ui/tests/stationkit.h"
 #include "ui/tests/virtualdisplay.h"
 
@@ -122,6 +124,8 @@ class QuickBarX11Test : public vdl::testing::TempHome {
 };
 
 TEST_F(QuickBarX11Test, DocksWithAStrutAndGivesTheSpaceBackWhenKilled) {
+    vdl::platform::RegistryKey(vdl::platform::RegistryRoot::User, vdl::ui::kQuickBarListKey, true)
+        .WriteString("0", "Piha");
     Launch();
     const std::string bar = BarWindow();
     ASSERT_FALSE(bar.empty()) << "no window \"Kamerapalkki\"";
@@ -149,11 +153,37 @@ TEST_F(QuickBarX11Test, DocksWithAStrutAndGivesTheSpaceBackWhenKilled) {
         << Run("xprop", {"-root", "_NET_WORKAREA"});
 }
 
-TEST_F(QuickBarX11Test, ACtrlDragFloatsTheBarAndTheCloseStoresIt) {
+TEST_F(QuickBarX11Test, AGridDragAddsAButtonAndACtrlDragFloatsTheBar) {
     Launch();
     const std::string bar = BarWindow();
     ASSERT_FALSE(bar.empty());
     ASSERT_TRUE(WaitUntil([&] { return WorkArea() == std::vector<int>{0, 80, 1280, 720}; }, 30s));
+
+    // The camera's grid cell: the leftmost of its colour below the bar (the live picture lies
+    // right of the grid).
+    const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "quickbar_grid.png";
+    QPoint cell(-1, -1);
+    for (int attempt = 0; attempt < 40 && cell.x() < 0; ++attempt) {
+        const QImage shot = xvfb_->Grab(png);
+        ASSERT_FALSE(shot.isNull());
+        for (int x = 0; x < shot.width() && cell.x() < 0; ++x)
+            for (int y = 90; y < shot.height(); ++y)
+                if (vdl::ui::testkit::CountColour(shot.copy(x, y, 1, 1), qRgb(0x20, 0xC0, 0x60), 12)) {
+                    cell = QPoint(x + 30, y + 30);
+                    break;
+                }
+        if (cell.x() < 0) std::this_thread::sleep_for(1s);
+    }
+    ASSERT_GE(cell.x(), 0) << "no grid cell in " << png;
+    Run("xdotool", {"mousemove", std::to_string(cell.x()), std::to_string(cell.y())});
+    Run("xdotool", {"click", "1"});
+    Run("xdotool", {"mousedown", "1"});
+    for (int i = 1; i <= 10; ++i)
+        Run("xdotool", {"mousemove", std::to_string(cell.x() + (600 - cell.x()) * i / 10),
+                        std::to_string(cell.y() + (40 - cell.y()) * i / 10)});
+    Run("xdotool", {"mouseup", "1"});
+    std::this_thread::sleep_for(1s);
+
     // The grip lies left of the buttons, below the menu picture.
     Run("xdotool", {"mousemove", "8", "50"});
     Run("xdotool", {"keydown", "ctrl"});
@@ -176,6 +206,10 @@ TEST_F(QuickBarX11Test, ACtrlDragFloatsTheBarAndTheCloseStoresIt) {
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 84u);
     EXPECT_EQ((*stored)[4], 5);  // floating
+    EXPECT_EQ(vdl::platform::RegistryKey(vdl::platform::RegistryRoot::User,
+                                         vdl::ui::kQuickBarListKey, false)
+                  .ReadString("0"),
+              "Piha");
 }
 
 }  // namespace
