@@ -19,6 +19,8 @@ void Tsupamain::BuildQuickBarButton() {
     ToolButton25_->setCheckable(true);
     connect(ToolButton25_, &QToolButton::clicked, this, [this] {
         station_.RunCommand([this] { ToolButton25Click(); });
+        // A refused password leaves the button as the bar is.
+        ToolButton25_->setChecked(station_.Context().Extra1.QuickBarOpen());
     });
     ToolBar1_->addWidget(ToolButton25_);
     // Stage two reopens the bar; the close saves and releases it.
