@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,14 @@ using namespace vdl;
 using namespace std::chrono_literals;
 
 constexpr int kButtons = 64;
+
+// CPU time of the main thread: on a loaded machine the wall-clock gaps also hold the time the
+// thread was not running at all.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 struct Bar {
     Bar() {
@@ -97,6 +106,7 @@ void BM_QuickBarSlideLongestStall(benchmark::State& state) {
     core.Data().SetSlideEffect(1);
     core.Data().SetSlideTime(400);
     double longest_ms = 0;
+    double longest_step_cpu_ms = 0;
     bool show = true;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -118,13 +128,18 @@ void BM_QuickBarSlideLongestStall(benchmark::State& state) {
         QTimer slide;
         slide.setInterval(15);
         QObject::connect(&slide, &QTimer::timeout, [&] {
+            // One frame of the slide with the repaint it causes.
+            const double before = ThreadCpuMs();
             if (!core.SlideStep()) slide.stop();
+            QApplication::processEvents();
+            longest_step_cpu_ms = std::max(longest_step_cpu_ms, ThreadCpuMs() - before);
         });
         slide.start();
         while (core.Sliding()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         probe.stop();
     }
     state.counters["longest_stall_ms"] = longest_ms;
+    state.counters["longest_step_cpu_ms"] = longest_step_cpu_ms;
 }
 BENCHMARK(BM_QuickBarSlideLongestStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 
