@@ -90,38 +90,24 @@ void X11DesktopHost::QueryPos(TAppBarEdge, BarRect& rect) const {
 }
 
 void X11DesktopHost::SetPos(TAppBarEdge edge, BarRect& rect) {
-    // left, right, top, bottom, then the start and end of each along its side.
+    // left, right, top, bottom, then the first and last pixel of each along its side.
     std::array<std::uint32_t, 12> s{};
     const BarRect screen = Screen();
     const auto u = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : v); };
     reserved_edge_ = edge <= abeBottom ? edge : abeFloat;
     reserved_ = 0;
-    switch (edge) {
-        case abeLeft:
-            s[0] = u(rect.right);
-            s[4] = u(rect.top);
-            s[5] = u(rect.bottom - 1);
-            reserved_ = rect.Width();
-            break;
-        case abeRight:
-            s[1] = u(screen.right - rect.left);
-            s[6] = u(rect.top);
-            s[7] = u(rect.bottom - 1);
-            reserved_ = rect.Width();
-            break;
-        case abeTop:
-            s[2] = u(rect.bottom);
-            s[8] = u(rect.left);
-            s[9] = u(rect.right - 1);
-            reserved_ = rect.Height();
-            break;
-        case abeBottom:
-            s[3] = u(screen.bottom - rect.top);
-            s[10] = u(rect.left);
-            s[11] = u(rect.right - 1);
-            reserved_ = rect.Height();
-            break;
-        default: break;
+    if (edge <= abeBottom) {
+        const bool side = edge == abeLeft || edge == abeRight;
+        // The strut's order of sides differs from the edge numbers.
+        const int slot = edge == abeLeft ? 0 : edge == abeRight ? 1 : edge == abeTop ? 2 : 3;
+        const int reach = edge == abeLeft     ? rect.right
+                          : edge == abeRight  ? screen.right - rect.left
+                          : edge == abeTop    ? rect.bottom
+                                              : screen.bottom - rect.top;
+        s[static_cast<std::size_t>(slot)] = u(reach);
+        s[static_cast<std::size_t>(4 + 2 * slot)] = u(side ? rect.top : rect.left);
+        s[static_cast<std::size_t>(5 + 2 * slot)] = u((side ? rect.bottom : rect.right) - 1);
+        reserved_ = side ? rect.Width() : rect.Height();
     }
     WriteStruts(s);
 }

@@ -14,16 +14,7 @@ namespace {
 using vdl::platform::RegistryKey;
 using vdl::platform::RegistryRoot;
 
-class QuickBarWindowTest : public vdl::ui::testkit::AlarmStationTest {
-  protected:
-    vdl::ui::StationOptions WindowOptions() {
-        vdl::ui::StationOptions o;
-        o.program_folder = Home();
-        o.factory = vdl::ui::testkit::IdleFactory();
-        o.alarm_sound = &sound_;
-        return o;
-    }
-};
+class QuickBarWindowTest : public vdl::ui::testkit::AlarmStationTest {};
 
 TEST_F(QuickBarWindowTest, ToolButton25OpensSavesAndForgetsTheBar) {
     vdl::ui::Tsupamain window(WindowOptions(), prompter_);

@@ -212,4 +212,41 @@ TEST_F(QuickBarX11Test, AGridDragAddsAButtonAndACtrlDragFloatsTheBar) {
               "Piha");
 }
 
+// An always-on-top bar gives way to a full-screen program while that one is active.
+TEST_F(QuickBarX11Test, AFullScreenWindowPutsTheBarBelow) {
+    Launch();
+    const std::string bar = BarWindow();
+    ASSERT_FALSE(bar.empty());
+    ASSERT_TRUE(WaitUntil([&] { return WorkArea() == std::vector<int>{0, 80, 1280, 720}; }, 30s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Run("xprop", {"-id", bar, "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE") !=
+                   std::string::npos;
+        },
+        20s));
+    PeerProcess full(QStandardPaths::findExecutable("xlogo").toStdString(),
+                     {"-title", "Koko ruutu"}, vdl::testing::PeerOptions{.environment = {Display()}});
+    ASSERT_TRUE(full.Started());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Run("xdotool", {"search", "--name", "^Koko ruutu$"}).empty(); }, 20s));
+    Run("wmctrl", {"-r", "Koko ruutu", "-b", "add,fullscreen"});
+    Run("wmctrl", {"-a", "Koko ruutu"});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string state = Run("xprop", {"-id", bar, "_NET_WM_STATE"});
+            return state.find("_NET_WM_STATE_BELOW") != std::string::npos &&
+                   state.find("_NET_WM_STATE_ABOVE") == std::string::npos;
+        },
+        20s))
+        << Run("xprop", {"-id", bar, "_NET_WM_STATE"});
+    full.Kill();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Run("xprop", {"-id", bar, "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE") !=
+                   std::string::npos;
+        },
+        20s))
+        << Run("xprop", {"-id", bar, "_NET_WM_STATE"});
+}
+
 }  // namespace
