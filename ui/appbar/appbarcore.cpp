@@ -66,6 +66,7 @@ void AppBarCore::ApplyEdge(std::uint8_t edge) {
         PlaceForAutoHide(bar_shown_, rect);
         SlideTo(rect);
     }
+    if (edge == abeUnknown) return;  // a bar taken off the desktop keeps its window as it is
     if (data_.AlwaysOnTop() == 0)
         host_.SetStacking(BarStacking::Normal);
     else
@@ -77,7 +78,6 @@ void AppBarCore::UpdateFrameStyle(bool during_move, std::uint8_t edge) {
     // The frame changes only once a move has ended: a window manager re-framing the window
     // under the pointer would end the drag.
     if (during_move) return;
-    if (edge == abeUnknown) return;
     host_.SetFloatingFrame(edge == abeFloat);
 }
 

@@ -52,6 +52,12 @@ void TAppBar::StartBar() {
     KeepSliding();
 }
 
+void TAppBar::ApplyEdge(std::uint8_t edge) {
+    core_->ApplyEdge(edge);
+    KeepSliding();
+    EdgeApplied();
+}
+
 void TAppBar::SetSlideTime(int ms) {
     core_->Data().SetSlideTime(ms);
     auto_hide_timer_.setInterval(ms > 0 ? ms : 400);

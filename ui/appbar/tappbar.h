@@ -24,8 +24,9 @@ class TAppBar : public QWidget {
     AppBarCore& Core() { return *core_; }
     IDesktopHost& Host() { return *host_; }
     TAppBarEdge CurrentEdge() const { return core_->CurrentEdge(); }
-    void ApplyEdge(std::uint8_t edge) { core_->ApplyEdge(edge); }
-    void Reapply() { core_->Reapply(); }
+    // Both also start the slide they may begin and lay the window out for its edge.
+    void ApplyEdge(std::uint8_t edge);
+    void Reapply() { ApplyEdge(core_->CurrentEdge()); }
     void SetSlideTime(int ms);
 
     virtual bool LoadState();

@@ -224,8 +224,9 @@ TEST_F(QuickBarX11Test, AFullScreenWindowPutsTheBarBelow) {
                    std::string::npos;
         },
         20s));
-    PeerProcess full(QStandardPaths::findExecutable("xlogo").toStdString(),
-                     {"-title", "Koko ruutu"}, vdl::testing::PeerOptions{.environment = {Display()}});
+    PeerProcess full(QStandardPaths::findExecutable("xmessage").toStdString(),
+                     {"-title", "Koko ruutu", "Koko ruutu"},
+                     vdl::testing::PeerOptions{.environment = {Display()}});
     ASSERT_TRUE(full.Started());
     ASSERT_TRUE(WaitUntil(
         [&] { return !Run("xdotool", {"search", "--name", "^Koko ruutu$"}).empty(); }, 20s));
