@@ -63,7 +63,7 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "recordings tab file kinds and browser events (recordings tab)",
         "recordings check boxes (recordings tab)",
         "multi-camera rotation and grid layout (multi-camera tab)",
-        "quick bar and display windows in stage two",
+        "display windows in stage two",
     };
 }
 

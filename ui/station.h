@@ -149,6 +149,10 @@ class Station {
     // not, and read back into CONFIG at the close.
     std::function<void(bool on)> ShowCameraHints;
     std::function<bool()> CameraHintsShown;
+    // The quick bar: reopened in stage two when it was open at the last close, saved and
+    // released by the close.
+    std::function<void()> OpenQuickBarAtStart;
+    std::function<void()> ReleaseQuickBarAtClose;
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 

@@ -129,6 +129,8 @@ void Station::FormClose() {
 
     if (regconfig_) WriteRecords();
     regconfig_.reset();
+    if (context_.Extra1.QuickBarOpen() && ReleaseQuickBarAtClose)
+        vdl::platform::GuardCommand(ReleaseQuickBarAtClose, IgnoredErrorSink());
     // A page still open goes to the printer rather than being lost.
     if (printer_) vdl::platform::GuardCommand([this] { printer_->EndJob(); }, IgnoredErrorSink());
     FreeAtClose();

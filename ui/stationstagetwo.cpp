@@ -49,6 +49,10 @@ void Station::Timer3Timer() {
                 view_.PumpMessages();
             }
             if (context_.SwitchMinimise) view_.Minimise();
+            if (context_.Extra1.QuickBarOpen() && OpenQuickBarAtStart) {
+                trace_.push_back("quick-bar");
+                OpenQuickBarAtStart();
+            }
             context_.SchedulerDeferred = false;
             const auto& x = context_.Extra1;
             if (x.SchedulerWasOn() || context_.SwitchScheduler || x.ForceSchedulerOn()) {

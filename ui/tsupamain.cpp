@@ -64,6 +64,8 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
 }
 
 Tsupamain::~Tsupamain() {
+    // The quick bar is a window of its own; it goes with the main window, unsaved.
+    delete quickbar_.data();
     // The manager outlives this window's members: nothing it does while it goes reaches here.
     if (auto* manager = station_.WebcamManager()) manager->SetView(nullptr);
 }
@@ -197,6 +199,8 @@ void Tsupamain::BuildToolBars() {
     ToolBar1_->addWidget(ToolButton1_);
     station_.Scheduler().ShowButton = [this](bool on) { ShowSchedulerButton(on); };
     ShowSchedulerButton(false);
+
+    BuildQuickBarButton();
 
     ToolBar2_ = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2_->setObjectName(QStringLiteral("ToolBar2"));
@@ -419,6 +423,7 @@ void Tsupamain::SelectCamera(int number) {
     if (!DrawGrid11_) return;
     DrawGrid11_->SelectCamera(number);
     DrawGrid11_->UpdateCameraForms(number);
+    if (quickbar_) quickbar_->UpdateCamera(number);
 }
 
 void Tsupamain::CameraListLoaded(int) {
@@ -502,6 +507,7 @@ int Tsupamain::MeasureColourDepth() const {
 
 void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
     if (router_) router_->FrameArrived(frame);
+    if (quickbar_) quickbar_->UpdateCamera(frame.index + 1);
 }
 
 void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {

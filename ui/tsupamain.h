@@ -35,6 +35,7 @@
 #include "ui/schedules/tpatrol_schedule_edit.h"
 #include "ui/schedules/tschedule_edit.h"
 #include "ui/ptz/ptzcontrols.h"
+#include "ui/quickbar/tquickbar.h"
 #include "ui/station.h"
 #include "ui/timageproc.h"
 #include "ui/dialogs/taboutbox.h"
@@ -79,8 +80,6 @@ class Tsupamain final : public QMainWindow,
     void MinimizeToTray();
     // Shows the main window and the display windows again, without a password.
     void RestoreMainWindow();
-    // The camera bar has closed: the windows come back and the bar is forgotten.
-    void CameraBarClosed();
     // Null when the settings leave the icon off or the desktop has no tray.
     TrayIcon* Tray() { return tray_.get(); }
     // The text viewer (made on first use): the error log, a camera's last reply header.
@@ -98,11 +97,24 @@ class Tsupamain final : public QMainWindow,
     void Sendtosystemtray1Click() { MinimizeToTray(); }
     // The display windows' side of hiding and restoring (set by whoever owns them).
     std::function<void(bool visible)> ShowDisplayWindows;
-    // The camera bar's side of CameraBarClosed: forget the bar and release its button.
-    std::function<void()> ForgetCameraBar;
     Tchecknew* CheckNewWindow() { return checknew_; }
     Tjoinmail* JoinMailWindow() { return joinmail_; }
     Tselectwebcam& WebcamFinder();
+    // ---- Quick bar ("Kamerapalkki") ------------------------------------------------------
+    // The open bar, nullptr while it is closed.
+    Tquickbar* QuickBar() const { return quickbar_; }
+    void ToolButton25Click();
+    void OpenQuickBar();
+    // Saves the bar's list and docking state, then closes it.
+    void ReleaseQuickBar();
+    // The bar closed itself: the window forgets it, releases its button and comes back with
+    // the display windows.
+    void CameraBarClosed();
+    // Empties the stored list while the bar is closed (before the camera list changes).
+    void ClearQuickBarList();
+    // Set by the windows that own these commands; each may stay empty.
+    std::function<void()> CameraBarClosedHook;
+    std::function<void()> EditCameraHook;
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -172,6 +184,7 @@ class Tsupamain final : public QMainWindow,
     void WireGridCommands();
     void WireNewCamera();
     void ShowCameraListActions();
+    void BuildQuickBarButton();
     void BuildCentre();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
@@ -257,6 +270,8 @@ class Tsupamain final : public QMainWindow,
     Tjoinmail* joinmail_ = nullptr;
     TAboutBox* aboutbox_ = nullptr;
     QAction* Errorlogging1_ = nullptr;
+    QToolButton* ToolButton25_ = nullptr;
+    QPointer<Tquickbar> quickbar_;
 };
 
 }  // namespace vdl::ui

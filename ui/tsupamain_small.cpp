@@ -131,13 +131,6 @@ void Tsupamain::RestoreMainWindow() {
     if (ShowDisplayWindows) ShowDisplayWindows(true);
 }
 
-void Tsupamain::CameraBarClosed() {
-    show();
-    if (ShowDisplayWindows) ShowDisplayWindows(true);
-    station_.Context().Extra1.SetQuickBarOpen(false);
-    if (ForgetCameraBar) ForgetCameraBar();
-}
-
 void Tsupamain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
