@@ -28,12 +28,6 @@ void Tsupamain::BuildSmallCommands() {
     if (view)
         AddCommand(view, "Sendtosystemtray1", QStringLiteral("Pienennä Järjestelmäpalkkiin"),
                    [this] { Sendtosystemtray1Click(); });
-    QMenu* cams = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("&Kamerat")) cams = a->menu();
-    if (cams)
-        AddCommand(cams, "SelectWebcam1", QStringLiteral("Etsi kamera..."),
-                   [this] { SelectWebcam1Click(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Ohje"));
     help->setObjectName(QStringLiteral("Help1"));
