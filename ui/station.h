@@ -33,6 +33,7 @@
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
 #include "ui/cmdswitches.h"
+#include "ui/multicam/multicamside.h"
 #include "ui/passwordgates.h"
 #include "ui/printing/printcommands.h"
 #include "ui/prompter.h"
@@ -129,6 +130,8 @@ class Station {
     // The joystick timer's start-up step (the window's Timer1), given whether BACKUP_SETTINGS
     // turns the joystick on.
     std::function<void(bool on)> JoystickTimer;
+    // The multi-camera page and the display windows; without them their steps do nothing.
+    void SetMultiCamSide(MultiCamSide* side) { multicam_ = side; }
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 
@@ -184,6 +187,7 @@ class Station {
     std::unique_ptr<vdl::rec::tacprinter> printer_;
     PrintCommands print_commands_;
     std::unique_ptr<vdl::remote::RemoteAccess> remote_;
+    MultiCamSide* multicam_ = nullptr;
     bool backup_settings_stored_ = false;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;

@@ -47,13 +47,11 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildAlarmCommands();
     BuildCentre();
     alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
-    resizetimer_.setObjectName(QStringLiteral("resizetimer"));
-    resizetimer_.setSingleShot(true);
-    resizetimer_.setInterval(400);
     station_.Timer3().setObjectName(QStringLiteral("Timer3"));
     station_.JoystickTimer = [this](bool on) {
         if (ptz_) ptz_->StartJoystickTimer(on);
     };
+    station_.SetMultiCamSide(this);
     station_.FormCreate();
 }
 
@@ -309,6 +307,12 @@ void Tsupamain::BuildCentre() {
     auto* picture = new QWidget;
     picture->setObjectName(QStringLiteral("TabSheet11"));
     PageControl2_->addTab(picture, QStringLiteral("Kuva"));
+    TabSheet1_ = new QWidget;
+    TabSheet1_->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl2_->addTab(TabSheet1_, QStringLiteral("Monikam."));
+    shown_page_ = picture;
+    connect(PageControl2_, &QTabWidget::currentChanged, this,
+            [this](int index) { PageControl2Change(index); });
     setCentralWidget(splitter);
 
     Label27_ = new QLabel(this);
@@ -380,6 +384,8 @@ void Tsupamain::RefreshStatus() {
 
 void Tsupamain::RefreshGrids() {
     if (DrawGrid11_) DrawGrid11_->viewport()->update();
+    if (multicam_page_) multicam_page_->Grid().InvalidateAll();
+    if (display_windows_) display_windows_->InvalidateAll();
 }
 
 void Tsupamain::ClearLiveView() {
@@ -387,7 +393,7 @@ void Tsupamain::ClearLiveView() {
 }
 
 void Tsupamain::StartResizeTimer() {
-    resizetimer_.start();
+    if (resizetimer_) resizetimer_->Start();
 }
 
 void Tsupamain::ShowLogOffControls(bool visible) {
@@ -548,9 +554,9 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     router_ = std::make_unique<LiveFrameRouter>(context, manager);
     router_->SetLiveView(live_view_);
     router_->SetCameraGrid(DrawGrid11_);
-    connect(&resizetimer_, &QTimer::timeout, this, [this] {
-        if (DrawGrid11_) DrawGrid11_->FitColumns();
-    });
+    resizetimer_ = std::make_unique<ResizeTimer>(live_view_, DrawGrid11_);
+    resizetimer_->ThumbnailPanelWidth = [this] { return ThumbnailPanel_->width(); };
+    BuildMultiCamPage(manager);
 
     editors_->Commands().SetManager(&manager);
     trip_analysis_->Command().SetManager(&manager);
@@ -588,8 +594,10 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     ptz_->SetPatrolButton(&Panel9_->PatrolButton());
 }
 
-void Tsupamain::CameraStateChanged(int, int) {
+void Tsupamain::CameraStateChanged(int index, int) {
     RefreshStatus();
+    if (multicam_page_) multicam_page_->Grid().InvalidateCamera(index + 1);
+    if (display_windows_) display_windows_->InvalidateCamera(index + 1);
 }
 
 }  // namespace vdl::ui
