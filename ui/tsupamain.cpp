@@ -55,7 +55,11 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     station_.FormCreate();
 }
 
-Tsupamain::~Tsupamain() = default;
+Tsupamain::~Tsupamain() {
+    // The station, freed after this window's members, still reports camera states while its
+    // cameras stop: the display windows go first and are seen gone.
+    display_windows_.reset();
+}
 
 QAction* Tsupamain::AddCommand(QMenu* menu, const char* name, const QString& text,
                                const std::function<void()>& command) {

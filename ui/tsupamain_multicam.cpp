@@ -50,7 +50,8 @@ void Tsupamain::BuildMultiCamPage(vdl::engine::twebcammanager& manager) {
     router_->SkipCurrent = [&context] { return U8At(context.BackupSettings, 313) != 0; };
     router_->DisplayWindowsFrame = [this](const vdl::engine::CameraFrame& frame, bool is_current,
                                           int skip, bool skip_current) {
-        display_windows_->ShowCameraFrame(frame, is_current, skip, skip_current);
+        if (display_windows_)
+            display_windows_->ShowCameraFrame(frame, is_current, skip, skip_current);
     };
     router_->MultiCamFrame = [this](const vdl::engine::CameraFrame& frame) {
         multicam_page_->Grid().ShowCameraFrame(frame);

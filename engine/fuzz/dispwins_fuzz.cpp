@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DispWinsImage once = EncodeDisplayWindows(slots);
     const DisplayWindowSlots again = DecodeDisplayWindows(once);
     Check(EncodeDisplayWindows(again) == once);
-    for (int i = 0; i < kDisplayWindowSlots; ++i) Check(again[i].has_value() == slots[i].has_value());
+    for (int i = 0; i < kDisplayWindowSlots; ++i)
+        Check(again[i].has_value() == slots[i].has_value());
     return 0;
 }

@@ -28,8 +28,8 @@ TEST(MultiCamCells, CellSizeFollowsTheMarginRule) {
         {800, 600, 6, 6, {131, 98}},     // 7 - 6 = 1 is not above 1: 2
         {1000, 1000, 10, 10, {98, 98}},  // negative margins become 2 as well
         {640, 480, 1, 1, {634, 474}},
-        {640, 480, 0, 50, {62, 474}},    // sides out of 1..10 clamp, never divide by 0
-        {3, 3, 10, 10, {0, 0}},          // a tiny grid never gives a negative size
+        {640, 480, 0, 50, {62, 474}},  // sides out of 1..10 clamp, never divide by 0
+        {3, 3, 10, 10, {0, 0}},        // a tiny grid never gives a negative size
     };
     for (const auto& c : cases)
         EXPECT_EQ(MultiCamCellSize(c.w, c.h, c.rows, c.cols), c.expected)

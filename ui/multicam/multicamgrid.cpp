@@ -145,15 +145,21 @@ bool MultiCamGrid::PlaceCamera(QPoint point, int n) {
 
 void MultiCamGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect) {
     const QColor window = palette().color(QPalette::Base);
+    // A display window's cells are parted by one-pixel grid lines on their right and bottom.
+    const QRect inner = style_ == Style::Window ? rect.adjusted(0, 0, -1, -1) : rect;
     try {
         const int n = CellCameraAt(row, col);
-        if (n < 1) {
-            painter.fillRect(rect, window);
-            return;
-        }
-        DrawCamera(painter, n, CameraPicture(n), rect);
+        if (n < 1)
+            painter.fillRect(inner, window);
+        else
+            DrawCamera(painter, n, CameraPicture(n), inner);
     } catch (...) {
-        painter.fillRect(rect, window);
+        painter.fillRect(inner, window);
+    }
+    if (style_ == Style::Window) {
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
 }
 

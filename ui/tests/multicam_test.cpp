@@ -163,6 +163,14 @@ TEST_F(MultiCamTest, CellsKeepTheLastPictureAtTheSmallestCoveringScaleCaptionOnA
     window->ShowCameraFrame(Frame(1, Solid(640, 480, Qt::blue)), false, 0, false);
     EXPECT_TRUE(Near(Centre(grid.CameraPicture(1)), Qt::red));
     EXPECT_TRUE(Near(Centre(grid.CameraPicture(2)), Qt::blue));
+    // Painted: each picture fills its cell, cameras 3 and 4 do not exist, grid lines between.
+    const QImage painted = grid.viewport()->grab().toImage();
+    EXPECT_TRUE(Near(painted.pixelColor(grid.CellRect(0, 0).center()), Qt::red));
+    EXPECT_TRUE(Near(painted.pixelColor(grid.CellRect(1, 0).center()), Qt::blue));
+    EXPECT_EQ(painted.pixel(grid.CellRect(1, 1).center()),
+              grid.palette().color(QPalette::Base).rgb());
+    EXPECT_EQ(painted.pixel(grid.CellRect(0, 0).right(), 10),
+              grid.palette().color(QPalette::Mid).rgb());
 
     // Captions on: the cell's picture carries it, the shared decode does not.
     tcaptionsettingsrec captions;
