@@ -40,6 +40,15 @@ class AlarmStationTest : public vdl::testing::TempHome {
         return *station_;
     }
 
+    // The options of a whole main window over this fixture's home and idle cameras.
+    StationOptions WindowOptions() {
+        StationOptions o;
+        o.program_folder = Home();
+        o.factory = IdleFactory();
+        o.alarm_sound = &sound_;
+        return o;
+    }
+
     // The operator password "kala" and the administrator password "hauki" in force.
     static void UsePasswords(vdl::engine::tmaincontext& c, bool admin_too) {
         c.Extra1.SetUseOperatorPassword(true);

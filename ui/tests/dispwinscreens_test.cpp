@@ -10,6 +10,7 @@
 #include "ui/liveview/decodedframes.h"
 #include "ui/multicam/displaywindows.h"
 #include "ui/multicam/monitors.h"
+#include "ui/tests/multicamkit.h"
 #include "ui/tests/uicamerafixture.h"
 
 namespace {
@@ -18,12 +19,7 @@ using namespace vdl::engine;
 
 constexpr const char* kExpectScreens = "VDL_EXPECT_SCREENS";
 
-// The slots with the given window, the rest empty.
-DisplayWindowSlots In(int slot, const DisplayWindowLayout& w) {
-    DisplayWindowSlots slots_in;
-    slots_in[static_cast<std::size_t>(slot - 1)] = w;
-    return slots_in;
-}
+using vdl::ui::testkit::In;
 
 class DisplayWindowScreens : public vdl::ui::testing::CameraFixture {
   protected:

@@ -15,6 +15,7 @@
 #include "ui/multicam/multicampage.h"
 #include "ui/passwordgates.h"
 #include "ui/startuprules.h"
+#include "ui/tests/multicamkit.h"
 #include "ui/tests/uicamerafixture.h"
 
 namespace {
@@ -28,17 +29,7 @@ using vdl::ui::MultiCamPage;
 using vdl::ui::testing::Frame;
 using vdl::ui::testing::Solid;
 
-// The slots with the given windows, the rest empty.
-DisplayWindowSlots In(int slot, const DisplayWindowLayout& w) {
-    DisplayWindowSlots slots_in;
-    slots_in[static_cast<std::size_t>(slot - 1)] = w;
-    return slots_in;
-}
-DisplayWindowSlots In(const std::vector<std::pair<int, DisplayWindowLayout>>& windows) {
-    DisplayWindowSlots slots_in;
-    for (const auto& [slot, w] : windows) slots_in[static_cast<std::size_t>(slot - 1)] = w;
-    return slots_in;
-}
+using vdl::ui::testkit::In;
 
 std::vector<int> Shown(const MultiCamGrid& grid) {
     std::vector<int> out;

@@ -10,29 +10,16 @@
 #include "engine/settings/tregconfig.h"
 #include "ui/startuprules.h"
 #include "ui/tests/alarmstationfixture.h"
+#include "ui/tests/multicamkit.h"
 #include "ui/tsupamain.h"
 
 namespace {
 
 using namespace vdl::engine;
 
-// The slots with the given window, the rest empty.
-DisplayWindowSlots In(int slot, const DisplayWindowLayout& w) {
-    DisplayWindowSlots slots_in;
-    slots_in[static_cast<std::size_t>(slot - 1)] = w;
-    return slots_in;
-}
+using vdl::ui::testkit::In;
 
-class MultiCamStationTest : public vdl::ui::testkit::AlarmStationTest {
-  protected:
-    vdl::ui::StationOptions WindowOptions() {
-        vdl::ui::StationOptions o;
-        o.program_folder = Home();
-        o.factory = vdl::ui::testkit::IdleFactory();
-        o.alarm_sound = &sound_;
-        return o;
-    }
-};
+using MultiCamStationTest = vdl::ui::testkit::AlarmStationTest;
 
 // Stored: rotation on every 9 s, the page "Monikam." open, a 3 x 1 grid, one display window,
 // and the operator password in force. The start-up asks no password, opens the page with
