@@ -17,9 +17,9 @@
 #include <QPainter>
 
 #include "bench/benchmain.h"
+#include "bench/jpegframe.h"
 #include "engine/manager/twebcammanager.h"
 #include "engine/manager/webcamsdef.h"
-#include "platform/jpeg.h"
 #include "platform/thread/mainthread.h"
 #include "testing/idlethread.h"
 #include "ui/grid/cameragrid.h"
@@ -37,12 +37,7 @@ std::vector<engine::CameraFrame> Frames(int index, int count) {
         QImage image(1920, 1080, QImage::Format_BGR888);
         image.fill(QColor(40 + i * 20, 90, 160));
         QPainter(&image).fillRect(100 * i, 200, 300, 300, Qt::white);
-        engine::CameraFrame f;
-        f.index = index;
-        f.bytes =
-            std::make_shared<const std::vector<std::uint8_t>>(platform::EncodeJpeg(image, 85));
-        f.picture = platform::DecodeJpeg(*f.bytes, 4);
-        frames.push_back(std::move(f));
+        frames.push_back(bench::JpegFrame(index, image));
     }
     return frames;
 }

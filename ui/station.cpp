@@ -62,8 +62,6 @@ std::vector<std::string> Station::AbsentStartupSteps() {
         "current picture and recordings browser back end (recordings tab)",
         "recordings tab file kinds and browser events (recordings tab)",
         "recordings check boxes (recordings tab)",
-        "multi-camera rotation and grid layout (multi-camera tab)",
-        "display windows in stage two",
     };
 }
 
@@ -281,6 +279,7 @@ StepList Station::InitSteps() {
         view_.ApplyPlacement({context_.CameraFolder.WindowState(), context_.Config.WindowWidth(),
                               context_.Config.WindowHeight(),
                               context_.Config.ThumbnailPanelWidth()});
+        if (multicam_) multicam_->ShowMultiCameraTab(context_.Extra1.MultiCameraTab());
     });
     s.Add("camera-folder", StepPolicy::Ignored, "", [this] { ChooseCameraFolder(); });
     s.Add("camera-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateCameraManager(); });
@@ -332,10 +331,18 @@ StepList Station::InitSteps() {
             LogIgnored(e.what());
         }
     });
+    s.Add("multicam-rotation", StepPolicy::Fatal, "", [this] {
+        // The rotation box's click handler passes the operator gate; no password is asked
+        // before the window is there, as in stage two.
+        PasswordGates::Suspension no_operator_gate(gates_);
+        if (multicam_)
+            multicam_->ApplyRotationSetting(I32At(context_.BackupSettings, kBackupRotation));
+    });
     s.Add("multicam-grid", StepPolicy::Fatal, "", [this] {
         const GridSize size = MultiCamGridSize(context_.RemoteSettings);
         context_.MultiCamRows = size.rows;
         context_.MultiCamCols = size.cols;
+        if (multicam_) multicam_->ApplyMultiCamGrid(size.rows, size.cols);
     });
     s.Add("remote-access", StepPolicy::Ignored, "", [this] { StartRemoteAccess(); });
     // Where the desktop has no tray the station simply has no icon.

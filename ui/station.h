@@ -33,6 +33,7 @@
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
 #include "ui/cmdswitches.h"
+#include "ui/multicam/multicamside.h"
 #include "ui/passwordgates.h"
 #include "ui/printing/printcommands.h"
 #include "ui/prompter.h"
@@ -153,6 +154,8 @@ class Station {
     // released by the close.
     std::function<void()> OpenQuickBarAtStart;
     std::function<void()> ReleaseQuickBarAtClose;
+    // The multi-camera page and the display windows; without them their steps do nothing.
+    void SetMultiCamSide(MultiCamSide* side) { multicam_ = side; }
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 
@@ -212,6 +215,7 @@ class Station {
     std::unique_ptr<StationDisk> disk_;
     StationVersion version_{context_, prompter_};
     bool close_by_operator_ = true;
+    MultiCamSide* multicam_ = nullptr;
     bool terminate_requested_ = false;
     std::vector<std::string> trace_;
 };

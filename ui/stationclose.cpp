@@ -49,13 +49,18 @@ void Station::WriteRecords() {
     trace_.push_back("write-records");
     guarded("CONFIG", [&] { r.WriteConfig(context_.Config); });
     guarded("EXTRA", [&] { r.WriteExtra(context_.CameraFolder); });
+    if (multicam_)
+        guarded("DISPWINS", [&] { r.WriteDisplayWindows(multicam_->SaveDisplayWindows()); });
     guarded("FTPSETTINGS", [&] { r.WriteFtpSettings(context_.FtpSettings); });
     guarded("RACSETTINGS", [&] {
         StoreMultiCamGridSize(context_.RemoteSettings,
                               {context_.MultiCamRows, context_.MultiCamCols});
         r.WriteRacSettings(context_.RemoteSettings);
     });
-    guarded("EXTRA1", [&] { r.WriteExtra1(context_.Extra1); });
+    guarded("EXTRA1", [&] {
+        if (multicam_) context_.Extra1.SetMultiCameraTab(multicam_->MultiCameraTabActive());
+        r.WriteExtra1(context_.Extra1);
+    });
     guarded("DISKMAN", [&] { r.WriteDiskman(context_.DiskManSettings); });
 }
 
@@ -131,6 +136,10 @@ void Station::FormClose() {
     regconfig_.reset();
     if (context_.Extra1.QuickBarOpen() && ReleaseQuickBarAtClose)
         vdl::platform::GuardCommand(ReleaseQuickBarAtClose, IgnoredErrorSink());
+    // Stored above; their own close would ask the operator's password again.
+    if (multicam_)
+        vdl::platform::GuardCommand([this] { multicam_->CloseDisplayWindows(); },
+                                    IgnoredErrorSink());
     // A page still open goes to the printer rather than being lost.
     if (printer_) vdl::platform::GuardCommand([this] { printer_->EndJob(); }, IgnoredErrorSink());
     FreeAtClose();

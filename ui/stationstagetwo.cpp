@@ -72,6 +72,16 @@ void Station::Timer3Timer() {
             }
         });
     }
+    if (multicam_ && regconfig_) {
+        vdl::platform::GuardCommand(
+            [this] {
+                trace_.push_back("restore-display-windows");
+                vdl::engine::DispWinsImage windows;
+                regconfig_->ReadDisplayWindows(windows);
+                multicam_->RestoreDisplayWindows(windows);
+            },
+            IgnoredErrorSink());
+    }
     if (supervision_) {
         trace_.push_back("kick");
         supervision_->SetKickEnabled(true);

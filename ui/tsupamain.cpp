@@ -49,9 +49,6 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     BuildCentre();
     BuildSmallCommands();
     alarm_schedule_ = new Talarm_schedule(station_.ProgramFolder(), station_.StationPrompter(), this);
-    resizetimer_.setObjectName(QStringLiteral("resizetimer"));
-    resizetimer_.setSingleShot(true);
-    resizetimer_.setInterval(400);
     station_.Timer3().setObjectName(QStringLiteral("Timer3"));
     station_.JoystickTimer = [this](bool on) {
         if (ptz_) ptz_->StartJoystickTimer(on);
@@ -60,10 +57,14 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     station_.DiskStatus = [this](const std::string& text) {
         if (StatusLabel_) StatusLabel_->setText(QString::fromStdString(text));
     };
+    station_.SetMultiCamSide(this);
     station_.FormCreate();
 }
 
 Tsupamain::~Tsupamain() {
+    // The station, freed after this window's members, still reports camera states while its
+    // cameras stop: the display windows go first and are seen gone.
+    display_windows_.reset();
     // The quick bar is a window of its own; it goes with the main window, unsaved.
     delete quickbar_.data();
     // The manager outlives this window's members: nothing it does while it goes reaches here.
@@ -322,6 +323,12 @@ void Tsupamain::BuildCentre() {
     auto* picture = new QWidget;
     picture->setObjectName(QStringLiteral("TabSheet11"));
     PageControl2_->addTab(picture, QStringLiteral("Kuva"));
+    TabSheet1_ = new QWidget;
+    TabSheet1_->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl2_->addTab(TabSheet1_, QStringLiteral("Monikam."));
+    shown_page_ = picture;
+    connect(PageControl2_, &QTabWidget::currentChanged, this,
+            [this](int index) { PageControl2Change(index); });
     setCentralWidget(splitter);
 
     Label27_ = new QLabel(this);
@@ -398,6 +405,8 @@ void Tsupamain::RefreshStatus() {
 
 void Tsupamain::RefreshGrids() {
     if (DrawGrid11_) DrawGrid11_->viewport()->update();
+    if (multicam_page_) multicam_page_->Grid().InvalidateAll();
+    if (display_windows_) display_windows_->InvalidateAll();
 }
 
 void Tsupamain::ClearLiveView() {
@@ -405,7 +414,7 @@ void Tsupamain::ClearLiveView() {
 }
 
 void Tsupamain::StartResizeTimer() {
-    resizetimer_.start();
+    if (resizetimer_) resizetimer_->Start();
 }
 
 void Tsupamain::ShowLogOffControls(bool visible) {
@@ -571,9 +580,9 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     router_ = std::make_unique<LiveFrameRouter>(context, manager);
     router_->SetLiveView(live_view_);
     router_->SetCameraGrid(DrawGrid11_);
-    connect(&resizetimer_, &QTimer::timeout, this, [this] {
-        if (DrawGrid11_) DrawGrid11_->FitColumns();
-    });
+    resizetimer_ = std::make_unique<ResizeTimer>(live_view_, DrawGrid11_);
+    resizetimer_->ThumbnailPanelWidth = [this] { return ThumbnailPanel_->width(); };
+    BuildMultiCamPage(manager);
 
     editors_->Commands().SetManager(&manager);
     trip_analysis_->Command().SetManager(&manager);
@@ -611,8 +620,10 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     ptz_->SetPatrolButton(&Panel9_->PatrolButton());
 }
 
-void Tsupamain::CameraStateChanged(int, int) {
+void Tsupamain::CameraStateChanged(int index, int) {
     RefreshStatus();
+    if (multicam_page_) multicam_page_->Grid().InvalidateCamera(index + 1);
+    if (display_windows_) display_windows_->InvalidateCamera(index + 1);
 }
 
 }  // namespace vdl::ui

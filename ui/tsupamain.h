@@ -26,6 +26,10 @@
 #include "ui/liveview/liveview.h"
 #include "ui/liveview/statuspanel.h"
 #include "ui/mainalarmwindow.h"
+#include "ui/liveview/resizetimer.h"
+#include "ui/multicam/displaywindows.h"
+#include "ui/multicam/multicampage.h"
+#include "ui/multicam/multicamside.h"
 #include "ui/motion/managermotioncameras.h"
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
@@ -50,7 +54,8 @@ namespace vdl::ui {
 
 class Tsupamain final : public QMainWindow,
                         public StationView,
-                        public vdl::engine::CameraManagerView {
+                        public vdl::engine::CameraManagerView,
+                        public MultiCamSide {
     Q_OBJECT
 
   public:
@@ -115,6 +120,30 @@ class Tsupamain final : public QMainWindow,
     // Set by the windows that own these commands; each may stay empty.
     std::function<void()> CameraBarClosedHook;
     std::function<void()> EditCameraHook;
+    // ---- Multi-camera page and display windows (tsupamain_multicam.cpp) -----------------
+    // Both null until the camera manager exists.
+    MultiCamPage* MultiCam() { return multicam_page_; }
+    DisplayWindows* DisplayWindowSlots() { return display_windows_.get(); }
+    // All cells empty; cells in reading order 1, 2, 3, ... Both repaint.
+    void ClearMultiCamGrid();
+    void FillMultiCamGrid();
+    // The page of PageControl2 now shown: behind the operator gate (a refusal goes back to
+    // the page shown before); the multi-camera page lays its cells out on entry.
+    void PageControl2Change(int index);
+    // Told whenever its page is shown (true) or left (false).
+    void SetPageActivation(QWidget* page, std::function<void(bool shown)> hook);
+    std::optional<MainPage> VisiblePage() const;
+    // "Uusi Näyttöikkuna...".
+    void NewDisplayWindow1Click();
+
+    // ---- MultiCamSide ----------------------------------------------------------------------
+    void ShowMultiCameraTab(bool on) override;
+    bool MultiCameraTabActive() const override;
+    void ApplyRotationSetting(int stored) override;
+    void ApplyMultiCamGrid(int rows, int cols) override;
+    void RestoreDisplayWindows(const vdl::engine::DispWinsImage& image) override;
+    vdl::engine::DispWinsImage SaveDisplayWindows() const override;
+    void CloseDisplayWindows() override;
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -196,6 +225,8 @@ class Tsupamain final : public QMainWindow,
     void BuildSmallCommands();
     void CreateTray();
     void RunJoinMail(vdl::engine::MailingListKind kind);
+    void BuildMultiCamPage(vdl::engine::twebcammanager& manager);
+    void BuildDisplayWindowCommands();
 
     // Before the station, which hands it to the alarm manager it creates.
     MainAlarmWindow alarm_window_;
@@ -225,7 +256,8 @@ class Tsupamain final : public QMainWindow,
     QAction* Enabled1_ = nullptr;
     QAction* Disabled1_ = nullptr;
     QLabel* waitform_ = nullptr;
-    QTimer resizetimer_;
+    // Made with the views; lays them out once after the window or a panel changed size.
+    std::unique_ptr<ResizeTimer> resizetimer_;
     // The views of the cameras, made once the camera manager exists.
     LiveView* live_view_ = nullptr;
     CameraGrid* DrawGrid11_ = nullptr;
@@ -260,6 +292,14 @@ class Tsupamain final : public QMainWindow,
     std::vector<std::pair<QAction*, std::function<bool()>>> gated_actions_;
     std::function<void(CameraGrid&)> select_webcam_;
     std::function<std::optional<std::pair<int, int>>()> thumbnail_size_;
+    // "Monikam." (TabSheet1; its page is made with the views) and the display windows.
+    QWidget* TabSheet1_ = nullptr;
+    MultiCamPage* multicam_page_ = nullptr;
+    std::unique_ptr<DisplayWindows> display_windows_;
+    QAction* NewDisplayWindow1_ = nullptr;
+    QWidget* shown_page_ = nullptr;
+    bool page_change_quiet_ = false;
+    std::vector<std::pair<QWidget*, std::function<void(bool)>>> page_activation_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
     // The tray icon and the small windows, each made on first use.

@@ -24,6 +24,9 @@ void LiveFrameRouter::Deliver(const vdl::engine::CameraFrame& frame) {
     const int n = frame.index + 1;
     const bool current = n == context_.CurrentCamera.load();
     const std::optional<MainPage> page = VisiblePage ? VisiblePage() : MainPage::Picture;
+    const int skip = SkipCount ? SkipCount() : 0;
+    const bool skip_current = SkipCurrent && SkipCurrent();
+    if (DisplayWindowsFrame) DisplayWindowsFrame(frame, current, skip, skip_current);
 
     if (page == MainPage::Picture && current && live_) {
         if (auto* camera = manager_.CameraByIndex(n)) {
@@ -42,12 +45,12 @@ void LiveFrameRouter::Deliver(const vdl::engine::CameraFrame& frame) {
             live_->MotionGauge(frame.no_motion, frame.motion_level);
         }
     } else if (page == MainPage::MultiCamera) {
-        const int skip = SkipCount ? SkipCount() : 0;
-        const bool skip_current = SkipCurrent && SkipCurrent();
         if (!skips_.Pass(frame.index, current, skip, skip_current)) return;
+        if (MultiCamFrame) MultiCamFrame(frame);
     }
 
     if (grid_ && thumbnails_.Due(frame.index, clock_.Monotonic())) grid_->InvalidateThumbnail(n);
+    if (QuickBarFrame) QuickBarFrame(frame);
 }
 
 }  // namespace vdl::ui

@@ -34,6 +34,15 @@ class LiveFrameRouter {
     // The multi-camera page's skip count and whether it applies to the current camera too.
     std::function<int()> SkipCount;
     std::function<bool()> SkipCurrent;
+    // Every open display window, before the page rules; each window applies the skip count
+    // with counters of its own.
+    std::function<void(const vdl::engine::CameraFrame&, bool current, int skip_count,
+                       bool skip_current)>
+        DisplayWindowsFrame;
+    // The multi-camera page's cells of the camera, for a frame the page's skip lets through.
+    std::function<void(const vdl::engine::CameraFrame&)> MultiCamFrame;
+    // The quick bar's button of the camera, last (for every frame that is not skipped).
+    std::function<void(const vdl::engine::CameraFrame&)> QuickBarFrame;
     // "Korosta Liike": frame the changed cells on the live picture.
     bool ShowMotion = false;
 

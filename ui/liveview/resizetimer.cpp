@@ -35,6 +35,7 @@ void ResizeTimer::resizetimerTimer() {
         if (page == MainPage::Picture && live_ && !live_->CurrentPicture().image.isNull()) {
             live_->Redisplay();
         }
+        if (page == MainPage::MultiCamera && MultiCamLayout) MultiCamLayout();
         timer_.stop();
         if (grid_) grid_->FitColumns();
     } catch (...) {

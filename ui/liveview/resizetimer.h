@@ -22,6 +22,8 @@ class ResizeTimer : public QObject {
     ResizeTimer(LiveView* live, CameraGrid* grid, QObject* parent = nullptr);
 
     std::function<std::optional<MainPage>()> VisiblePage;
+    // The multi-camera page's cell layout, run while that page is shown.
+    std::function<void()> MultiCamLayout;
     // The thumbnail panel's width (the grid's own width when unset).
     std::function<int()> ThumbnailPanelWidth;
 
