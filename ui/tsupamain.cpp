@@ -58,6 +58,7 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
         if (StatusLabel_) StatusLabel_->setText(QString::fromStdString(text));
     };
     station_.SetMultiCamSide(this);
+    ConnectCommandWindows();
     station_.FormCreate();
 }
 
@@ -516,7 +517,6 @@ int Tsupamain::MeasureColourDepth() const {
 
 void Tsupamain::FrameArrived(const vdl::engine::CameraFrame& frame) {
     if (router_) router_->FrameArrived(frame);
-    if (quickbar_) quickbar_->UpdateCamera(frame.index + 1);
 }
 
 void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
@@ -583,6 +583,7 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     resizetimer_ = std::make_unique<ResizeTimer>(live_view_, DrawGrid11_);
     resizetimer_->ThumbnailPanelWidth = [this] { return ThumbnailPanel_->width(); };
     BuildMultiCamPage(manager);
+    ConnectFrameWindows();
 
     editors_->Commands().SetManager(&manager);
     trip_analysis_->Command().SetManager(&manager);

@@ -226,6 +226,10 @@ class Tsupamain final : public QMainWindow,
     void CreateTray();
     void RunJoinMail(vdl::engine::MailingListKind kind);
     void BuildMultiCamPage(vdl::engine::twebcammanager& manager);
+    // tsupamain_wiring.cpp: the windows of other commands behind each command's hooks, made at
+    // construction, and the frame router's later consumers, once the views exist.
+    void ConnectCommandWindows();
+    void ConnectFrameWindows();
     void BuildDisplayWindowCommands();
 
     // Before the station, which hands it to the alarm manager it creates.

@@ -86,6 +86,7 @@ TEST_F(CameraListWindowTest, StageTwoOnAnEmptyHomeOffersTheEditor) {
 // entries and the tool button are hidden.
 TEST_F(CameraListWindowTest, WithoutTheEditorNothingOffersIt) {
     Tsupamain window(WindowOptions(), prompter_);
+    window.SetCameraEditor({}, {});
     ASSERT_TRUE(window.InitSystem());
     window.station().Timer3Timer();
     EXPECT_TRUE(prompter_.Texts("ask").empty());
