@@ -25,6 +25,10 @@
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
 #include "ui/player/tmjpegplayer.h"
+#include "ui/preferences/preferencescommand.h"
+#include "ui/preferences/tpreferences.h"
+#include "ui/preferences/tproxysetup.h"
+#include "ui/preferences/tselthumbsize.h"
 #include "ui/prompter.h"
 #include "ui/schedules/talarm_schedule.h"
 #include "ui/schedules/tpatrol_schedule_edit.h"
@@ -53,6 +57,13 @@ class Tsupamain final : public QMainWindow, public StationView {
     void WirePlayerTools(Tmjpegplayer& player);
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
+    // The settings commands (tsupamain_preferences.cpp): "Asetukset...", "Tekstit kuvissa...",
+    // "Proxyasetukset...", a click on the motion gauge and the grid's "Muuta pikkukuvan kokoa".
+    void Preferences1Click();
+    void Captions1Click();
+    void ProxySetup1Click();
+    void MMLEDGauge5Click();
+    void SelectThumbnailSize1Click();
 
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
@@ -92,6 +103,8 @@ class Tsupamain final : public QMainWindow, public StationView {
     void BuildMenus();
     void BuildPrintCommands(QMenu* file, Prompter& prompter);
     void AddMjpegAviCommand(QMenu* menu);
+    void BuildPreferenceCommands(QMenu* settings);
+    PreferencesCommand& Preferences();
     void BuildToolBars();
     void BuildCentre();
     void BuildAlarmCommands();
@@ -153,6 +166,11 @@ class Tsupamain final : public QMainWindow, public StationView {
     QPointer<Tmjpegplayer> player_;
     // "Kuvan parannus", shared by the live view and the player.
     Timageproc* imageproc_ = nullptr;
+    // The preferences, proxy and thumbnail-size dialogs, made on first use, and their commands.
+    TPreferences* preferences_ = nullptr;
+    Tproxysetup* proxysetup_ = nullptr;
+    Tselthumbsize* selthumbsize_ = nullptr;
+    std::unique_ptr<PreferencesCommand> preferences_command_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };
