@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/prompter.h"
+#include "ui/regkeyini.h"
 
 namespace vdl::ui {
 
@@ -23,11 +24,5 @@ std::string CopyReport(const std::vector<std::string>& failed);
 // Asks whether to copy; on Yes copies from the user root to the machine root and reports how it
 // went (also when the machine root cannot be written at all).
 void OfferRegistryCopy(Prompter& prompter);
-
-// The ini text with regkeyroot set to "machine" or "user": other sections, keys and lines are
-// kept; a missing section or key is added.
-std::string WithRegistryRootChoice(const std::string& ini, bool machine);
-// Rewrites the ini file whole (never half written); raises VdlError when it cannot.
-void WriteRegistryRootChoice(const std::filesystem::path& ini_file, bool machine);
 
 }  // namespace vdl::ui
