@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
+
+#include "ui/preferences/captionpreview.h"
+#include "ui/preferences/tfontdialog.h"
 
 namespace vdl::ui {
 
@@ -40,16 +42,6 @@ QString StartPath(const FileChoice& choice) {
 std::optional<std::string> PathOf(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return QFileInfo(path).absoluteFilePath().toStdString();
-}
-
-QColor ColourOf(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-std::uint32_t BgrOf(const QColor& c) {
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
-           (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
 }  // namespace
@@ -124,30 +116,16 @@ std::optional<int> QtPrompter::ChooseFromList(const std::string& title,
 
 std::optional<FontChoice> QtPrompter::ChooseFont(const std::string& title,
                                                  const FontChoice& start) {
-    QFont font(Q(start.name), start.size);
-    font.setBold((start.style & kFontBold) != 0);
-    font.setItalic((start.style & kFontItalic) != 0);
-    font.setUnderline((start.style & kFontUnderline) != 0);
-    font.setStrikeOut((start.style & kFontStrikeOut) != 0);
-    bool ok = false;
-    const QFont picked = QFontDialog::getFont(&ok, font, parent_, Q(title));
-    if (!ok) return std::nullopt;
-    FontChoice out;
-    out.name = picked.family().toStdString();
-    out.size = picked.pointSize() > 0 ? picked.pointSize() : start.size;
-    out.style = (picked.bold() ? kFontBold : 0) | (picked.italic() ? kFontItalic : 0) |
-                (picked.underline() ? kFontUnderline : 0) |
-                (picked.strikeOut() ? kFontStrikeOut : 0);
-    // Qt's font dialog has no colour: the one chosen before is kept.
-    out.colour = start.colour;
-    return out;
+    // Our own dialog: Qt's font dialog has no colour.
+    Tfontdialog dialog(parent_);
+    return dialog.Execute(title, start);
 }
 
 std::optional<std::uint32_t> QtPrompter::ChooseColour(const std::string& title,
                                                       std::uint32_t start) {
-    const QColor picked = QColorDialog::getColor(ColourOf(start), parent_, Q(title));
+    const QColor picked = QColorDialog::getColor(ColourOfBgr(start), parent_, Q(title));
     if (!picked.isValid()) return std::nullopt;
-    return BgrOf(picked);
+    return BgrOfColour(picked);
 }
 
 }  // namespace vdl::ui

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace vdl::ui {
 
@@ -47,6 +51,52 @@ vdl::platform::RegistryRoot ReadRegistryRootChoice(const std::filesystem::path& 
                                                    : vdl::platform::RegistryRoot::User;
     }
     return vdl::platform::RegistryRoot::User;
+}
+
+std::string WithRegistryRootChoice(const std::string& ini, bool machine) {
+    const std::string line = std::string("regkeyroot=") + (machine ? "machine" : "user");
+    std::istringstream in(ini);
+    std::string out;
+    std::string l;
+    bool in_section = false;
+    bool section_seen = false;
+    bool done = false;
+    const auto close_section = [&] {
+        if (in_section && !done) {
+            out += line + "\r\n";
+            done = true;
+        }
+    };
+    while (std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        const std::string_view t = Trim(l);
+        if (t.starts_with('[')) {
+            close_section();
+            const auto end = t.find(']');
+            in_section = end != std::string_view::npos && SameName(Trim(t.substr(1, end - 1)), "regkey");
+            section_seen = section_seen || in_section;
+        } else if (in_section && !done) {
+            const auto eq = t.find('=');
+            if (eq != std::string_view::npos && SameName(Trim(t.substr(0, eq)), "regkeyroot")) {
+                out += line + "\r\n";
+                done = true;
+                continue;
+            }
+        }
+        out += l + "\r\n";
+    }
+    close_section();
+    if (!section_seen) out += "[regkey]\r\n" + line + "\r\n";
+    return out;
+}
+
+void WriteRegistryRootChoice(const std::filesystem::path& ini_file, bool machine) {
+    std::string old;
+    if (std::ifstream in{ini_file, std::ios::binary})
+        old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string text = WithRegistryRootChoice(old, machine);
+    vdl::platform::AtomicReplace(
+        ini_file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace vdl::ui

@@ -5,6 +5,7 @@
 
 #include "alarms/manager/qtalarmsound.h"
 #include "alarms/motionsettingsstore.h"
+#include "engine/preferences/captionsettingsfile.h"
 #include "engine/helpers/pathtext.h"
 #include "platform/thread/td5thread.h"
 #include "platform/clock.h"
@@ -190,16 +191,8 @@ void Station::FreeAlarmManager() {
 }
 
 void Station::ReadCaptions() {
-    vdl::engine::tcaptionsettingsrec rec;
-    try {
-        std::ifstream in(Home("globcap.dat"), std::ios::binary);
-        std::array<char, rec.bytes.size()> buffer{};
-        if (in && in.read(buffer.data(), buffer.size()))
-            std::memcpy(rec.bytes.data(), buffer.data(), buffer.size());
-    } catch (...) {
-        rec.Clear();
-    }
-    context_.CaptionSettings.Set(rec);
+    context_.CaptionSettings.Set(
+        vdl::engine::LoadCaptionSettings(Home(vdl::engine::kCaptionSettingsFile)));
 }
 
 void Station::CreatePrinter() {

@@ -139,6 +139,7 @@ void Tsupamain::BuildMenus() {
                });
     AddCommand(settings, "FTPSettings1", QStringLiteral("FTP -asetukset..."),
                [this] { editors_->Commands().FTPSettings1Click(); });
+    BuildPreferenceCommands(settings);
     cams->addSeparator();
     AddCommand(cams, "EditMotionDetectionMask1",
                QStringLiteral("Muokkaa liiketunnistusmaskia nykyiselle kameralle..."),
@@ -602,6 +603,8 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
             live_view_->Gauge().SetMarks(mark, mark);
             live_view_->Gauge().update();
         });
+    connect(&live_view_->Gauge(), &LedGauge::clicked, this,
+            [this] { station_.RunCommand([this] { MMLEDGauge5Click(); }); });
 
     PtzControls::Hooks ptz_hooks;
     ptz_hooks.operator_gate = gate;

@@ -34,6 +34,10 @@
 #include "ui/motion/motionsettingscommand.h"
 #include "ui/motion/motionsettingswindow.h"
 #include "ui/player/tmjpegplayer.h"
+#include "ui/preferences/preferencescommand.h"
+#include "ui/preferences/tpreferences.h"
+#include "ui/preferences/tproxysetup.h"
+#include "ui/preferences/tselthumbsize.h"
 #include "ui/prompter.h"
 #include "ui/schedules/talarm_schedule.h"
 #include "ui/schedules/tpatrol_schedule_edit.h"
@@ -76,6 +80,13 @@ class Tsupamain final : public QMainWindow,
     void WirePlayerTools(Tmjpegplayer& player);
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
+    // The settings commands (tsupamain_preferences.cpp): "Asetukset...", "Tekstit kuvissa...",
+    // "Proxyasetukset...", a click on the motion gauge and the grid's "Muuta pikkukuvan kokoa".
+    void Preferences1Click();
+    void Captions1Click();
+    void ProxySetup1Click();
+    void MMLEDGauge5Click();
+    void SelectThumbnailSize1Click();
 
     // ---- Tray, help, about, version check and the small dialogs (tsupamain_small.cpp) -------
     // Tip and image of the tray icon for the running cameras (nothing without an icon).
@@ -205,6 +216,8 @@ class Tsupamain final : public QMainWindow,
     void BuildMenus();
     void BuildPrintCommands(QMenu* file, Prompter& prompter);
     void AddMjpegAviCommand(QMenu* menu);
+    void BuildPreferenceCommands(QMenu* settings);
+    PreferencesCommand& Preferences();
     void BuildToolBars();
     // tsupamain_cameralist.cpp: the camera-list commands in "&Kamerat" and "&Tiedosto", the
     // tool button "Muokkaa kameraa", the grid menu thumbpopup and its twin entries in "&Näytä".
@@ -304,6 +317,11 @@ class Tsupamain final : public QMainWindow,
     QWidget* shown_page_ = nullptr;
     bool page_change_quiet_ = false;
     std::vector<std::pair<QWidget*, std::function<void(bool)>>> page_activation_;
+    // The preferences, proxy and thumbnail-size dialogs, made on first use, and their commands.
+    TPreferences* preferences_ = nullptr;
+    Tproxysetup* proxysetup_ = nullptr;
+    Tselthumbsize* selthumbsize_ = nullptr;
+    std::unique_ptr<PreferencesCommand> preferences_command_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
     // The tray icon and the small windows, each made on first use.

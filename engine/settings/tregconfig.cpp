@@ -171,18 +171,28 @@ std::string tregconfig::UnscrambleText(std::string_view text) {
     return Cp1252ToUtf8(UnscrambleBytes(Utf8ToCp1252(text)));
 }
 
-void tregconfig::CopyRegistrySettings(RegistryRoot from, RegistryRoot to) {
+std::vector<std::string> tregconfig::CopyRegistrySettings(RegistryRoot from, RegistryRoot to) {
     const RegistryKey source(from, kSettingsKeyPath, false);
     RegistryKey target(to, kSettingsKeyPath, true);
+    const std::vector<std::string> present = source.ValueNames();
+    std::vector<std::string> failed;
     for (const char* name : kCopiedValues) {
+        // A value the source never had is nothing to copy; one it has but that cannot be read
+        // (too long, not binary, damaged) or written is a failure the caller names.
+        if (std::find(present.begin(), present.end(), name) == present.end()) continue;
         auto value = source.ReadBinary(name, kCopyLimit);
-        if (!value) continue;
+        if (!value) {
+            failed.emplace_back(name);
+            continue;
+        }
         try {
             target.WriteBinary(name, *value);
         } catch (const vdl::platform::VdlError&) {
             // One value that cannot be written does not stop the others.
+            failed.emplace_back(name);
         }
     }
+    return failed;
 }
 
 }  // namespace vdl::engine

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/settings/tconfigrec.h"
 #include "engine/settings/tdiskmanrec.h"
@@ -110,9 +111,10 @@ class tregconfig {
 
     // Copies the settings records from one root to the other: BACKUP_SETTINGS, CONFIG,
     // DISKMAN, EXTRA, EXTRA1, FTPSETTINGS, RACSETTINGS and GALMSET, each as stored (up to
-    // 65000 bytes). A value that cannot be read or written is skipped. Raises "Rekisteriavaimen
-    // avaus epäonnistui" when the source key is missing or the target cannot be created.
-    static void CopyRegistrySettings(vdl::platform::RegistryRoot from,
+    // 65000 bytes). A value that cannot be read or written is skipped and named in the answer
+    // (empty when every value the source holds was copied). Raises "Rekisteriavaimen avaus
+    // epäonnistui" when the source key is missing or the target cannot be created.
+    static std::vector<std::string> CopyRegistrySettings(vdl::platform::RegistryRoot from,
                                      vdl::platform::RegistryRoot to);
 
   private:

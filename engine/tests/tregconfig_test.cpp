@@ -307,7 +307,7 @@ TEST_F(Tregconfig, CopyTakesExactlyTheListedValuesWithTheirStoredSizes) {
     auto to = Key(RegistryRoot::Machine);
     to.WriteBinary("CONFIG", Filled(608, 0xFF));  // replaced by the copy
 
-    tregconfig::CopyRegistrySettings(RegistryRoot::User, RegistryRoot::Machine);
+    EXPECT_TRUE(tregconfig::CopyRegistrySettings(RegistryRoot::User, RegistryRoot::Machine).empty());
 
     EXPECT_EQ(to.ValueNames(),
               (std::vector<std::string>{"BACKUP_SETTINGS", "CONFIG", "DISKMAN", "EXTRA", "EXTRA1",
@@ -334,7 +334,9 @@ TEST_F(Tregconfig, CopySkipsValuesItCannotTakeAndNeedsTheSourceKey) {
     from.WriteBinary("EXTRA1", Filled(5, 3));
     from.WriteBinary("GALMSET", Filled(5, 4));
 
-    tregconfig::CopyRegistrySettings(RegistryRoot::User, RegistryRoot::Machine);
+    // The ones skipped are named, in the copy's order; values the source lacks are not.
+    EXPECT_EQ(tregconfig::CopyRegistrySettings(RegistryRoot::User, RegistryRoot::Machine),
+              (std::vector<std::string>{"CONFIG", "EXTRA", "EXTRA1"}));
     EXPECT_EQ(to.ValueNames(), (std::vector<std::string>{"DISKMAN", "GALMSET"}));
     EXPECT_EQ(to.ReadBinary("DISKMAN"), Filled(65000, 2));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace vdl::ui {
@@ -56,6 +57,11 @@ void LedGauge::paintEvent(QPaintEvent*) {
         const int x = static_cast<int>(m * w);
         p.drawLine(x, 0, x, height() - 1);
     }
+}
+
+void LedGauge::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) emit clicked();
 }
 
 }  // namespace vdl::ui

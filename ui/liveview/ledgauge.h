@@ -28,8 +28,13 @@ class LedGauge : public QWidget {
 
     QSize sizeHint() const override { return {160, 14}; }
 
+  signals:
+    // A press of the left button on the gauge.
+    void clicked();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     int max_ = 316;

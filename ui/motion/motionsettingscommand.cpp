@@ -13,7 +13,18 @@ MotionSettingsCommand::MotionSettingsCommand(
 void MotionSettingsCommand::MotionDetectionSettings1Click() {
     gates_.CheckOperatorPassword();
     gates_.CheckAdminPassword();
-    const vdl::analysis::tmotionsettingsrec record = edit_(context_.CurrentCamera.load(), true);
+    Edit(true);
+}
+
+void MotionSettingsCommand::MMLEDGauge5Click() {
+    gates_.CheckOperatorPassword();
+    context_.ShiftState = 0;
+    Edit(false);
+}
+
+void MotionSettingsCommand::Edit(bool basic) {
+    // The camera threads take the settings only as a whole new snapshot.
+    const vdl::analysis::tmotionsettingsrec record = edit_(context_.CurrentCamera.load(), basic);
     context_.MotionSettings.Set(record);
     if (set_marks_) set_marks_(4 * record.Threshold());
 }

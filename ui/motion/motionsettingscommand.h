@@ -20,8 +20,13 @@ class MotionSettingsCommand {
 
     // Raises VdlError when a gate refuses; nothing is opened or changed then.
     void MotionDetectionSettings1Click();
+    // A click on the motion gauge: the operator gate only; the remembered shift state is
+    // cleared and the window edits the settings without the basic flag.
+    void MMLEDGauge5Click();
 
   private:
+    void Edit(bool basic);
+
     vdl::engine::tmaincontext& context_;
     PasswordGates& gates_;
     std::function<vdl::analysis::tmotionsettingsrec(int, bool)> edit_;
