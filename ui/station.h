@@ -158,12 +158,6 @@ class Station {
     void SetMultiCamSide(MultiCamSide* side) { multicam_ = side; }
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
-    // The backup runner's ApplySettings and the multi-camera grid's refill; empty until those
-    // exist. The preferences call them after the dialog.
-    std::function<void()> ApplyBackupSettings;
-    std::function<void()> FillMultiCamGrid;
-    // BACKUP_SETTINGS was written by a command: the close writes it again.
-    void MarkBackupSettingsStored() { backup_settings_stored_ = true; }
 
   private:
     StepList InitSteps();

@@ -242,6 +242,8 @@ class Tsupamain final : public QMainWindow,
     // tsupamain_wiring.cpp: the windows of other commands behind each command's hooks, made at
     // construction, and the frame router's later consumers, once the views exist.
     void ConnectCommandWindows();
+    // "Valitse pienkuvan koko" over the live picture: the chosen cell size.
+    std::optional<std::pair<int, int>> AskThumbnailSize();
     void ConnectFrameWindows();
     void BuildDisplayWindowCommands();
 

@@ -35,7 +35,7 @@ PreferencesCommand& Tsupamain::Preferences() {
     };
     h.grid_size = [&context] { return GridSize{context.MultiCamRows, context.MultiCamCols}; };
     h.fill_multi_cam_grid = [this](GridSize) {
-        if (station_.FillMultiCamGrid) station_.FillMultiCamGrid();
+        FillMultiCamGrid();
         StartResizeTimer();
     };
     h.joystick_timer = [this](bool on) {
@@ -47,9 +47,9 @@ PreferencesCommand& Tsupamain::Preferences() {
     h.start_idle_meter = [this] {
         if (auto* s = station_.Supervision()) s->StartIdleMeter();
     };
-    h.mark_backup_stored = [this] { station_.MarkBackupSettingsStored(); };
     h.apply_backup_settings = [this] {
-        if (station_.ApplyBackupSettings) station_.ApplyBackupSettings();
+        if (auto* runner = station_.BackupRunner())
+            runner->ApplySettings(station_.Context().BackupSettings);
     };
     h.cameras_running = [this] {
         const auto* m = station_.WebcamManager();
@@ -82,10 +82,14 @@ void Tsupamain::MMLEDGauge5Click() {
 
 void Tsupamain::SelectThumbnailSize1Click() {
     if (!DrawGrid11_ || !DrawGrid11_->SelectThumbnailSize1Click()) return;
+    if (const auto size = AskThumbnailSize())
+        DrawGrid11_->ApplyThumbnailSize(size->first, size->second);
+}
+
+std::optional<std::pair<int, int>> Tsupamain::AskThumbnailSize() {
     if (!selthumbsize_) selthumbsize_ = new Tselthumbsize(this);
     const QImage picture = live_view_ ? live_view_->grab().toImage() : QImage();
-    if (const auto size = selthumbsize_->Execute(picture))
-        DrawGrid11_->ApplyThumbnailSize(size->first, size->second);
+    return selthumbsize_->Execute(picture);
 }
 
 }  // namespace vdl::ui

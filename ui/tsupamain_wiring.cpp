@@ -43,7 +43,7 @@ void Tsupamain::ConnectCommandWindows() {
             // 0: several were chosen and are now the marked cameras.
             if (chosen && *chosen > 0) grid.SelectWebcamResult(chosen);
         },
-        {});
+        [this] { return AskThumbnailSize(); });
 
     ShowDisplayWindows = [this](bool visible) {
         if (!display_windows_) return;

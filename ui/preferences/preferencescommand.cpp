@@ -65,7 +65,6 @@ void PreferencesCommand::AfterDialog(bool apply_grid) {
     Guarded([this] {
         vdl::engine::tregconfig(context_.RegistryRoot).WriteBackupSettings(context_.BackupSettings);
     });
-    if (hooks_.mark_backup_stored) hooks_.mark_backup_stored();
     if (hooks_.apply_backup_settings) hooks_.apply_backup_settings();
 }
 

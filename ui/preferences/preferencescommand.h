@@ -40,8 +40,6 @@ class PreferencesCommand {
         std::function<void(bool on)> joystick_timer;
         std::function<void()> stop_idle_meter;
         std::function<void()> start_idle_meter;
-        // The close writes BACKUP_SETTINGS too once this ran.
-        std::function<void()> mark_backup_stored;
         // The backup runner takes the new settings.
         std::function<void()> apply_backup_settings;
         // Whether any camera runs, and the manager's proxy.

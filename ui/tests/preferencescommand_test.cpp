@@ -196,7 +196,6 @@ class PreferencesCommandTest : public Preferences {
         h.joystick_timer = [this](bool on) { trace.push_back(on ? "joystick on" : "joystick off"); };
         h.stop_idle_meter = [this] { trace.push_back("idle stop"); };
         h.start_idle_meter = [this] { trace.push_back("idle start"); };
-        h.mark_backup_stored = [this] { trace.push_back("backup stored"); };
         h.apply_backup_settings = [this] {
             trace.push_back("apply backup");
             // The runner gets the record the registry now holds.
@@ -239,7 +238,7 @@ TEST_F(PreferencesCommandTest, ConfirmedRoundKeepsForeignBackupBytesAndRunsTheSt
     command.Preferences1Click();
     EXPECT_EQ(trace, (std::vector<std::string>{"idle stop", "dialog 0", "select 3", "redisplay",
                                                "grid 3x2", "joystick on", "idle start",
-                                               "backup stored", "apply backup"}));
+                                               "apply backup"}));
     EXPECT_EQ(context.BackupSettings.bytes[832], 9);
     EXPECT_EQ(context.BackupSettings.bytes[851], 1);
     EXPECT_EQ(context.GlobalFramePause.load(), 250);
@@ -256,7 +255,7 @@ TEST_F(PreferencesCommandTest, CancelledCaptionsRoundStillWritesAndKeepsTheGrid)
     auto command = MakeCommand([](PreferencesSession&, int) { return false; });
     command.Captions1Click();
     EXPECT_EQ(trace, (std::vector<std::string>{"idle stop", "dialog 2", "select 0", "redisplay",
-                                               "joystick off", "backup stored", "apply backup"}));
+                                               "joystick off", "apply backup"}));
     // The opening rule's erasure stays and reaches the registry with EXTRA1.
     vdl::engine::textra1rec extra1;
     tregconfig(RegistryRoot::User).ReadExtra1(extra1);
