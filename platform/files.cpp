@@ -54,7 +54,8 @@ int CreateTempBeside(const fs::path& target, fs::path& temp_out) {
 
 // Copies the whole content of the open descriptor src into a new file at dst (through a
 // temporary beside it and a rename), keeping the permission bits and the modification time.
-bool CopyInto(int src, const fs::path& dst) {
+// cancel, when set, is asked between blocks; a cancelled copy fails with errno ECANCELED.
+bool CopyInto(int src, const fs::path& dst, const std::function<bool()>& cancel = {}) {
     struct stat st {};
     if (::fstat(src, &st) != 0) return false;
     if (::lseek(src, 0, SEEK_SET) < 0) return false;
@@ -64,6 +65,11 @@ bool CopyInto(int src, const fs::path& dst) {
     bool ok = true;
     std::vector<std::uint8_t> buf(1 << 16);
     for (;;) {
+        if (cancel && cancel()) {
+            errno = ECANCELED;
+            ok = false;
+            break;
+        }
         const ssize_t n = ::read(src, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -299,12 +305,16 @@ DeleteResult SafeMove(const fs::path& from, const fs::path& to) {
     return DeleteResult::Deleted;
 }
 
-bool CopyWholeFile(const fs::path& from, const fs::path& to) {
+bool CopyWholeFile(const fs::path& from, const fs::path& to,
+                   const std::function<bool()>& cancel) {
     std::error_code ec;
-    if (fs::equivalent(from, to, ec)) return false;
+    if (fs::equivalent(from, to, ec)) {
+        errno = EEXIST;
+        return false;
+    }
     Fd fd(OpenRetry(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok()) return false;
-    return CopyInto(fd.get(), to);
+    return CopyInto(fd.get(), to, cancel);
 }
 
 void AtomicReplace(const fs::path& path, std::span<const std::uint8_t> data,
