@@ -271,10 +271,11 @@ void tdiskthumbmanager::GridKeyPress(char ch) {
 void tdiskthumbmanager::GridKeyUp(int key, int shift) {
     shift_ = shift;
     if (!active_) return;
-    if (key != last_key_) {
-        last_key_ = 0;
-        return;
-    }
+    // A release pairs with its own press only: one released without it (the Enter that
+    // closed a dialog over the grid) does nothing.
+    const bool pressed_here = key == last_key_;
+    last_key_ = 0;
+    if (!pressed_here) return;
     if (key == kKeyEnter)
         GridDblClick(cursor_);
     else if (key == kKeyDelete && OnDeleteKey)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <exception>
 #include <fstream>
 #include <system_error>
@@ -56,21 +55,27 @@ std::size_t ReadHead(const fs::path& path, std::vector<std::uint8_t>& buffer, st
 
 }  // namespace
 
+// num / den rounded to the nearest integer, halves to even, exactly.
+int RoundRatio(long long num, long long den) {
+    const long long q = num / den, rem = num % den;
+    if (2 * rem > den || (2 * rem == den && (q & 1))) return static_cast<int>(q + 1);
+    return static_cast<int>(q);
+}
+
 QRect ThumbnailBox(int width, int height) {
     if (width <= 0 || height <= 0) return QRect(kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight);
-    // Compared as cross products, so equal proportions are found exactly.
+    // Compared and divided as whole numbers, so equal proportions and halves are exact.
     const long long lhs = static_cast<long long>(width) * kBoxHeight;
     const long long rhs = static_cast<long long>(height) * kBoxWidth;
-    const double r = static_cast<double>(width) / height;
     if (lhs > rhs) {
-        const int h = static_cast<int>(std::nearbyint(kBoxWidth / r));
+        const int h = RoundRatio(static_cast<long long>(kBoxWidth) * height, width);
         const int t = (kBoxHeight - h) / 2;
-        return QRect(QPoint(kBoxLeft, kBoxTop + t), QPoint(kBoxLeft + kBoxWidth - 1, kBoxTop + t + h - 1));
+        return QRect(kBoxLeft, kBoxTop + t, kBoxWidth, h);
     }
     if (lhs < rhs) {
-        const int w = static_cast<int>(std::nearbyint(kBoxHeight * r));
+        const int w = RoundRatio(static_cast<long long>(kBoxHeight) * width, height);
         const int l = (kBoxWidth - w) / 2;
-        return QRect(QPoint(kBoxLeft + l, kBoxTop), QPoint(kBoxLeft + l + w - 1, kBoxTop + kBoxHeight - 1));
+        return QRect(kBoxLeft + l, kBoxTop, w, kBoxHeight);
     }
     return QRect(kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight);
 }
