@@ -93,6 +93,17 @@ void Station::FormClose() {
     StopCamerasForClose();
     if (supervision_) supervision_->autotunetimer().stop();
 
+    // The recordings tab's boxes go into BACKUP_SETTINGS, which is written below.
+    vdl::platform::GuardCommand(
+        [this] {
+            if (disk_thumbs_) disk_thumbs_->Manager().StopLoading();
+            if (RecordingsBoxes) {
+                const auto [thumbnails_off, newest_first] = RecordingsBoxes();
+                context_.BackupSettings.bytes.at(kBackupThumbnailsOff) = thumbnails_off ? 1 : 0;
+                context_.BackupSettings.bytes.at(kBackupNewestFirst) = newest_first ? 1 : 0;
+            }
+        },
+        IgnoredErrorSink());
     // BACKUP_SETTINGS goes back only when it was stored: the default record would otherwise
     // invent values for the backup settings that only their own dialog may set.
     if (regconfig_ && backup_settings_stored_) {

@@ -12,6 +12,10 @@
 #include <QToolButton>
 
 #include "ui/alarmcommands.h"
+#include "ui/browser/recordingscommands.h"
+#include "ui/browser/recordingstab.h"
+#include "ui/browser/tgetdatetime.h"
+#include "ui/tprogress.h"
 #include "ui/export/mjpegavicommand.h"
 #include "ui/export/progressdialog.h"
 #include "ui/editors/settingseditorwindows.h"
@@ -54,6 +58,14 @@ class Tsupamain final : public QMainWindow, public StationView {
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
 
+    // The recordings tab "Tallenteet" and its commands; null until the start-up bound the
+    // recordings browser. The time-line search ("Etsi" on the tab and in "&Tallenteet") and
+    // the properties window plug in here; an empty hook hides its button or entry.
+    RecordingsTab* RecordingsPage() { return recordings_tab_; }
+    RecordingsCommands* Recordings() { return recordings_commands_.get(); }
+    void SetRecordingsSearch(std::function<void()> search);
+    void SetRecordingsProperties(std::function<void(const std::string& path)> properties);
+
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
     void ShowWaitWindow(bool on) override;
@@ -94,6 +106,10 @@ class Tsupamain final : public QMainWindow, public StationView {
     void AddMjpegAviCommand(QMenu* menu);
     void BuildToolBars();
     void BuildCentre();
+    // tsupamain_recordings.cpp
+    void BuildRecordingsTab(vdl::rec::tdiskthumbmanager& browser);
+    void AddRecordingsCommands(QMenu* menu);
+    void FolderChanged();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
     void ShowSchedulerButton(bool on);
@@ -153,6 +169,12 @@ class Tsupamain final : public QMainWindow, public StationView {
     QPointer<Tmjpegplayer> player_;
     // "Kuvan parannus", shared by the live view and the player.
     Timageproc* imageproc_ = nullptr;
+    // The recordings tab, its commands, their progress and date windows.
+    RecordingsTab* recordings_tab_ = nullptr;
+    std::unique_ptr<RecordingsCommands> recordings_commands_;
+    Tprogress* recordings_progress_ = nullptr;
+    Tgetdatetime* getdatetime_ = nullptr;
+    QAction* ToolButton5_ = nullptr;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };

@@ -17,6 +17,7 @@ Tmjpegplayer& Tsupamain::Player() {
         player_ = new Tmjpegplayer(station, prompter_, this);
         WirePlayerTools(*player_);
         player_->SetImageProc(imageproc_);
+        if (auto* browser = station_.DiskThumbManager()) player_->SetBrowser(browser);
         if (station_.Channels().request[0] != 0)
             player_->SetMailbox(station_.Mailbox(), station_.Channels());
     }
