@@ -175,6 +175,9 @@ class Tsupamain final : public QMainWindow, public StationView {
     Tprogress* recordings_progress_ = nullptr;
     Tgetdatetime* getdatetime_ = nullptr;
     QAction* ToolButton5_ = nullptr;
+    // The search and properties hooks, kept for a tab made after they were given.
+    std::function<void()> recordings_search_;
+    std::function<void(const std::string&)> recordings_properties_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
 };

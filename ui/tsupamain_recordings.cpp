@@ -104,6 +104,8 @@ void Tsupamain::BuildRecordingsTab(vdl::rec::tdiskthumbmanager& browser) {
     recordings_tab_ = new RecordingsTab(
         browser, *recordings_commands_, [this](const std::function<void()>& c) { station_.RunCommand(c); }, gate);
     recordings_tab_->setObjectName(QString::fromLatin1(kRecordingsPageName));
+    recordings_tab_->SetSearch(recordings_search_);
+    recordings_tab_->SetProperties(recordings_properties_);
     PageControl2_->addTab(recordings_tab_, QStringLiteral("Tallenteet"));
     // The page's own part of a page change (the gate is the page control's).
     connect(PageControl2_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -140,12 +142,14 @@ void Tsupamain::FolderChanged() {
 }
 
 void Tsupamain::SetRecordingsSearch(std::function<void()> search) {
-    if (recordings_tab_) recordings_tab_->SetSearch(search);
-    if (ToolButton5_) ToolButton5_->setVisible(static_cast<bool>(search));
+    recordings_search_ = std::move(search);
+    if (recordings_tab_) recordings_tab_->SetSearch(recordings_search_);
+    if (ToolButton5_) ToolButton5_->setVisible(static_cast<bool>(recordings_search_));
 }
 
 void Tsupamain::SetRecordingsProperties(std::function<void(const std::string& path)> properties) {
-    if (recordings_tab_) recordings_tab_->SetProperties(std::move(properties));
+    recordings_properties_ = std::move(properties);
+    if (recordings_tab_) recordings_tab_->SetProperties(recordings_properties_);
 }
 
 }  // namespace vdl::ui
