@@ -119,7 +119,18 @@ void tdiskthumbmanager::SetKinds(int kinds) {
     FlushPendingRefresh();
     if (kinds == kinds_) return;
     kinds_ = kinds;
-    Refresh();
+    if (active_ || current_folder_.empty()) {
+        Refresh();
+        return;
+    }
+    // Before the window is shown Refresh does nothing, but a listing of the old kinds must
+    // not stand until the first refresh.
+    const std::string folder = current_folder_;
+    current_folder_.clear();
+    try {
+        OpenFolder(folder);
+    } catch (const std::exception&) {
+    }
 }
 
 void tdiskthumbmanager::SetThumbnailsOn(bool on) {

@@ -13,6 +13,7 @@
 #include "testing/temphome.h"
 #include "ui/tests/fakealarmside.h"
 #include "ui/tests/fakestationview.h"
+#include "ui/startuprules.h"
 #include "ui/tests/stationkit.h"
 
 namespace {
