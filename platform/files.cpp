@@ -54,9 +54,14 @@ int CreateTempBeside(const fs::path& target, fs::path& temp_out) {
 
 // Copies bytes [begin, end) of src to the same offsets of out, in 64 KiB pieces (an hour file
 // may pass 1 GB: it is never held in memory whole).
-bool CopyRange(int src, int out, off_t begin, off_t end, std::vector<std::uint8_t>& buf) {
+bool CopyRange(int src, int out, off_t begin, off_t end, std::vector<std::uint8_t>& buf,
+               const std::function<bool()>& cancel) {
     if (::lseek(out, begin, SEEK_SET) < 0) return false;
     while (begin < end) {
+        if (cancel && cancel()) {
+            errno = ECANCELED;
+            return false;
+        }
         const auto want = static_cast<std::size_t>(
             std::min<off_t>(end - begin, static_cast<off_t>(buf.size())));
         const ssize_t n = ::pread(src, buf.data(), want, begin);
@@ -72,8 +77,9 @@ bool CopyRange(int src, int out, off_t begin, off_t end, std::vector<std::uint8_
 }
 
 // Copies the first size bytes of src into out, skipping the holes of a sparse file (which stay
-// holes in the copy, so a backup of sparse files does not fill the disk with zeros).
-bool CopyDataRegions(int src, int out, off_t size) {
+// holes in the copy, so a backup of sparse files does not fill the disk with zeros). cancel,
+// when set, is asked between blocks.
+bool CopyDataRegions(int src, int out, off_t size, const std::function<bool()>& cancel) {
     std::vector<std::uint8_t> buf(1 << 16);
     off_t pos = 0;
     while (pos < size) {
@@ -87,7 +93,7 @@ bool CopyDataRegions(int src, int out, off_t size) {
             if (hole < data) hole = size;
         }
         if (data >= size) break;
-        if (!CopyRange(src, out, data, hole, buf)) return false;
+        if (!CopyRange(src, out, data, hole, buf, cancel)) return false;
         pos = hole;
     }
     return ::ftruncate(out, size) == 0;
@@ -95,14 +101,15 @@ bool CopyDataRegions(int src, int out, off_t size) {
 
 // Copies the whole content of the open descriptor src into a new file at dst (through a
 // temporary beside it and a rename), keeping the permission bits and the modification time.
-bool CopyInto(int src, const fs::path& dst) {
+// cancel, when set, is asked between blocks; a cancelled copy fails with errno ECANCELED.
+bool CopyInto(int src, const fs::path& dst, const std::function<bool()>& cancel = {}) {
     struct stat st {};
     if (::fstat(src, &st) != 0) return false;
     if (::lseek(src, 0, SEEK_SET) < 0) return false;
     fs::path temp;
     Fd out(CreateTempBeside(dst, temp));
     if (!out.ok()) return false;
-    bool ok = CopyDataRegions(src, out.get(), st.st_size);
+    bool ok = CopyDataRegions(src, out.get(), st.st_size, cancel);
     if (ok) {
         ::fchmod(out.get(), st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -326,12 +333,16 @@ DeleteResult SafeMove(const fs::path& from, const fs::path& to) {
     return DeleteResult::Deleted;
 }
 
-bool CopyWholeFile(const fs::path& from, const fs::path& to) {
+bool CopyWholeFile(const fs::path& from, const fs::path& to,
+                   const std::function<bool()>& cancel) {
     std::error_code ec;
-    if (fs::equivalent(from, to, ec)) return false;
+    if (fs::equivalent(from, to, ec)) {
+        errno = EEXIST;
+        return false;
+    }
     Fd fd(OpenRetry(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok()) return false;
-    return CopyInto(fd.get(), to);
+    return CopyInto(fd.get(), to, cancel);
 }
 
 void AtomicReplace(const fs::path& path, std::span<const std::uint8_t> data,

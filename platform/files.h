@@ -63,8 +63,11 @@ DeleteResult SafeMove(const std::filesystem::path& from, const std::filesystem::
 // Copies a whole file to `to` through a temporary beside it and a rename (a reader of `to`
 // never sees half a file), keeping its permission bits and modification time; an existing
 // `to` is replaced. False on failure, and when both names are the same file (copying a file
-// onto itself would truncate it). The one copy function: moves across file systems use it.
-bool CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// onto itself would truncate it; errno EEXIST then). The one copy function: moves across file
+// systems use it. It reads and writes in 64 KiB blocks, asking cancel (when set) before each:
+// a cancelled copy leaves `to` as it was and fails with errno ECANCELED.
+bool CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                   const std::function<bool()>& cancel = {});
 
 // The points an atomic replace passes, in order.
 enum class ReplaceStep {

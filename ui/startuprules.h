@@ -33,6 +33,8 @@ inline constexpr std::size_t kBackupQuietFrames = 314;
 inline constexpr std::size_t kBackupStartAll = 315;
 inline constexpr std::size_t kBackupFailoverOn = 319;
 inline constexpr std::size_t kBackupRotation = 832;
+inline constexpr std::size_t kBackupThumbnailsOff = 849;  // "Pikkukuvat pois"
+inline constexpr std::size_t kBackupNewestFirst = 850;    // "Lajittele uusin ensin"
 inline constexpr std::size_t kBackupToolbarsHidden = 851;
 
 // The record used when BACKUP_SETTINGS is missing or unreadable: zero but the backup's

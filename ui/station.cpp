@@ -31,7 +31,13 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
       view_(view),
       prompter_(prompter),
       gates_(context_, prompter_, [this](bool on) { view_.ShowLogOffControls(on); }),
-      busy_(context_, [this](bool busy) { view_.ShowCameraBusy(busy); }),
+      busy_(context_, [this](bool busy) { view_.ShowCameraBusy(busy); },
+            [this] {
+                // A disk operation ended: the browser loads thumbnails again unless the tab's
+                // "Pikkukuvat pois" is checked.
+                if (disk_thumbs_ && !(RecordingsBoxes && RecordingsBoxes().first))
+                    disk_thumbs_->Manager().SetThumbnailsOn(true);
+            }),
       commands_(context_, gates_, busy_, prompter_, view_),
       alarm_commands_(context_, gates_, prompter_),
       schedule_targets_(context_, commands_, alarm_commands_, busy_, view_,
@@ -60,9 +66,6 @@ Station::~Station() {
 
 std::vector<std::string> Station::AbsentStartupSteps() {
     return {
-        "current picture and recordings browser back end (recordings tab)",
-        "recordings tab file kinds and browser events (recordings tab)",
-        "recordings check boxes (recordings tab)",
     };
 }
 
@@ -258,6 +261,8 @@ StepList Station::InitSteps() {
     // (vdlmread beside this program), for the player and the remote viewers alike.
     s.Add("recordings-reader", StepPolicy::Fatal, kManagerGuard,
           [] { vdl::rec::UseReaderLinkForEncodedVideo(); });
+    s.Add("recordings-browser", StepPolicy::Fatal, kManagerGuard,
+          [this] { disk_thumbs_ = std::make_unique<DiskThumbs>(); });
     s.Add("printer", StepPolicy::Fatal, kThumbGuard, [this] { CreatePrinter(); });
     // The player's slave places: a request and a reply flag each.
     s.Add("reader-mailbox", StepPolicy::Fatal, "",
@@ -274,7 +279,16 @@ StepList Station::InitSteps() {
                               context_.Config.ThumbnailPanelWidth()});
         if (multicam_) multicam_->ShowMultiCameraTab(context_.Extra1.MultiCameraTab());
     });
-    s.Add("camera-folder", StepPolicy::Ignored, "", [this] { ChooseCameraFolder(); });
+    s.Add("camera-folder", StepPolicy::Ignored, "", [this] {
+        ChooseCameraFolder();
+        disk_thumbs_->Manager().OpenFolder(context_.CameraFolder.CameraBaseFolder());
+    });
+    s.Add("recordings-browser-events", StepPolicy::Fatal, kInitError3, [this] {
+        auto& browser = disk_thumbs_->Manager();
+        if (BindRecordingsBrowser) BindRecordingsBrowser(browser);
+        // The tab lists the two kinds of recordings only.
+        browser.SetKinds(vdl::rec::kKindMaskMjpg | vdl::rec::kKindMaskFmpg);
+    });
     s.Add("camera-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateCameraManager(); });
     s.Add("alarm-manager", StepPolicy::Fatal, kManagerGuard, [this] { CreateAlarmManager(); });
     s.Add("motion-settings", StepPolicy::Fatal, "", [this] {
@@ -304,6 +318,11 @@ StepList Station::InitSteps() {
     });
     s.Add("backup-settings", StepPolicy::Fatal, "", [this] { ReadBackupSettings(); });
     s.Add("backup-runner", StepPolicy::Ignored, "", [this] { CreateDiskHousekeeping(); });
+    s.Add("recordings-check-boxes", StepPolicy::Fatal, "", [this] {
+        if (SetRecordingsBoxes)
+            SetRecordingsBoxes(U8At(context_.BackupSettings, kBackupThumbnailsOff) != 0,
+                               U8At(context_.BackupSettings, kBackupNewestFirst) != 0);
+    });
     s.Add("joystick-timer", StepPolicy::Ignored, "", [this] {
         if (JoystickTimer) JoystickTimer(U8At(context_.BackupSettings, kJoystickOnOffset) != 0);
     });

@@ -30,6 +30,7 @@
 #include "remote/remoteaccess.h"
 #include "recordings/sync/slavemaster.h"
 #include "ui/alarmcommands.h"
+#include "ui/browser/diskthumbs.h"
 #include "ui/busystate.h"
 #include "ui/cameracommands.h"
 #include "ui/cmdswitches.h"
@@ -61,6 +62,8 @@ inline constexpr const char* kThumbGuard =
     "jälleenmyyjääsi";
 inline constexpr const char* kInitError2 =
     "Init Error #2  -- please write down the next message and contact Quillon";
+inline constexpr const char* kInitError3 =
+    "Init Error #3 -- please write down the next message and contact Quillon";
 inline constexpr const char* kStartupPasswordRefused = "Väärä salasana - Ohjelma sulkeutuu";
 inline constexpr const char* kStartLine = "Vardolin Professional käynnistetty";
 
@@ -156,6 +159,16 @@ class Station {
     std::function<void()> ReleaseQuickBarAtClose;
     // The multi-camera page and the display windows; without them their steps do nothing.
     void SetMultiCamSide(MultiCamSide* side) { multicam_ = side; }
+    // The recordings browser back end; null until the start-up made it.
+    vdl::rec::tdiskthumbmanager* DiskThumbManager() {
+        return disk_thumbs_ ? &disk_thumbs_->Manager() : nullptr;
+    }
+    // The recordings tab's side of the start-up and the close: bind the browser's events to
+    // the tab's handlers, set the tab's two boxes from BACKUP_SETTINGS +849/+850, read them
+    // back for storing.
+    std::function<void(vdl::rec::tdiskthumbmanager&)> BindRecordingsBrowser;
+    std::function<void(bool thumbnails_off, bool newest_first)> SetRecordingsBoxes;
+    std::function<std::pair<bool, bool>()> RecordingsBoxes;
     // Shows a command's error through the prompter (the boundary of a menu command).
     void RunCommand(const std::function<void()>& command);
 
@@ -210,6 +223,7 @@ class Station {
     std::unique_ptr<vdl::alarms::talarmmanager> alarm_manager_;
     std::unique_ptr<QtPrintBackend> own_print_backend_;
     std::unique_ptr<vdl::rec::tacprinter> printer_;
+    std::unique_ptr<DiskThumbs> disk_thumbs_;
     PrintCommands print_commands_;
     std::unique_ptr<vdl::remote::RemoteAccess> remote_;
     std::unique_ptr<StationDisk> disk_;

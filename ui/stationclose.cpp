@@ -101,6 +101,17 @@ void Station::FormClose() {
                                 IgnoredErrorSink());
     if (supervision_) supervision_->autotunetimer().stop();
 
+    // The recordings tab's boxes go into BACKUP_SETTINGS, which is written below.
+    vdl::platform::GuardCommand(
+        [this] {
+            if (disk_thumbs_) disk_thumbs_->Manager().StopLoading();
+            if (RecordingsBoxes) {
+                const auto [thumbnails_off, newest_first] = RecordingsBoxes();
+                context_.BackupSettings.bytes.at(kBackupThumbnailsOff) = thumbnails_off ? 1 : 0;
+                context_.BackupSettings.bytes.at(kBackupNewestFirst) = newest_first ? 1 : 0;
+            }
+        },
+        IgnoredErrorSink());
     // The backup runner goes before BACKUP_SETTINGS is written: no run starts during the rest
     // of the close, and a run still copying ends after its file.
     disk_.reset();

@@ -9,6 +9,10 @@ void Station::CreateDiskHousekeeping() {
     disk_->ShowStatus = [this](const std::string& text) {
         if (DiskStatus) DiskStatus(text);
     };
+    // The browser shows the current camera's folder: what the prune took goes from its list.
+    disk_->CameraPruned = [this](int camera) {
+        if (disk_thumbs_ && camera == context_.CurrentCamera.load()) disk_thumbs_->Manager().Refresh();
+    };
 }
 
 }  // namespace vdl::ui

@@ -16,6 +16,8 @@ void Station::FormShow() {
     } catch (...) {
         // The assumed depth stands.
     }
+    // The recordings grid acts from now on.
+    if (disk_thumbs_) disk_thumbs_->Manager().SetActive(true);
     timer3_.start();
 }
 
@@ -29,6 +31,8 @@ void Station::Timer3Timer() {
                                     context_.Extra1.MainPanelHidden(),
                                     U8At(context_.BackupSettings, kBackupToolbarsHidden) != 0);
             if (manager_ && context_.Extra1.ThumbnailsHidden()) manager_->ThumbnailsOn = false;
+            // The recordings tab turns them on again when it is shown and its box allows.
+            if (disk_thumbs_) disk_thumbs_->Manager().SetThumbnailsOn(false);
         },
         IgnoredErrorSink());
 

@@ -59,6 +59,14 @@ Tsupamain::Tsupamain(StationOptions options, Prompter& prompter)
     };
     station_.SetMultiCamSide(this);
     ConnectCommandWindows();
+    station_.BindRecordingsBrowser = [this](vdl::rec::tdiskthumbmanager& b) { BuildRecordingsTab(b); };
+    station_.SetRecordingsBoxes = [this](bool thumbnails_off, bool newest_first) {
+        if (recordings_tab_) recordings_tab_->SetBoxes(thumbnails_off, newest_first);
+    };
+    station_.RecordingsBoxes = [this] {
+        return recordings_tab_ ? std::pair(recordings_tab_->ThumbnailsOff(), recordings_tab_->NewestFirst())
+                               : std::pair(false, false);
+    };
     station_.FormCreate();
 }
 
@@ -162,6 +170,7 @@ void Tsupamain::BuildMenus() {
     recordings->setObjectName(QStringLiteral("Recordings1"));
     AddCommand(recordings, "PlayMJPEG1", QStringLiteral("Esitä tallenne..."),
                [this] { PlayMJPEG1Click(); });
+    AddRecordingsCommands(recordings);
 }
 
 void Tsupamain::BuildToolBars() {
@@ -585,6 +594,16 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
     resizetimer_->ThumbnailPanelWidth = [this] { return ThumbnailPanel_->width(); };
     BuildMultiCamPage(manager);
     ConnectFrameWindows();
+    router_->NoteNewRecording = [this] {
+        if (auto* browser = station_.DiskThumbManager()) browser->NoteNewRecording();
+    };
+    DrawGrid11_->OpenRecordFolder = [this](const std::string& folder) {
+        auto* browser = station_.DiskThumbManager();
+        if (!browser) return;
+        const int old_index = browser->CurrentIndex();
+        browser->OpenFolder(folder);
+        if (old_index < 1 || old_index > browser->Count()) browser->SelectIndex(1);
+    };
 
     editors_->Commands().SetManager(&manager);
     trip_analysis_->Command().SetManager(&manager);

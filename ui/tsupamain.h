@@ -17,6 +17,10 @@
 #include "ui/cameraeditor/tnewwebcamdlg.h"
 #include "ui/cameralist/cameralistcommands.h"
 #include "ui/cameralist/tloadingwc.h"
+#include "ui/browser/recordingscommands.h"
+#include "ui/browser/recordingstab.h"
+#include "ui/browser/tgetdatetime.h"
+#include "ui/tprogress.h"
 #include "ui/export/mjpegavicommand.h"
 #include "ui/export/progressdialog.h"
 #include "ui/editors/settingseditorwindows.h"
@@ -44,6 +48,8 @@
 #include "ui/schedules/tschedule_edit.h"
 #include "ui/ptz/ptzcontrols.h"
 #include "ui/quickbar/tquickbar.h"
+#include "ui/search/tmjpproperties.h"
+#include "ui/search/tsearchdlg.h"
 #include "ui/station.h"
 #include "ui/timageproc.h"
 #include "ui/dialogs/taboutbox.h"
@@ -156,6 +162,14 @@ class Tsupamain final : public QMainWindow,
     vdl::engine::DispWinsImage SaveDisplayWindows() const override;
     void CloseDisplayWindows() override;
 
+    // The recordings tab "Tallenteet" and its commands; null until the start-up bound the
+    // recordings browser. The time-line search ("Etsi" on the tab and in "&Tallenteet") and
+    // the properties window plug in here; an empty hook hides its button or entry.
+    RecordingsTab* RecordingsPage() { return recordings_tab_; }
+    RecordingsCommands* Recordings() { return recordings_commands_.get(); }
+    void SetRecordingsSearch(std::function<void()> search);
+    void SetRecordingsProperties(std::function<void(const std::string& path)> properties);
+
     // ---- StationView ---------------------------------------------------------------------
     void SetHourglass(bool on) override;
     void ShowWaitWindow(bool on) override;
@@ -228,6 +242,10 @@ class Tsupamain final : public QMainWindow,
     void ShowCameraListActions();
     void BuildQuickBarButton();
     void BuildCentre();
+    // tsupamain_recordings.cpp
+    void BuildRecordingsTab(vdl::rec::tdiskthumbmanager& browser);
+    void AddRecordingsCommands(QMenu* menu);
+    void FolderChanged();
     void BuildAlarmCommands();
     void ShowAlarmSwitches(const AlarmSwitchState& state);
     void ShowSchedulerButton(bool on);
@@ -242,6 +260,9 @@ class Tsupamain final : public QMainWindow,
     // tsupamain_wiring.cpp: the windows of other commands behind each command's hooks, made at
     // construction, and the frame router's later consumers, once the views exist.
     void ConnectCommandWindows();
+    // The time-line search and the file properties, made on first use.
+    Tsearchdlg* searchdlg_ = nullptr;
+    Tmjpproperties* properties_ = nullptr;
     // "Valitse pienkuvan koko" over the live picture: the chosen cell size.
     std::optional<std::pair<int, int>> AskThumbnailSize();
     void ConnectFrameWindows();
@@ -324,6 +345,15 @@ class Tsupamain final : public QMainWindow,
     Tproxysetup* proxysetup_ = nullptr;
     Tselthumbsize* selthumbsize_ = nullptr;
     std::unique_ptr<PreferencesCommand> preferences_command_;
+    // The recordings tab, its commands, their progress and date windows.
+    RecordingsTab* recordings_tab_ = nullptr;
+    std::unique_ptr<RecordingsCommands> recordings_commands_;
+    Tprogress* recordings_progress_ = nullptr;
+    Tgetdatetime* getdatetime_ = nullptr;
+    QAction* ToolButton5_ = nullptr;
+    // The search and properties hooks, kept for a tab made after they were given.
+    std::function<void()> recordings_search_;
+    std::function<void(const std::string&)> recordings_properties_;
     // The pan-tilt-zoom side, made with the views; it goes first.
     std::unique_ptr<PtzControls> ptz_;
     // The tray icon and the small windows, each made on first use.

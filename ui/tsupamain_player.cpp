@@ -18,6 +18,7 @@ Tmjpegplayer& Tsupamain::Player() {
         WirePlayerTools(*player_);
         player_->SetImageProc(imageproc_);
         player_->CaptionsDialog = [this] { station_.RunCommand([this] { Captions1Click(); }); };
+        if (auto* browser = station_.DiskThumbManager()) player_->SetBrowser(browser);
         if (station_.Channels().request[0] != 0)
             player_->SetMailbox(station_.Mailbox(), station_.Channels());
     }

@@ -45,6 +45,27 @@ void Tsupamain::ConnectCommandWindows() {
         },
         [this] { return AskThumbnailSize(); });
 
+    hooks.OpenRecordingsFolder = [this](const std::string& folder) {
+        if (auto* browser = station_.DiskThumbManager()) browser->OpenFolder(folder);
+    };
+
+    // The recordings tab's "Etsi" and its file properties.
+    SetRecordingsSearch([this] {
+        auto* browser = station_.DiskThumbManager();
+        if (!browser) return;
+        if (!searchdlg_)
+            searchdlg_ = new Tsearchdlg(*browser, prompter_,
+                                        [this](const std::string& path, double start) {
+                                            Player().PlayFile(path, false, false, start);
+                                        },
+                                        this);
+        searchdlg_->Execute();
+    });
+    SetRecordingsProperties([this](const std::string& path) {
+        if (!properties_) properties_ = new Tmjpproperties(this);
+        properties_->ShowFile(path);
+    });
+
     ShowDisplayWindows = [this](bool visible) {
         if (!display_windows_) return;
         for (int slot = 1; slot <= vdl::engine::kDisplayWindowSlots; ++slot)

@@ -149,6 +149,13 @@ void CameraGrid::SelectCamera(int n) {
 
     if (status_) status_->DisablePatrol();
     UpdateStatusPanel();
+    if (OpenRecordFolder) {
+        try {
+            OpenRecordFolder(camera->RecordFolder());
+        } catch (const std::exception&) {
+            // A record folder not made yet: the browser keeps its listing.
+        }
+    }
 
     if (live_) {
         std::string file;

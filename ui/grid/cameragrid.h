@@ -53,6 +53,8 @@ class CameraGrid : public TDrawGrid1 {
     std::function<void()> StartResizeTimer;
     // The end of UpdateCameraForms: the windows that follow the current camera refresh.
     std::function<void()> CameraFormsUpdated;
+    // Step 6 of selecting a camera: the recordings browser opens the camera's record folder.
+    std::function<void(const std::string& folder)> OpenRecordFolder;
 
     // ---- Current camera -----------------------------------------------------------------
     void SelectCamera(int n);

@@ -31,6 +31,7 @@ void LiveFrameRouter::Deliver(const vdl::engine::CameraFrame& frame) {
     if (page == MainPage::Picture && current && live_) {
         if (auto* camera = manager_.CameraByIndex(n)) {
             if (!frame.last_picture_path.empty() || !frame.picture.isNull()) {
+                if (!frame.last_picture_path.empty() && NoteNewRecording) NoteNewRecording();
                 if (!frame.last_picture_path.empty() && grid_) grid_->UpdateStatusPanel();
                 // The block map belongs to the camera thread, which waits in the hand-off
                 // while this runs: read now, never kept.

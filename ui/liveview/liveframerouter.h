@@ -31,6 +31,9 @@ class LiveFrameRouter {
     // The page of the main area, nullopt while the main area is hidden. Without it the
     // "Kuva" page is taken as shown.
     std::function<std::optional<MainPage>()> VisiblePage;
+    // A frame of the current camera was recorded: the recordings browser lists again at its
+    // next use.
+    std::function<void()> NoteNewRecording;
     // The multi-camera page's skip count and whether it applies to the current camera too.
     std::function<int()> SkipCount;
     std::function<bool()> SkipCurrent;

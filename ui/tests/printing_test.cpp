@@ -305,14 +305,14 @@ TEST_F(PrintingTest, MainWindowFileMenuCarriesThePrintAndAviCommands) {
                                         "Sendcurrentpagetoprinter1", "CancelPrinting1",
                                         "SelectWebcamFolder1", "ExportCameraDefintions1",
                                         "ImportCameraDefinitions1", "Exit1"}));
-    // The AVI of selected recordings sits in "&Tallenteet", disabled until there is a
+    // The AVI of selected recordings sits in "&Tallenteet", enabled once the start-up made the
     // recordings browser to select them in.
     auto* recordings = window.findChild<QMenu*>("Recordings1");
     ASSERT_NE(recordings, nullptr);
     auto* avi = window.findChild<QAction*>("CreateAVIfromselectedMJPEGfiles1");
     ASSERT_NE(avi, nullptr);
     EXPECT_TRUE(recordings->actions().contains(avi));
-    EXPECT_FALSE(avi->isEnabled());
+    EXPECT_TRUE(avi->isEnabled());
     window.findChild<QAction*>("Print2")->trigger();
     EXPECT_EQ(prompter_.Texts("message"), (std::vector<std::string>{"Nothing on display"}));
     bool shown = false;

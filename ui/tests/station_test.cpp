@@ -13,6 +13,7 @@
 #include "testing/temphome.h"
 #include "ui/tests/fakealarmside.h"
 #include "ui/tests/fakestationview.h"
+#include "ui/startuprules.h"
 #include "ui/tests/stationkit.h"
 
 namespace {
@@ -284,3 +285,62 @@ TEST_F(StationTest, EncodedVideoRecordingsPlayThroughTheReaderProgramAfterInitia
     EXPECT_EQ(kit::Md5OfBgr(reader->ReadBitmap(t)), want[0]);
     reader->Close();
 }
+
+namespace vdl::ui {
+namespace {
+
+// The recordings browser: made and bound at start-up (kinds 17, the base folder, the tab's
+// boxes from BACKUP_SETTINGS +849/+850), active once shown, thumbnails off in stage two, and
+// the boxes stored back at close.
+class StationBrowserTest : public vdl::testing::TempHome {};
+
+TEST_F(StationBrowserTest, FollowsStartUpAndClose) {
+    fs::create_directories(Home());
+    {
+        auto rec = DefaultBackupSettings();
+        rec.bytes[849] = 1;
+        tregconfig().WriteBackupSettings(rec);
+    }
+    std::ofstream(Home() / "2026031010.mjpg") << "x";
+    std::ofstream(Home() / "lastpic.jpg") << "x";
+    FakeStationView view;
+    ScriptedPrompter prompter;
+    vdl::ui::testkit::FakeAlarmWindow alarm_window;
+    vdl::ui::testkit::FakeAlarmSound alarm_sound;
+    StationOptions o;
+    o.program_folder = Home();
+    o.factory = vdl::ui::testkit::IdleFactory();
+    o.alarm_window = &alarm_window;
+    o.alarm_sound = &alarm_sound;
+    Station s(std::move(o), view, prompter);
+    int bound = 0;
+    std::vector<std::pair<bool, bool>> boxes;
+    s.BindRecordingsBrowser = [&bound](vdl::rec::tdiskthumbmanager&) { ++bound; };
+    s.SetRecordingsBoxes = [&boxes](bool off, bool newest) { boxes.emplace_back(off, newest); };
+    s.RecordingsBoxes = [] { return std::pair(false, true); };
+    s.FormCreate();
+    ASSERT_TRUE(s.InitSystem());
+
+    auto* browser = s.DiskThumbManager();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(bound, 1);
+    EXPECT_EQ(browser->Kinds(), 17);
+    EXPECT_EQ(browser->CurrentFolder(), fs::canonical(Home()).string() + "/");
+    EXPECT_EQ(browser->Count(), 1);  // the hour file, not the picture
+    EXPECT_EQ(boxes, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_FALSE(browser->Active());
+    s.FormShow();
+    EXPECT_TRUE(browser->Active());
+    browser->SetThumbnailsOn(true);
+    s.Timer3Timer();
+    EXPECT_FALSE(browser->ThumbnailsOn());
+
+    s.FormClose();
+    vdl::engine::BackupSettingsImage stored;
+    ASSERT_EQ(tregconfig().ReadBackupSettings(stored), vdl::platform::RegistryRead::Ok);
+    EXPECT_EQ(stored.bytes[849], 0);
+    EXPECT_EQ(stored.bytes[850], 1);
+}
+
+}  // namespace
+}  // namespace vdl::ui
