@@ -82,16 +82,16 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
         options.factory = vdl::engine::tstreamthread::Factory();
         vdl::ui::Tsupamain window(std::move(options), prompter);
         ASSERT_TRUE(window.InitSystem());
-        window.station().Timer3Timer();  // stage two: the (empty) camera list
-        auto* manager = window.station().WebcamManager();
-        ASSERT_NE(manager, nullptr);
-        ASSERT_EQ(manager->Count(), 0);
-
-        auto record = vdl::engine::twebcamsettings::DefaultSettings("Cam001");
+        // Stage two finds no camera and offers to make one: Yes opens the editor on a new
+        // camera, which the operator fills in and confirms.
+        prompter.AnswerNext(vdl::ui::Answer::Yes);
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        QTimer fill;
+        fill.setInterval(20);
+        QObject::connect(&fill, &QTimer::timeout, [&] {
             auto* d = QApplication::activeModalWidget();
             if (!d || d->objectName() != "newwebcamdlg") return;
+            fill.stop();
             shown = true;
             Own<QLineEdit>(*d, "Edit2").setText("Piha");
             Own<QLineEdit>(*d, "Edit11").setText(QString::fromStdString("127.0.0.1:" + std::to_string(port)));
@@ -101,13 +101,18 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
             Own<QRadioButton>(*d, "RadioButton1").click();  // "Talleta joka ruutu"
             Own<QPushButton>(*d, "OKBtn").click();
         });
-        ASSERT_TRUE(window.CameraEditor().EditCamera(record, true));
+        fill.start();
+        window.station().Timer3Timer();  // stage two: the (empty) camera list
         ASSERT_TRUE(shown);
+        auto* manager = window.station().WebcamManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->Count(), 1);
+        const auto settings = manager->CameraByIndex(1)->Settings();
+        const auto& record = *settings;
         EXPECT_EQ(record.ModelName(), "Paikallinen MJPEG");
         EXPECT_EQ(record.StreamPath(), "video.mjpg");
         EXPECT_EQ(record.RecordMode(), 0);
         EXPECT_EQ(record.SourceKind(), 2);
-        manager->AddCamera(record);
         const auto defs = vdl::engine::WebcamsDef::InFolder(Home());
         ASSERT_EQ(defs.Count(), 1);
         EXPECT_EQ(defs.Read(0)->Name(), "Piha");

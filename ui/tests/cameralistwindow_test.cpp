@@ -87,6 +87,7 @@ TEST_F(CameraListWindowTest, StageTwoOnAnEmptyHomeOffersTheEditor) {
 TEST_F(CameraListWindowTest, WithoutTheEditorNothingOffersIt) {
     Tsupamain window(WindowOptions(), prompter_);
     window.SetCameraEditor({}, {});
+    window.SetGridDialogs({}, {});
     ASSERT_TRUE(window.InitSystem());
     window.station().Timer3Timer();
     EXPECT_TRUE(prompter_.Texts("ask").empty());
@@ -189,6 +190,7 @@ TEST_F(CameraListWindowTest, CameraHintsFollowConfig) {
     {
         Tsupamain window(WindowOptions(), prompter_);
         ASSERT_TRUE(window.InitSystem());
+        prompter_.AnswerNext(Answer::No);  // no camera made now
         window.station().Timer3Timer();
         EXPECT_FALSE(Action(window, "WebcamHints1")->isChecked());
         Action(window, "WebcamHints1")->trigger();

@@ -290,6 +290,7 @@ TEST_F(EditorCommandsTest, EditsTakeEffectAtTheNextAlarm) {
 TEST_F(EditorCommandsTest, CameraAlarmsEditReplacesTheCamerasSettings) {
     vdl::ui::Tsupamain empty(WindowOptions(), prompter_);
     ASSERT_TRUE(empty.InitSystem());
+    prompter_.AnswerNext(vdl::ui::Answer::No);  // no camera made now
     empty.station().Timer3Timer();
     empty.findChild<QAction*>("EditAlarmsforCurrentCamera1")->trigger();
     EXPECT_EQ(prompter_.Texts("message"), std::vector<std::string>{"Määritettyjä kameroita ei ole"});
