@@ -9,11 +9,15 @@
 
 #include "engine/settings/tregconfig.h"
 #include "platform/record.h"
+#include "recordings/backup/backupsettings.h"
 
 namespace vdl::ui {
 
-class BackupPageFields : public vdl::platform::Record<vdl::engine::kBackupSettingsSize> {
+// The backup part (+0..+288) is the backup runner's own view of the record; the page adds the
+// frame-skip, quiet-frame, start-all and joystick bytes.
+class BackupPageFields : public vdl::rec::BackupSettings {
   public:
+    static_assert(vdl::rec::kBackupSettingsBytes == vdl::engine::kBackupSettingsSize);
     static BackupPageFields From(const vdl::engine::BackupSettingsImage& image) {
         BackupPageFields f;
         f.bytes = image.bytes;
@@ -26,26 +30,6 @@ class BackupPageFields : public vdl::platform::Record<vdl::engine::kBackupSettin
     static constexpr std::int32_t kWeekly = 2;
     static constexpr std::int32_t kMonthly = 3;
 
-    bool BackupOn() const { return Flag(0); }
-    void SetBackupOn(bool v) { SetFlag(0, v); }
-    std::string BackupFolder() const { return Text(1, 255); }
-    void SetBackupFolder(std::string_view v) { SetText(1, 255, v); }
-    bool MakeSubfolder() const { return Flag(257); }
-    void SetMakeSubfolder(bool v) { SetFlag(257, v); }
-    bool Overwrite() const { return Flag(258); }
-    void SetOverwrite(bool v) { SetFlag(258, v); }
-    std::int32_t Period() const { return I32(260); }
-    void SetPeriod(std::int32_t v) { SetI32(260, v); }
-    // +264: the time of day of the run as a date-time (its fraction; 0.5 is 12:00).
-    double RunTime() const { return F64(264); }
-    void SetRunTime(double v) { SetF64(264, v); }
-    // +272: weekday, 0 Sunday .. 6 Saturday. +276: day of the month.
-    std::int32_t Weekday() const { return I32(272); }
-    void SetWeekday(std::int32_t v) { SetI32(272, v); }
-    std::int32_t DayOfMonth() const { return I32(276); }
-    void SetDayOfMonth(std::int32_t v) { SetI32(276, v); }
-    bool WriteLog() const { return Flag(288); }
-    void SetWriteLog(bool v) { SetFlag(288, v); }
     // +312: frames skipped on the multi-camera view; +313: skip on the current camera too.
     std::uint8_t SkipFrames() const { return U8(312); }
     void SetSkipFrames(std::uint8_t v) { SetU8(312, v); }

@@ -108,17 +108,17 @@ PreferencesValues PreferencesModel::Load(const PreferencesRecords& r, bool machi
     v.admin_password = tregconfig::UnscrambleText(r.extra1.AdminPassword());
     v.user_password = tregconfig::UnscrambleText(r.extra1.OperatorPassword());
 
-    v.backup_on = backup.BackupOn();
+    v.backup_on = backup.AutoBackupOn();
     v.archive_before_delete = r.config.ArchiveBeforeDelete();
     v.backup_folder = backup.BackupFolder();
-    v.make_subfolder = backup.MakeSubfolder();
+    v.make_subfolder = backup.DatedSubfolder();
     v.write_log = backup.WriteLog();
-    v.overwrite = backup.Overwrite();
-    v.period = backup.Period() >= BackupPageFields::kDaily &&
-                       backup.Period() <= BackupPageFields::kMonthly
-                   ? backup.Period()
+    v.overwrite = backup.OverwriteExisting();
+    v.period = backup.Schedule() >= BackupPageFields::kDaily &&
+                       backup.Schedule() <= BackupPageFields::kMonthly
+                   ? backup.Schedule()
                    : BackupPageFields::kDaily;
-    v.run_seconds = SecondsOfDay(backup.RunTime());
+    v.run_seconds = SecondsOfDay(backup.TimeOfDay());
     v.weekday = backup.Weekday() >= 0 && backup.Weekday() <= 6 ? backup.Weekday() : 0;
     // A fresh record's day 0 would hold every confirmation on a field nobody touched.
     v.day_of_month = std::to_string(
@@ -227,13 +227,13 @@ std::optional<PreferencesProblem> PreferencesModel::Store(const PreferencesValue
     backup.SetStartAllCameras(v.start_all);
     backup.SetJoystick(v.joystick);
     backup.SetQuietFrames(static_cast<std::uint8_t>(v.quiet_frames));
-    backup.SetBackupOn(v.backup_on);
+    backup.SetAutoBackupOn(v.backup_on);
     backup.SetBackupFolder(v.backup_folder);
-    backup.SetMakeSubfolder(v.make_subfolder);
+    backup.SetDatedSubfolder(v.make_subfolder);
     backup.SetWriteLog(v.write_log);
-    backup.SetOverwrite(v.overwrite);
-    backup.SetPeriod(v.period);
-    backup.SetRunTime(TimeOfDay(v.run_seconds));
+    backup.SetOverwriteExisting(v.overwrite);
+    backup.SetSchedule(v.period);
+    backup.SetTimeOfDay(TimeOfDay(v.run_seconds));
     backup.SetWeekday(v.weekday);
     backup.SetDayOfMonth(static_cast<std::int32_t>(*ParseInteger(v.day_of_month)));
     backup.SetSkipFrames(static_cast<std::uint8_t>(v.skip_frames));

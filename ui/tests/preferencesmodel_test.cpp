@@ -46,7 +46,7 @@ struct Records {
         auto b = BackupPageFields::From(backup);
         b.SetQuietFrames(5);
         b.SetDayOfMonth(15);
-        b.SetPeriod(BackupPageFields::kMonthly);
+        b.SetSchedule(BackupPageFields::kMonthly);
         b.CopyTo(backup);
         backup.bytes[832] = 7;  // bytes the pages do not edit
         backup.bytes[851] = 1;
@@ -110,7 +110,7 @@ TEST(PreferencesModel, StoringUnchangedValuesKeepsEveryByte) {
     r.extra1.SetAdminPassword(vdl::engine::tregconfig::ScrambleText("pää"));
     r.extra1.SetUseAdminPassword(true);
     auto b = BackupPageFields::From(r.backup);
-    b.SetRunTime(45000.25);  // a date with its time of day: 06:00
+    b.SetTimeOfDay(45000.25);  // a date with its time of day: 06:00
     b.CopyTo(r.backup);
     vdl::alarms::FailoverSettings f;
     f.on = true;
@@ -126,7 +126,7 @@ TEST(PreferencesModel, StoringUnchangedValuesKeepsEveryByte) {
     EXPECT_EQ(v.mc_cols, 4);
 
     b = BackupPageFields::From(r.backup);
-    b.SetRunTime(0.25);  // only the time of day is stored back
+    b.SetTimeOfDay(0.25);  // only the time of day is stored back
     b.CopyTo(r.backup);
     const Records before = r;
     ASSERT_FALSE(PreferencesModel::Store(v, r.View()));
