@@ -13,7 +13,9 @@ PasswordGates::PasswordGates(vdl::engine::tmaincontext& context, Prompter& promp
 
 bool PasswordGates::CacheMatches(bool admin_only) const {
     const auto& x = context_.Extra1;
-    if (context_.CachedPassword == x.AdminPassword()) return true;
+    // An administrator password that was never set opens nothing: otherwise the empty cache
+    // of a station where nobody has typed anything would pass the operator gate unasked.
+    if (!x.AdminPassword().empty() && context_.CachedPassword == x.AdminPassword()) return true;
     return !admin_only && context_.CachedPassword == x.OperatorPassword();
 }
 

@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"user password cached: admin gate still asks", true, true, "kala", "hauki", "kala",
             "hauki", true, true, kAskAdmin},
         Row{"admin cached: nothing asked", true, true, "kala", "hauki", "hauki", std::nullopt, true,
-            true, ""}),
+            true, ""},
+        Row{"no admin password: the empty cache does not pass the operator gate", true, false,
+            "kala", "", "", "", false, false, kAsk}),
     RowName);
 
 TEST(PasswordGates, AdminGateAsksOperatorFirstThenAdmin) {
