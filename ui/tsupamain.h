@@ -87,12 +87,12 @@ class Tsupamain final : public QMainWindow,
     // "Esitä tallenne...": a recording chosen by the operator, played in file mode.
     void PlayMJPEG1Click();
     // The settings commands (tsupamain_preferences.cpp): "Asetukset...", "Tekstit kuvissa...",
-    // "Proxyasetukset...", a click on the motion gauge and the grid's "Muuta pikkukuvan kokoa".
+    // "Proxyasetukset..." and a click on the motion gauge. The grid menu's "Etsi kamera..." and
+    // "Muuta pikkukuvan kokoa" reach their dialogs through SetGridDialogs (tsupamain_wiring.cpp).
     void Preferences1Click();
     void Captions1Click();
     void ProxySetup1Click();
     void MMLEDGauge5Click();
-    void SelectThumbnailSize1Click();
 
     // ---- Tray, help, about, version check and the small dialogs (tsupamain_small.cpp) -------
     // Tip and image of the tray icon for the running cameras (nothing without an icon).
@@ -106,8 +106,6 @@ class Tsupamain final : public QMainWindow,
     TrayIcon* Tray() { return tray_.get(); }
     // The text viewer (made on first use): the error log, a camera's last reply header.
     Tshowtextfile& TextViewer();
-    // "Etsi kamera...": the camera finder; a chosen camera becomes the current one.
-    void SelectWebcam1Click();
     void Contents1Click();
     void About1Click();
     void Checkfornewversion1Click();

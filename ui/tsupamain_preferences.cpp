@@ -80,12 +80,6 @@ void Tsupamain::MMLEDGauge5Click() {
     if (motion_command_) motion_command_->MMLEDGauge5Click();
 }
 
-void Tsupamain::SelectThumbnailSize1Click() {
-    if (!DrawGrid11_ || !DrawGrid11_->SelectThumbnailSize1Click()) return;
-    if (const auto size = AskThumbnailSize())
-        DrawGrid11_->ApplyThumbnailSize(size->first, size->second);
-}
-
 std::optional<std::pair<int, int>> Tsupamain::AskThumbnailSize() {
     if (!selthumbsize_) selthumbsize_ = new Tselthumbsize(this);
     const QImage picture = live_view_ ? live_view_->grab().toImage() : QImage();

@@ -221,13 +221,4 @@ Tselectwebcam& Tsupamain::WebcamFinder() {
     return *selectwebcam_;
 }
 
-void Tsupamain::SelectWebcam1Click() {
-    auto* manager = station_.WebcamManager();
-    if (!manager) return;
-    const auto chosen = WebcamFinder().Execute(*manager, [this] {
-        if (DrawGrid11_) DrawGrid11_->ComboBox1Change();
-    });
-    if (chosen && *chosen > 0) SelectCamera(*chosen);
-}
-
 }  // namespace vdl::ui

@@ -157,10 +157,7 @@ void Tsearchdlg::Execute() {
 void Tsearchdlg::done(int result) {
     // "Sulje" (or Escape) stops a count still running; the picture stays until the next
     // opening.
-    ++generation_;
-    scan_.reset();
-    counting_ = false;
-    unsetCursor();
+    StopCount();
     QDialog::done(result);
 }
 
@@ -178,13 +175,17 @@ void Tsearchdlg::SetEndPoint(EndPoint point) {
     TimePicker_->setTime(QTime(point.hour, 0));
 }
 
-void Tsearchdlg::StopSearch() {
+void Tsearchdlg::StopCount() {
     ++generation_;
     scan_.reset();
     counting_ = false;
+    unsetCursor();
+}
+
+void Tsearchdlg::StopSearch() {
+    StopCount();
     Image1_->Show(nullptr);
     graph_.reset();
-    unsetCursor();
 }
 
 void Tsearchdlg::Button2Click() {

@@ -73,7 +73,9 @@ class Tsearchdlg final : public QDialog {
     vdl::rec::EndPoint CurrentEndPoint() const;
     void SetEndPoint(vdl::rec::EndPoint point);
     void Step(int direction);
-    // Ends a running count, frees the picture and restores the cursor.
+    // Ends a running count (its late hand-offs are ignored) and restores the cursor.
+    void StopCount();
+    // StopCount, and frees the picture.
     void StopSearch();
     void AddFileCounts(const vdl::rec::SearchCounts& counts);
     void DrawFrameBars();
