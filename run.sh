@@ -6,6 +6,10 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths below the checkout are hashed relative to it, so a fresh clone in another folder (as CI
+# makes) reuses the objects an earlier build left.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target vardolin vdlmread
 exec ./build/default/bin/vardolin "$@"

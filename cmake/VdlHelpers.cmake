@@ -3,10 +3,26 @@
 #   listed sub-folders (which are libraries of their own).
 function(vdl_add_library name)
   cmake_parse_arguments(A "" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz)/")
-  foreach(ex IN LISTS A_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "^${A_DIR}/${ex}/")
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  # Only the part below the library's folder is matched: a checkout whose own path holds a
+  # folder named tests or fuzz still builds every library.
+  set(srcs "")
+  foreach(src IN LISTS found)
+    file(RELATIVE_PATH rel ${A_DIR} ${src})
+    if(rel MATCHES "(^|/)(tests|fuzz)/")
+      continue()
+    endif()
+    set(excluded FALSE)
+    foreach(ex IN LISTS A_EXCLUDE)
+      string(LENGTH "${ex}/" len)
+      string(SUBSTRING "${rel}" 0 ${len} head)
+      if(head STREQUAL "${ex}/")
+        set(excluded TRUE)
+      endif()
+    endforeach()
+    if(NOT excluded)
+      list(APPEND srcs ${src})
+    endif()
   endforeach()
   list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
   set(cpps ${srcs})
@@ -37,7 +53,6 @@ function(vdl_add_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vdl_testing vdl_warnings)
-  target_compile_definitions(${name} PRIVATE VDL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 300

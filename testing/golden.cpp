@@ -1,5 +1,7 @@
 #include "testing/golden.h"
 
+#include "testing/sourcedir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,8 +73,7 @@ Patch F64Patch(std::size_t offset, double v) {
 }
 
 std::vector<std::uint8_t> ReadSourceFile(const std::string& relative) {
-    const char* root = std::getenv("VDL_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/" + relative;
+    const std::string path = SourceDir() + "/" + relative;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ADD_FAILURE() << "missing test file " << path;

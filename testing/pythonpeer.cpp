@@ -1,6 +1,7 @@
 #include "testing/pythonpeer.h"
 
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,14 +17,6 @@
 #include <thread>
 
 namespace vdl::testing {
-namespace {
-
-std::string SourceDir() {
-    const char* d = std::getenv("VDL_SOURCE_DIR");
-    return d && *d ? d : ".";
-}
-
-}  // namespace
 
 PythonPeer::PythonPeer(const std::string& script, const std::vector<std::string>& args,
                        std::chrono::seconds timeout) {

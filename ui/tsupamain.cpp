@@ -583,9 +583,11 @@ void Tsupamain::ManagerCreated(vdl::engine::twebcammanager& manager) {
         {kModeRecordAll, [&c] { c.monbtnClick(kModeRecordAll); }},
         {-1, [&c] { c.stopbtnClick(); }},
     };
-    for (const auto& [mode, command] : modes)
-        connect(&Panel9_->ModeButton(mode), &QToolButton::clicked, this,
+    for (const auto& mode : modes) {
+        const std::function<void()>& command = mode.second;
+        connect(&Panel9_->ModeButton(mode.first), &QToolButton::clicked, this,
                 [this, command] { station_.RunCommand(command); });
+    }
 
     router_ = std::make_unique<LiveFrameRouter>(context, manager);
     router_->SetLiveView(live_view_);

@@ -15,6 +15,7 @@
 #include "engine/settings/tmaincontext.h"
 #include "platform/thread/mainthread.h"
 #include "testing/fakecamera.h"
+#include "testing/sourcedir.h"
 
 namespace vdl::engine::ptztest {
 
@@ -85,7 +86,7 @@ class RecordingCamera {
 
 // A script of the test kit by its full path (the source folder as the build saw it).
 inline std::string PeerScript(const std::string& name) {
-    return std::string(VDL_SOURCE_DIR) + "/testing/" + name;
+    return vdl::testing::SourceDir() + "/testing/" + name;
 }
 
 // Runs the main loop (events and hand-offs) until done() or the time runs out.

@@ -26,13 +26,14 @@
 #include "recordings/format/fmpgrecordparser.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 
 namespace vdl::engine::testkit {
 
 using vdl::testing::FreeLocalPort;
 
 inline std::string SourceDir() {
-    return VDL_SOURCE_DIR;
+    return vdl::testing::SourceDir();
 }
 
 using vdl::testing::PeerProcess;

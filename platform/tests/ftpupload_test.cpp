@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "testing/pythonpeer.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 
 namespace {
@@ -40,7 +41,7 @@ class FtpUploadTest : public vdl::testing::TempHome {
         source_ = Temp() / "picture.jpg";
         std::ofstream(source_, std::ios::binary) << "kuvan tavut";
         peer_ = std::make_unique<PythonPeer>(
-            std::string(VDL_SOURCE_DIR) + "/testing/ftppeer.py",
+            vdl::testing::SourceDir() + "/testing/ftppeer.py",
             std::vector<std::string>{root_.string(), "vähti", "sälä", commands_.string()});
     }
     FtpUploadJob Job(std::FILE* file) const {

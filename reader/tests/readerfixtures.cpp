@@ -18,6 +18,7 @@ extern "C" {
 #include "recordings/format/tmjpgwriter_ffmpeg.h"
 #include "testing/fakeclock.h"
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 
 namespace vdl::reader::testkit {
 
@@ -157,7 +158,7 @@ fs::path ReaderProgram() {
 }
 
 fs::path FakeReader() {
-    return fs::path(VDL_SOURCE_DIR) / "reader/tests/fakereader.py";
+    return fs::path(vdl::testing::SourceDir()) / "reader/tests/fakereader.py";
 }
 
 rec::ReaderPortPool& TestPorts() {

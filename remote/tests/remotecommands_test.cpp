@@ -27,6 +27,7 @@
 #include "testing/fakeclock.h"
 #include "testing/golden.h"
 #include "testing/pythonpeer.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 
 namespace vdl::remote {
@@ -48,7 +49,7 @@ class RemoteCommands : public vdl::testing::TempHome {
   protected:
     void SetUp() override {
         TempHome::SetUp();
-        recorder_ = std::make_unique<vdl::testing::PythonPeer>(std::string(VDL_SOURCE_DIR) + "/testing/httprecorder.py",
+        recorder_ = std::make_unique<vdl::testing::PythonPeer>(vdl::testing::SourceDir() + "/testing/httprecorder.py",
                                                                std::vector<std::string>{Log().string()});
         const std::string address = "127.0.0.1:" + std::to_string(recorder_->Port());
         fs::create_directories(Base());

@@ -169,8 +169,10 @@ void RecordingsCommands::DeleteAllPicturesforcurrentwebcam1Click() {
     if (prompter_.Ask(kDeletePicturesQuestion, MessageKind::Warning, Buttons::YesNoCancel) != Answer::Yes) return;
     if (side_.hourglass) side_.hourglass(true);
     try {
-        for (const auto& [camera, folder] : side_.marked_cameras ? side_.marked_cameras()
-                                                                 : std::vector<std::pair<int, std::string>>{}) {
+        for (const auto& marked : side_.marked_cameras ? side_.marked_cameras()
+                                                       : std::vector<std::pair<int, std::string>>{}) {
+            const int camera = marked.first;
+            const std::string& folder = marked.second;
             // The camera's own record folder: a camera with a data folder of its own keeps its
             // recordings there, not under the base folder.
             RunBesideMainThread([&folder] { vdl::rec::DeleteAllRecordingsIn(folder); });

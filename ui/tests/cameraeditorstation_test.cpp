@@ -31,6 +31,7 @@
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/scriptedprompter.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/shotpixels.h"
 #include "ui/tests/stationkit.h"
@@ -137,7 +138,7 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
     if (xvfb) {
         // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.
         env.insert(env.end(), {"DISPLAY=" + xvfb->Name(), "QT_QPA_PLATFORM=xcb",
-                               "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"});
+                               "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"});
     } else {
         env.push_back("QT_QPA_PLATFORM=offscreen");
     }

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "ui/tests/shotpixels.h"
 #include "ui/tests/virtualdisplay.h"
 
@@ -64,7 +65,7 @@ TEST(EditorShots, UnderXvfb) {
             (bin / "editor_shots").string(), {c.window},
             vdl::testing::PeerOptions{
                 .environment = {"DISPLAY=" + xvfb.Name(), "QT_QPA_PLATFORM=xcb",
-                                "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+                                "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
         ASSERT_TRUE(shown.Started());
         const fs::path png = bin / c.png;
         std::vector<int> counts(c.expected.size());

@@ -20,6 +20,7 @@
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/pythonpeer.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/startuprules.h"
 #include "ui/tests/stationkit.h"
@@ -142,7 +143,7 @@ constexpr const char* kFailover =
 TEST_F(FailoverProcessTest, GreaterNameRunsOnlineAndTheStandbyTakesOverWhenItDies) {
     const fs::path mails = Temp() / "mail";
     fs::create_directories(mails);
-    vdl::testing::PythonPeer smtp(std::string(VDL_SOURCE_DIR) + "/testing/smtppeer.py",
+    vdl::testing::PythonPeer smtp(vdl::testing::SourceDir() + "/testing/smtppeer.py",
                                   {mails.string()});
     StationSetup& alpha = Add("alpha", 1, 2, "127.0.0.1:" + std::to_string(smtp.Port()),
                               "admin@example.com", "Puuttuu");
@@ -221,7 +222,7 @@ TEST_F(FailoverProcessTest, PythonPeerGetsAnAnswerOnlyToAWholeRequest) {
     Launch(beta);
     ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline); })) << beta.AlarmLog();
     PeerProcess peer("/usr/bin/python3",
-                     {std::string(VDL_SOURCE_DIR) + "/ui/tests/failoverpeer.py", beta.address,
+                     {vdl::testing::SourceDir() + "/ui/tests/failoverpeer.py", beta.address,
                       std::to_string(port_), "alpha"},
                      vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture});
     ASSERT_TRUE(peer.Started());

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/shots/playershotcolours.h"
 #include "ui/tests/virtualdisplay.h"
@@ -43,7 +44,7 @@ TEST_F(PlayerShot, TwoSlavesUnderXvfbAndOpenbox) {
             .environment = {display, "QT_QPA_PLATFORM=xcb", "VARDOLIN_HOME=" + Home().string(),
                             "VARDOLIN_REGISTRY_USER=" + UserRegistry().string(),
                             "VARDOLIN_REGISTRY_MACHINE=" + MachineRegistry().string(),
-                            "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+                            "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
     ASSERT_TRUE(player.Started());
 
     // Each picture is fitted into a window of a few hundred pixels: tens of thousands of pixels

@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/quickbar/quickbarlist.h"
 #include "ui/tests/stationkit.h"
@@ -85,7 +86,7 @@ class QuickBarX11Test : public vdl::testing::TempHome {
             VARDOLIN_BINARY, std::vector<std::string>{"-AUTOKÄYNNISTYS"},
             vdl::testing::PeerOptions{
                 .environment = {"VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=xcb", Display(),
-                                "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+                                "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
         ASSERT_TRUE(station_->Started());
     }
     // The work area of the first desktop: x, y, width, height.

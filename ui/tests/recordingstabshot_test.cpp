@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/shotpixels.h"
 #include "ui/tests/shots/recordingsshotcolour.h"
@@ -38,7 +39,7 @@ TEST_F(RecordingsTabShot, ThumbnailsUnderXvfbAndOpenbox) {
         (bin / "recordings_tab_shot").string(), {},
         vdl::testing::PeerOptions{
             .environment = {display, "QT_QPA_PLATFORM=xcb", "VARDOLIN_HOME=" + Home().string(),
-                            "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+                            "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
     ASSERT_TRUE(shot.Started());
 
     // Eight thumbnails of 70 × 52 pixels: well over 20,000 pixels of the colour once all are

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "ui/schedules/schedulegriddialog.h"
 #include "ui/tests/shotpixels.h"
 #include "ui/tests/virtualdisplay.h"
@@ -35,7 +36,7 @@ TEST(ScheduleEditorShot, UnderXvfb) {
         (bin / "schedule_editor_shot").string(), {},
         vdl::testing::PeerOptions{
             .environment = {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
-                            "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+                            "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
     ASSERT_TRUE(editor.Started());
 
     // 5 days x 20 half-hours of motion; each cell is about 18 x 20 pixels.

@@ -1,6 +1,7 @@
 // The alarm settings editor and the FTP dialog on the offscreen platform, their menu commands,
 // and the alarm manager taking an edit at once: the next test alarm's mail and picture upload
 // go where the edited settings say.
+#include "testing/sourcedir.h"
 #include "ui/editors/talarmedit.h"
 #include "ui/editors/tftpsettingdlg.h"
 #include "ui/editors/tmaskedit.h"
@@ -200,7 +201,7 @@ class EditorCommandsTest : public vdl::ui::testkit::AlarmStationTest {
 TEST_F(EditorCommandsTest, EditsTakeEffectAtTheNextAlarm) {
     const fs::path out = Temp() / "smtp";
     fs::create_directories(out);
-    const std::string script_dir = std::string(VDL_SOURCE_DIR) + "/testing/";
+    const std::string script_dir = vdl::testing::SourceDir() + "/testing/";
     vdl::testing::PythonPeer smtp(script_dir + "smtppeer.py", {out.string()});
     const fs::path root1 = Temp() / "ftp1", root2 = Temp() / "ftp2";
     fs::create_directories(root1 / "alarms");

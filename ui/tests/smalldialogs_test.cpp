@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "testing/pythonpeer.h"
 #include "testing/scriptedprompter.h"
+#include "testing/sourcedir.h"
 #include "ui/dialogs/splashpicture.h"
 #include "ui/dialogs/tjoinmail.h"
 #include "ui/dialogs/tselectwebcam.h"
@@ -99,7 +100,7 @@ using vdl::ui::testkit::Mails;
 
 TEST(JoinMail, SendsTheCommentFromTheTypedAddress) {
     vdl::testing::TempDir dir;
-    vdl::testing::PythonPeer smtp(std::string(VDL_SOURCE_DIR) + "/testing/smtppeer.py",
+    vdl::testing::PythonPeer smtp(vdl::testing::SourceDir() + "/testing/smtppeer.py",
                                   {dir.path().string()});
     vdl::engine::SiteAddresses sites;
     sites.mailing_list = "lista@vardolin.example";

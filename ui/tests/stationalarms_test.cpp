@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "testing/localpeers.h"
 #include "testing/pythonpeer.h"
+#include "testing/sourcedir.h"
 #include "ui/tests/smtpmails.h"
 #include "ui/tests/alarmstationfixture.h"
 
@@ -198,7 +199,7 @@ class StationCameraAlarmsTest : public StationAlarmsTest {
 TEST_F(StationCameraAlarmsTest, MotionAlarmLandsOneMail) {
     const fs::path out = Temp() / "smtp";
     fs::create_directories(out);
-    vdl::testing::PythonPeer smtp(std::string(VDL_SOURCE_DIR) + "/testing/smtppeer.py",
+    vdl::testing::PythonPeer smtp(vdl::testing::SourceDir() + "/testing/smtppeer.py",
                                   {out.string()});
     vdl::engine::textra1rec extra1 = vdl::engine::textra1rec::Defaults();
     tregconfig().ReadExtra1(extra1);

@@ -24,6 +24,7 @@
 
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/shotpixels.h"
 #include "ui/tests/stationkit.h"
@@ -139,7 +140,7 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
     // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.
     vdl::testing::PeerProcess& station =
         Launch({"-AUTOKÄYNNISTYS"}, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
-                                     "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"});
+                                     "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"});
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] { return CamerasRecording(); }, 90s));
 
     // Screenshots until the pictures have reached the window (frames keep coming).

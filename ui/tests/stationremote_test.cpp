@@ -20,6 +20,7 @@
 #include "remote/tracsettingsrec.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/stationkit.h"
 
@@ -67,7 +68,7 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
         << "the cameras do not record";
 
     const fs::path out = Home() / "viewer.txt";
-    const std::string command = std::string("/usr/bin/python3 ") + VDL_SOURCE_DIR +
+    const std::string command = std::string("/usr/bin/python3 ") + vdl::testing::SourceDir() +
                                 "/remote/tests/peers/remote_viewer.py " +
                                 std::to_string(binary_port) + " " + std::to_string(http_port) +
                                 " Secret 2 > " + out.string() + " 2>&1";
@@ -80,7 +81,7 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
     // 32 clients keep a request each in flight: half wait for a newer picture, half step a
     // recording. The station ends under them, closes every connection and still saves.
     vdl::testing::PeerProcess busy(
-        "/usr/bin/python3", {std::string(VDL_SOURCE_DIR) + "/remote/tests/peers/remote_viewer.py",
+        "/usr/bin/python3", {vdl::testing::SourceDir() + "/remote/tests/peers/remote_viewer.py",
                              std::to_string(binary_port), std::to_string(http_port), "Secret", "2",
                              "busy"},
         vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kMerged});

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/shotpixels.h"
 #include "ui/tests/stationkit.h"
@@ -63,7 +64,7 @@ TEST_F(TrayShot, IconEmbedsAndMinimiseHidesTheWindow) {
         VARDOLIN_BINARY, {"-PIENENNÄ"},
         vdl::testing::PeerOptions{
             .environment = {display, "QT_QPA_PLATFORM=xcb", "VARDOLIN_NO_SPLASH=1",
-                            "LSAN_OPTIONS=suppressions=" VDL_SOURCE_DIR "/scripts/lsan.supp"}});
+                            "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
     ASSERT_TRUE(station.Started());
 
     // The icon's dark camera body shows in the white bar once it is embedded and painted.

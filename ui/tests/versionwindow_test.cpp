@@ -12,6 +12,7 @@
 #include "engine/version/versionchecks.h"
 #include "testing/pythonpeer.h"
 #include "testing/scriptedprompter.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/dialogs/tchecknew.h"
 #include "ui/station.h"
@@ -30,7 +31,7 @@ using vdl::ui::Tchecknew;
 using vdl::ui::testkit::WaitUntil;
 
 std::string Script() {
-    return std::string(VDL_SOURCE_DIR) + "/testing/versionpeer.py";
+    return vdl::testing::SourceDir() + "/testing/versionpeer.py";
 }
 
 std::string Site(int port) {

@@ -22,6 +22,7 @@
 #include "alarms/manager/tests/alarmtestkit.h"
 #include "platform/posixfd.h"
 #include "testing/pythonpeer.h"
+#include "testing/sourcedir.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 constexpr ActionTimeouts kShort{std::chrono::milliseconds(1500), std::chrono::milliseconds(4000)};
 
 std::string Script(const std::string& name) {
-    return std::string(VDL_SOURCE_DIR) + "/testing/" + name;
+    return vdl::testing::SourceDir() + "/testing/" + name;
 }
 
 QJsonObject ReadJson(const fs::path& p) {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "testing/fakeserver.h"
 #include "testing/pythonpeer.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 
 namespace {
@@ -56,7 +57,7 @@ class FailoverMailTest : public vdl::testing::TempHome {};
 TEST_F(FailoverMailTest, NoticeReachesTheServerOfTheSettingsPort) {
     const fs::path out = Temp() / "mail";
     fs::create_directories(out);
-    vdl::testing::PythonPeer smtp(std::string(VDL_SOURCE_DIR) + "/testing/smtppeer.py",
+    vdl::testing::PythonPeer smtp(vdl::testing::SourceDir() + "/testing/smtppeer.py",
                                   {out.string()});
     const auto lines = FailoverNoticeLines("09:07", "5.3.2026", "127.0.0.2", "alpha");
     {
