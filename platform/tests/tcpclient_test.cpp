@@ -48,8 +48,10 @@ class TcpClientTest : public ::testing::Test {
         tcp_.Connect();
     }
     // Pumps until done() or five seconds have passed.
-    bool PumpUntil(const std::function<bool()>& done) {
-        loop_.WaitPumping(5000ms, done);
+    // The bound only matters when a test fails: a loaded machine under the sanitizers may need
+    // many seconds to move megabytes through loopback.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 5000ms) {
+        loop_.WaitPumping(bound, done);
         return done();
     }
     bool Ended() const { return !events_.empty() && events_.back().starts_with("disconnected"); }
@@ -168,7 +170,7 @@ TEST_F(TcpClientTest, ALargeSendIsBufferedAndDrainsToAReader) {
     std::string got;
     FakeServer server([&](FakeConnection& conn) {
         conn.Pause(50ms);
-        conn.WaitForPeerClose(10s);
+        conn.WaitForPeerClose(120s);
         got = conn.TakeUnread();
     });
     int ready = 0;
@@ -185,9 +187,10 @@ TEST_F(TcpClientTest, ALargeSendIsBufferedAndDrainsToAReader) {
         sent += bytes;
     }
     ASSERT_GT(tcp_.BytesWaiting(), 0u) << "the socket took everything; nothing was buffered";
-    ASSERT_TRUE(PumpUntil([&] { return tcp_.BytesWaiting() == 0 && ready > ready_after_connect; }));
+    ASSERT_TRUE(PumpUntil([&] { return tcp_.BytesWaiting() == 0 && ready > ready_after_connect; },
+                          60000ms));
     tcp_.Disconnect();
-    ASSERT_TRUE(server.WaitForFinishedScripts(1, 10s));
+    ASSERT_TRUE(server.WaitForFinishedScripts(1, 60s));
     EXPECT_EQ(got.size(), sent.size());
     EXPECT_TRUE(got == sent);
 }
