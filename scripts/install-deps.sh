@@ -13,7 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libsdl2-dev
   libxcb1-dev libxcb-ewmh-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev lld
   ffmpeg curl
   python3-gi python3-gst-1.0 gir1.2-gst-rtsp-server-1.0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-rtsp

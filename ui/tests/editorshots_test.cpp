@@ -2,10 +2,8 @@
 // screenshot (kept beside the programs) shows the window's content, not an empty frame. The
 // editors show a grey last picture with the painted mask or the drawn line in pure red; the
 // chart shows its two cameras' bars in their series colours.
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,7 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using vdl::ui::testkit::CountColour;
 
 struct Expect {
@@ -64,25 +61,20 @@ TEST(EditorShots, UnderXvfb) {
         vdl::testing::PeerProcess shown(
             (bin / "editor_shots").string(), {c.window},
             vdl::testing::PeerOptions{
+                .output = vdl::testing::PeerOutput::kCapture,
                 .environment = {"DISPLAY=" + xvfb.Name(), "QT_QPA_PLATFORM=xcb",
                                 "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
         ASSERT_TRUE(shown.Started());
         const fs::path png = bin / c.png;
-        std::vector<int> counts(c.expected.size());
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            const QImage shot = xvfb.Grab(png);
-            ASSERT_FALSE(shot.isNull());
-            bool all = true;
-            for (std::size_t i = 0; i < c.expected.size(); ++i) {
-                counts[i] = CountColour(shot, c.expected[i].colour, 10);
-                all = all && counts[i] >= c.expected[i].at_least;
-            }
-            if (all) break;
-            std::this_thread::sleep_for(1s);
-        }
-        for (std::size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_GE(counts[i], c.expected[i].at_least)
-                << c.expected[i].what << ": see " << png;
+        const auto all_there = [&](const QImage& image) {
+            for (const auto& e : c.expected)
+                if (CountColour(image, e.colour, 10) < e.at_least) return false;
+            return true;
+        };
+        const QImage shot = xvfb.GrabWhenPainted(shown, png, all_there);
+        ASSERT_FALSE(shot.isNull()) << "the window never reported a paint";
+        for (const auto& e : c.expected)
+            EXPECT_GE(CountColour(shot, e.colour, 10), e.at_least) << e.what << ": see " << png;
         shown.Kill();
     }
 }

@@ -1,10 +1,8 @@
 // "MJPEG Soitin" with two slaves under a virtual X server and the openbox window manager: the
 // screenshot (kept beside the programs as player_slaves.png) shows each of the three cameras'
 // recordings in its own colour, the player's and both slaves' pictures.
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 using vdl::ui::testkit::CountColour;
 
@@ -41,6 +38,7 @@ TEST_F(PlayerShot, TwoSlavesUnderXvfbAndOpenbox) {
     vdl::testing::PeerProcess player(
         (bin / "player_shot").string(), {},
         vdl::testing::PeerOptions{
+            .output = vdl::testing::PeerOutput::kCapture,
             .environment = {display, "QT_QPA_PLATFORM=xcb", "VARDOLIN_HOME=" + Home().string(),
                             "VARDOLIN_REGISTRY_USER=" + UserRegistry().string(),
                             "VARDOLIN_REGISTRY_MACHINE=" + MachineRegistry().string(),
@@ -50,15 +48,15 @@ TEST_F(PlayerShot, TwoSlavesUnderXvfbAndOpenbox) {
     // Each picture is fitted into a window of a few hundred pixels: tens of thousands of pixels
     // of its colour, unless a window is missing, blank or covered.
     const fs::path png = bin / "player_slaves.png";
-    int counts[3] = {0, 0, 0};
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        const QImage shot = xvfb.Grab(png);
-        ASSERT_FALSE(shot.isNull());
-        for (int i = 0; i < 3; ++i)
-            counts[i] = CountColour(shot, vdl::ui::testkit::kPlayerShotColours[i], 12);
-        if (counts[0] > 10000 && counts[1] > 10000 && counts[2] > 10000) break;
-        std::this_thread::sleep_for(1s);
-    }
+    const auto colour_count = [](const QImage& image, int i) {
+        return CountColour(image, vdl::ui::testkit::kPlayerShotColours[i], 12);
+    };
+    const QImage shot = xvfb.GrabWhenPainted(player, png, [&](const QImage& image) {
+        return colour_count(image, 0) > 10000 && colour_count(image, 1) > 10000 &&
+               colour_count(image, 2) > 10000;
+    });
+    ASSERT_FALSE(shot.isNull()) << "the player never reported a paint";
+    const int counts[3] = {colour_count(shot, 0), colour_count(shot, 1), colour_count(shot, 2)};
     EXPECT_GT(counts[0], 10000) << "the player's picture; see " << png;
     EXPECT_GT(counts[1], 10000) << "the first slave's picture; see " << png;
     EXPECT_GT(counts[2], 10000) << "the second slave's picture; see " << png;

@@ -1,9 +1,7 @@
 // The recordings tab under a virtual X server and openbox: the screenshot (kept beside the
 // programs as recordings_tab.png) shows the eight recordings' thumbnails in their colour.
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class RecordingsTabShot : public vdl::testing::TempHome {};
 
@@ -38,6 +35,7 @@ TEST_F(RecordingsTabShot, ThumbnailsUnderXvfbAndOpenbox) {
     vdl::testing::PeerProcess shot(
         (bin / "recordings_tab_shot").string(), {},
         vdl::testing::PeerOptions{
+            .output = vdl::testing::PeerOutput::kCapture,
             .environment = {display, "QT_QPA_PLATFORM=xcb", "VARDOLIN_HOME=" + Home().string(),
                             "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
     ASSERT_TRUE(shot.Started());
@@ -45,14 +43,14 @@ TEST_F(RecordingsTabShot, ThumbnailsUnderXvfbAndOpenbox) {
     // Eight thumbnails of 70 × 52 pixels: well over 20,000 pixels of the colour once all are
     // in; icons alone show none of it.
     const fs::path png = bin / "recordings_tab.png";
-    int count = 0;
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        const QImage image = xvfb.Grab(png);
-        ASSERT_FALSE(image.isNull());
-        count = vdl::ui::testkit::CountColour(image, vdl::ui::testkit::kRecordingsShotColour, 12);
-        if (count > 20000) break;
-        std::this_thread::sleep_for(1s);
-    }
+    const auto colour_count = [](const QImage& image) {
+        return vdl::ui::testkit::CountColour(image, vdl::ui::testkit::kRecordingsShotColour, 12);
+    };
+    // The thumbnails come from a scan off the window's thread: each that lands repaints the tab.
+    const QImage image = xvfb.GrabWhenPainted(
+        shot, png, [&](const QImage& grabbed) { return colour_count(grabbed) > 20000; });
+    ASSERT_FALSE(image.isNull()) << "the window never reported a paint";
+    const int count = colour_count(image);
     EXPECT_GT(count, 20000) << "the recordings' thumbnails; see " << png;
     shot.Kill();
     openbox.Kill();

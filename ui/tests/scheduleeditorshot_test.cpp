@@ -2,10 +2,8 @@
 // schedule_editor.png) shows the week's motion slots in their colour over the right area.
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 using vdl::ui::testkit::CountColour;
 
@@ -35,6 +32,7 @@ TEST(ScheduleEditorShot, UnderXvfb) {
     vdl::testing::PeerProcess editor(
         (bin / "schedule_editor_shot").string(), {},
         vdl::testing::PeerOptions{
+            .output = vdl::testing::PeerOutput::kCapture,
             .environment = {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb",
                             "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
     ASSERT_TRUE(editor.Started());
@@ -43,16 +41,12 @@ TEST(ScheduleEditorShot, UnderXvfb) {
     const QColor motion = vdl::ui::CellColour('M');
     const QColor record = vdl::ui::CellColour('R');
     const fs::path png = bin / "schedule_editor.png";
-    int motion_px = 0;
-    int record_px = 0;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        const QImage shot = xvfb.Grab(png);
-        ASSERT_FALSE(shot.isNull());
-        motion_px = CountColour(shot, motion, 6);
-        record_px = CountColour(shot, record, 6);
-        if (motion_px > 100 * 150 && record_px > 96 * 150) break;
-        std::this_thread::sleep_for(1s);
-    }
+    const QImage shot = xvfb.GrabWhenPainted(editor, png, [&](const QImage& image) {
+        return CountColour(image, motion, 6) > 100 * 150 && CountColour(image, record, 6) > 96 * 150;
+    });
+    ASSERT_FALSE(shot.isNull()) << "the editor never reported a paint";
+    const int motion_px = CountColour(shot, motion, 6);
+    const int record_px = CountColour(shot, record, 6);
     EXPECT_GT(motion_px, 100 * 150) << "see " << png;
     EXPECT_GT(record_px, 96 * 150) << "see " << png;
     // The weekend has about as many cells as the week's motion slots (96 and 100).

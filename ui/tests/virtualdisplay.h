@@ -48,11 +48,38 @@ class VirtualDisplay {
         return QImage(QString::fromStdString(png.string()));
     }
 
+    // Grabs the screen into png each time `shown` (a screenshot program, its output captured)
+    // reports a finished repaint (ui/tests/shots/paintreport.h), until `complete` accepts the
+    // picture; then returns it. Returns the last picture (null when none was grabbed) once the
+    // program ended or `limit` passed without a repaint that completes the picture.
+    template <class Complete>
+    QImage GrabWhenPainted(vdl::testing::PeerProcess& shown, const std::filesystem::path& png,
+                           Complete complete,
+                           std::chrono::seconds limit = std::chrono::seconds(180)) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        QImage shot;
+        for (int seen = 0;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 ||
+                !shown.WaitForOutput("painted " + std::to_string(seen + 1) + "\n", left))
+                return shot;
+            seen = LastPaint(shown.Printed());
+            shot = Grab(png);
+            if (!shot.isNull() && complete(shot)) return shot;
+        }
+    }
+
     // False when the server did not come up (the test skips).
     bool Up() const { return up_; }
     const std::string& Name() const { return name_; }
 
   private:
+    // The number of the last "painted N" line in a screenshot program's output.
+    static int LastPaint(const std::string& printed) {
+        const auto at = printed.rfind("painted ");
+        return at == std::string::npos ? 0 : std::atoi(printed.c_str() + at + 8);
+    }
     static std::string Socket(int display) {
         return "/tmp/.X11-unix/X" + std::to_string(display);
     }

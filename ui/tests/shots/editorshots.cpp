@@ -20,6 +20,7 @@
 #include "ui/editors/tmaskedit.h"
 #include "ui/editors/ttripedit.h"
 #include "ui/qtprompter.h"
+#include "ui/tests/shots/paintreport.h"
 #include "ui/tripanalysis/ttripanal.h"
 
 namespace {
@@ -56,6 +57,7 @@ double At(int h, int m) { return vdl::platform::EncodeDateTime({2025, 3, 7, h, m
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    vdl::ui::testkit::PaintReport paints;
     const std::string which = argc > 1 ? argv[1] : "";
     vdl::ui::QtPrompter prompter;
     std::unique_ptr<QWidget> window;

@@ -17,6 +17,7 @@
 #include "recordings/tests/playerfixtures.h"
 #include "testing/scriptedprompter.h"
 #include "ui/tests/fakealarmside.h"
+#include "ui/tests/shots/paintreport.h"
 #include "ui/tests/shots/playershotcolours.h"
 #include "ui/tests/stationkit.h"
 #include "ui/tsupamain.h"
@@ -44,6 +45,7 @@ void WriteHour(const fs::path& file, QColor colour, int offset) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    vdl::ui::testkit::PaintReport paints;
     const char* home_env = std::getenv("VARDOLIN_HOME");
     if (!home_env) return 2;
     const fs::path home = home_env;

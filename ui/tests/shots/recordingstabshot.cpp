@@ -15,6 +15,7 @@
 #include "testing/scriptedprompter.h"
 #include "ui/browser/diskthumbs.h"
 #include "ui/browser/recordingstab.h"
+#include "ui/tests/shots/paintreport.h"
 #include "ui/tests/shots/recordingsshotcolour.h"
 #include "ui/tprogress.h"
 
@@ -23,6 +24,7 @@ namespace rk = vdl::rec::testkit;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    vdl::ui::testkit::PaintReport paints;
     const char* home_env = std::getenv("VARDOLIN_HOME");
     if (!home_env) return 2;
     const fs::path folder = fs::path(home_env) / "Piha";

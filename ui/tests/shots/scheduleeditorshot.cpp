@@ -7,9 +7,11 @@
 
 #include "ui/qtprompter.h"
 #include "ui/schedules/tschedule_edit.h"
+#include "ui/tests/shots/paintreport.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    vdl::ui::testkit::PaintReport paints;
     vdl::ui::QtPrompter prompter;
     vdl::ui::Tschedule_edit form(std::filesystem::temp_directory_path(), prompter);
     if (auto* title = form.findChild<QLineEdit*>("Edit1")) title->setText("Arki");
