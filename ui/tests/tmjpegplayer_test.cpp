@@ -255,7 +255,7 @@ TEST_F(PlayerWindowTest, CameraModeRunsItsOwnLoopAndKeepsASecondCallOut) {
 }
 
 // "Esitä tallenne..." in "&Tallenteet" asks the operator's password, then for the file, and
-// plays it in the player.
+// starts playing it in the player.
 TEST_F(PlayerWindowTest, TheRecordingsMenuPlaysAChosenFileBehindTheOperatorGate) {
     const fs::path clip = Temp() / "2026030510.mjpg";
     pk::WriteClip(clip, kHour, 3);
@@ -276,14 +276,18 @@ TEST_F(PlayerWindowTest, TheRecordingsMenuPlaysAChosenFileBehindTheOperatorGate)
     prompter_.TypeNext("kala");
     prompter_.ChoosePathNext(clip.string());
     bool shown = false;
+    bool playing = false;
     QTimer::singleShot(0, &window, [&] {
         auto* player = qobject_cast<Tmjpegplayer*>(QApplication::activeModalWidget());
         if (!player) return;
         shown = !player->Displayed().isNull();
+        // The chosen recording plays at once, not stopped at its first frame.
+        playing = player->Controller().Playing();
         player->findChild<QAction*>("Exit1")->trigger();
     });
     action->trigger();
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(playing);
     EXPECT_EQ(window.Player().Controller().PlayedFile(), clip.string());
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
