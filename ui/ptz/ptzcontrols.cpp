@@ -27,8 +27,7 @@ namespace {
 // the screen that holds the button (from a tool bar near the top it would start above it).
 void PlaceBeside(QWidget& window, const QWidget& button, int above) {
     const QPoint bottom_left = button.mapToGlobal(QPoint(0, button.height()));
-    const QSize size = window.testAttribute(Qt::WA_Resized) ? window.frameGeometry().size()
-                                                            : window.sizeHint();
+    const QSize size = window.frameGeometry().size();
     const QScreen* screen =
         QGuiApplication::screenAt(button.mapToGlobal(button.rect().center()));
     if (!screen) screen = button.screen();
@@ -116,16 +115,17 @@ void PtzControls::ptzbtnClick() {
         ptzbtn_->setChecked(false);
         return;
     }
-    if (ptz_unplaced_) {
+    // Placed once it is shown, at its real size.
+    ptzctl_->setVisible(ptzbtn_->isChecked());
+    if (ptz_unplaced_ && ptzctl_->isVisible()) {
         ptz_unplaced_ = false;
         PlaceBeside(*ptzctl_, *ptzbtn_, 182);
     }
-    ptzctl_->setVisible(ptzbtn_->isChecked());
 }
 
 void PtzControls::udbuttonClick() {
-    PlaceBeside(*userdefined_, *udbutton_, 270);
     userdefined_->setVisible(udbutton_->isChecked());
+    if (userdefined_->isVisible()) PlaceBeside(*userdefined_, *udbutton_, 270);
 }
 
 void PtzControls::Timer1Timer() {
