@@ -19,8 +19,9 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-rtsp
   python3-pyftpdlib python3-aiosmtpd
   xvfb xauth openbox
-  # Peers of the desktop tests: docking, the tray, window queries.
-  xdotool x11-utils wmctrl trayer
+  # Peers of the desktop tests: docking, the tray, window queries; a panel of the tests' own
+  # (Tk).
+  xdotool x11-utils wmctrl trayer python3-tk
   poppler-utils cups-daemon printer-driver-cups-pdf
   # Peers of the remote-access benchmark.
   wrk nginx-light

@@ -88,8 +88,8 @@ void Station::FormCreate() {
         context_.ErrorLog.SetFileName(Home("errors.txt").string());
         context_.AlarmLog.SetFileName(Home("alarms.txt").string());
         context_.EventLog.SetFileName(Home("events.txt").string());
-        // Camera failures are written here; a log left off would lose them all.
-        context_.ErrorLog.Enabled = 1;
+        // The error log is written once the operator turns it on (Ctrl+G).
+        context_.ErrorLog.Enabled = 0;
         context_.AlarmLog.Enabled = 1;
         context_.EventLog.Enabled = 1;
         // A thread priority the system refuses is written once, whichever thread asked.

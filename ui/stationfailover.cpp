@@ -41,8 +41,7 @@ void StationFailover::Start(const FailoverSettings& settings) {
     link_ = std::make_unique<FailoverLink>(*roles_, o);
     link_->OnStep = [this](const FailoverStep& step) { Carry(step); };
     if (!link_->Start())
-        context_.ErrorLog.Add("Failover: listening on port " + std::to_string(o.port) +
-                              " failed");
+        AlarmLine("Failover: listening on port " + std::to_string(o.port) + " failed");
 }
 
 void StationFailover::Stop() {
@@ -57,8 +56,9 @@ void StationFailover::Stop() {
 void StationFailover::Carry(const FailoverStep& step) {
     if (roles_) context_.FailoverRole = roles_->Role();
     if (step.equal_names)
-        context_.ErrorLog.Add("Failover: the partner has the same installation name \"" +
-                              roles_->OwnName() + "\"; the answering station goes STANDBY");
+        // Beside the failover's own lines, where the operator looks (the error log may be off).
+        AlarmLine("Failover: the partner has the same installation name \"" + roles_->OwnName() +
+                  "\"; the answering station goes STANDBY");
     if (stopped_) return;
     switch (step.action) {
         case FailoverAction::kBecomeOnline: BecomeOnline(); break;

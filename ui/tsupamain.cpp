@@ -248,6 +248,8 @@ void Tsupamain::BuildAlarmCommands() {
     std::tie(Enabled1_, Disabled1_) = radio(
         remote, "Enabled1", "Disabled1", [&a] { a.Enabled1Click(); }, [&a] { a.Disabled1Click(); });
     alarms->addSeparator();
+    AddCommand(alarms, "ShowAlarmLog1", QStringLiteral("Näytä hälytysloki"),
+               [this] { ShowAlarmLog1Click(); });
     AddCommand(alarms, "DeleteAlarmLog1", QStringLiteral("Poista hälytysloki"),
                [&a] { a.DeleteAlarmLog1Click(); });
     alarms->addSeparator();
@@ -255,9 +257,15 @@ void Tsupamain::BuildAlarmCommands() {
                QStringLiteral("Tee testihälytys nykyiselle kameralle"),
                [&a] { a.GenerateTestAlarmforCurrentCamera1Click(); });
     alarms->addSeparator();
-    AddCommand(alarms, "EditAlarmsforCurrentCamera1",
-               QStringLiteral("Muokkaa nykyisen kameran hälytyksiä..."),
-               [this] { editors_->Commands().EditAlarmsforCurrentCamera1Click(); });
+    QAction* camera_alarms = AddCommand(
+        alarms, "EditAlarmsforCurrentCamera1", QStringLiteral("Muokkaa nykyisen kameran hälytyksiä..."),
+        [this] { editors_->Commands().EditAlarmsforCurrentCamera1Click(); });
+    // Also in the thumbnail menu, after the camera's own editor.
+    const QList<QAction*> popup_items = thumbpopup_->actions();
+    QAction* after_edit = nullptr;
+    for (qsizetype i = 0; i + 1 < popup_items.size(); ++i)
+        if (popup_items[i]->objectName() == QStringLiteral("Edit1")) after_edit = popup_items[i + 1];
+    thumbpopup_->insertAction(after_edit, camera_alarms);
     AddCommand(alarms, "EditGlobalAlarmSettings1",
                QStringLiteral("Muokkaa yleisiä hälytysasetuksia..."),
                [this] { editors_->Commands().EditGlobalAlarmSettings1Click(); });
@@ -325,12 +333,16 @@ void Tsupamain::ShowAlarmSwitches(const AlarmSwitchState& state) {
 }
 
 void Tsupamain::BuildCentre() {
+    // The main area on the left takes the width the window gains; the thumbnail panel stands at
+    // the right edge.
     auto* splitter = new QSplitter(this);
+    PageControl2_ = new QTabWidget(splitter);
+    PageControl2_->setObjectName(QStringLiteral("PageControl2"));
     ThumbnailPanel_ = new QWidget(splitter);
     ThumbnailPanel_->setObjectName(QStringLiteral("ThumbnailPanel"));
     ThumbnailPanel_->setMinimumWidth(120);
-    PageControl2_ = new QTabWidget(splitter);
-    PageControl2_->setObjectName(QStringLiteral("PageControl2"));
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
     auto* picture = new QWidget;
     picture->setObjectName(QStringLiteral("TabSheet11"));
     PageControl2_->addTab(picture, QStringLiteral("Kuva"));
@@ -507,16 +519,6 @@ void Tsupamain::SetThumbnailCellSize(int width, int height) {
         DrawGrid11_->SetDefaultColWidth(width);
         DrawGrid11_->SetDefaultRowHeight(height);
     }
-}
-
-void Tsupamain::ApplyHiddenPanels(bool thumbnails, bool main_panel, bool toolbars) {
-    if (thumbnails) ThumbnailPanel_->hide();
-    if (main_panel) PageControl2_->hide();
-    if (toolbars) {
-        ToolBar1_->hide();
-        ToolBar2_->hide();
-    }
-    if (thumbnails || main_panel || toolbars) StartResizeTimer();
 }
 
 int Tsupamain::MeasureColourDepth() const {

@@ -114,6 +114,16 @@ class Tsupamain final : public QMainWindow,
     void Sendusacomment1Click();
     void Errorlogging1Click();
     void Viewerrorlog1Click();
+    // "Näytä hälytysloki": the alarms log in the text viewer (operator gate).
+    void ShowAlarmLog1Click();
+    // ---- "&Näytä": the panel switches and the picture commands (tsupamain_panels.cpp) -----
+    // Each passes the operator gate, shows or hides its part, stores the state (kept over a
+    // restart) and lays the window out again.
+    void ShowThumbnails1Click();
+    void ShowMainPanel1Click();
+    void ShowToolbars1Click();
+    // "Tallenna kuva...": what the live view shows, as a JPEG file.
+    void SaveCurrentPicture1Click();
     void Sendtosystemtray1Click() { MinimizeToTray(); }
     // The display windows' side of hiding and restoring (set by whoever owns them).
     std::function<void(bool visible)> ShowDisplayWindows;
@@ -252,6 +262,11 @@ class Tsupamain final : public QMainWindow,
     void EditPatrolSchedules1Click();
     void EditAlarmSchedules1Click();
     void BuildSmallCommands();
+    void BuildPanelCommands(QMenu* view);
+    void BuildPictureCommands(QMenu* menu);
+    // A checkable item the click has already moved, behind the operator gate: its new state,
+    // or the gate's error after the mark is moved back.
+    bool GatedToggle(QAction& item);
     void CreateTray();
     void RunJoinMail(vdl::engine::MailingListKind kind);
     void BuildMultiCamPage(vdl::engine::twebcammanager& manager);
@@ -362,6 +377,9 @@ class Tsupamain final : public QMainWindow,
     Tjoinmail* joinmail_ = nullptr;
     TAboutBox* aboutbox_ = nullptr;
     QAction* Errorlogging1_ = nullptr;
+    QAction* thumbnails1_ = nullptr;
+    QAction* ShowMainPanel1_ = nullptr;
+    QAction* ShowToolbars1_ = nullptr;
     QToolButton* ToolButton25_ = nullptr;
     QPointer<Tquickbar> quickbar_;
 };

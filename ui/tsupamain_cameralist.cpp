@@ -143,6 +143,7 @@ void Tsupamain::BuildGridMenu(QMenu* view) {
     both("Copywebcampicturetoclipboard1", "Kopioi kameran kuva leikepöydälle", [this] {
         if (live_view_) live_view_->CopyPicturetoClipboard1Click();
     });
+    BuildPictureCommands(view);
     thumbpopup_->addSeparator();
     both("SelectAll1", "Valitse kaikki", grid([](CameraGrid& g) { g.SelectAll1Click(); }));
     both("SelectNone1", "Älä valitse mitään", grid([](CameraGrid& g) { g.SelectNone1Click(); }));

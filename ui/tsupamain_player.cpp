@@ -55,7 +55,8 @@ void Tsupamain::PlayMJPEG1Click() {
     const auto path = prompter_.ChooseOpenFile(
         {"Esitä tallenne", CameraRecordFolder(station, station_.Context().CurrentCamera.load()),
          "", "Tallenteet (*.mjpg *.fmpg);;MJPEG (*.mjpg);;FMPG (*.fmpg)"});
-    if (path) Player().PlayFile(*path);
+    // The chosen recording starts playing at once, from its beginning, unturned.
+    if (path) Player().PlayFile(*path, true, false, 0);
 }
 
 }  // namespace vdl::ui

@@ -25,6 +25,7 @@ void Tsupamain::BuildSmallCommands() {
     QMenu* view = nullptr;
     for (QAction* a : menuBar()->actions())
         if (a->menu() && a->text() == QStringLiteral("&Näytä")) view = a->menu();
+    if (view) BuildPanelCommands(view);
     if (view)
         AddCommand(view, "Sendtosystemtray1", QStringLiteral("Pienennä Järjestelmäpalkkiin"),
                    [this] { Sendtosystemtray1Click(); });
@@ -56,8 +57,8 @@ void Tsupamain::BuildSmallCommands() {
                                 QStringLiteral("Virheiden kirjoittaminen lokiin"),
                                 [this] { Errorlogging1Click(); });
     Errorlogging1_->setCheckable(true);
-    // The error log is written from the start, so the item starts checked.
-    Errorlogging1_->setChecked(true);
+    // The error log is off at start until the operator turns it on.
+    Errorlogging1_->setChecked(false);
     Errorlogging1_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addAction(Errorlogging1_);
     QAction* view_log = AddCommand(nullptr, "Viewerrorlog1", QStringLiteral("Näytä virheloki"),
@@ -191,14 +192,7 @@ void Tsupamain::Sendusacomment1Click() {
 // ---- Error log and the viewers -----------------------------------------------------------------
 
 void Tsupamain::Errorlogging1Click() {
-    // The key has already moved the check mark: a refused password moves it back.
-    const bool on = Errorlogging1_->isChecked();
-    try {
-        station_.Gates().CheckOperatorPassword();
-    } catch (...) {
-        Errorlogging1_->setChecked(!on);
-        throw;
-    }
+    const bool on = GatedToggle(*Errorlogging1_);
     station_.Context().ErrorLog.Enabled = on ? 1 : 0;
     station_.Context().ShiftState = 0;
 }
@@ -209,6 +203,11 @@ void Tsupamain::Viewerrorlog1Click() {
         [this] { TextViewer().ShowFile(station_.Context().ErrorLog.FileName(), "Virheloki"); },
         [](const std::string&) {});
     station_.Context().ShiftState = 0;
+}
+
+void Tsupamain::ShowAlarmLog1Click() {
+    station_.Gates().CheckOperatorPassword();
+    TextViewer().ShowFile(station_.Context().AlarmLog.FileName(), "Hälytysloki");
 }
 
 Tshowtextfile& Tsupamain::TextViewer() {

@@ -18,6 +18,10 @@ class tdiskmanrec : public vdl::platform::Record<328> {
     void SetThumbHeight(std::int32_t v) { SetI32(268, v); }
     bool TrayIcon() const { return U8(324) == 1; }
     void SetTrayIcon(bool v) { SetFlag(324, v); }
+    // Set to 1 each time the preferences are opened and written with the record at close; no
+    // code reads it, older stations did.
+    std::uint8_t PreferencesOpened() const { return U8(267); }
+    void SetPreferencesOpened() { SetU8(267, 1); }
 };
 static_assert(sizeof(tdiskmanrec) == 328);
 

@@ -3,6 +3,8 @@
 // for a docked bar, the one auto-hide bar per edge, the bar window's geometry, stacking and
 // frame, and the pointer and keyboard state. X11DesktopHost speaks to an X server; a host
 // that cannot reserve space (CanDock false) leaves the bar floating.
+#include <functional>
+
 #include "ui/appbar/appbargeometry.h"
 
 namespace vdl::ui {
@@ -47,6 +49,11 @@ class IDesktopHost {
     virtual int ScrollBarHeight() const = 0;
     // Whether windows show their content while dragged (moves may then be animated).
     virtual bool FullWindowDrag() const = 0;
+
+    // Called (later, on the main thread) whenever the desktop's work area may have changed:
+    // another bar came, went or changed its reservation. A desktop without reservations never
+    // calls it.
+    virtual void WatchWorkArea(std::function<void()> changed) { (void)changed; }
 };
 
 }  // namespace vdl::ui

@@ -31,6 +31,12 @@ TAppBar::TAppBar(QWidget* parent, vdl::platform::Clock& clock,
     setMouseTracking(true);
     auto_hide_timer_.setInterval(core_->Data().SlideTime());
     QObject::connect(&auto_hide_timer_, &QTimer::timeout, this, [this] { Tick(); });
+    // Another bar took or gave back space: a docked bar lies beside it again.
+    host_->WatchWorkArea([this] {
+        if (BarDragging() || !isVisible()) return;
+        core_->AppBarPosChanged();
+        KeepSliding();
+    });
     slide_timer_.setInterval(15);
     QObject::connect(&slide_timer_, &QTimer::timeout, this, [this] {
         if (!core_->SlideStep()) slide_timer_.stop();

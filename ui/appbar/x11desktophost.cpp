@@ -1,9 +1,12 @@
 #include "ui/appbar/x11desktophost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 
 // The X protocol's "none" for atoms and windows, as plain numbers.
 constexpr xcb_atom_t kNoAtom = 0;
@@ -26,6 +29,34 @@ xcb_atom_t Intern(xcb_connection_t* c, const std::string& name) {
 }
 
 }  // namespace
+
+class X11DesktopHost::RootWatch final : public QAbstractNativeEventFilter {
+  public:
+    RootWatch(QWidget& window, xcb_window_t root, xcb_atom_t atom, std::function<void()> changed)
+        : window_(&window), root_(root), atom_(atom), changed_(std::move(changed)) {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~RootWatch() override { qGuiApp->removeNativeEventFilter(this); }
+    RootWatch(const RootWatch&) = delete;
+    RootWatch& operator=(const RootWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window != root_ || notify->atom != atom_ || !window_) return false;
+        // Not from inside the event dispatch: the bar reserves and moves in its own turn.
+        QMetaObject::invokeMethod(window_.data(), changed_, Qt::QueuedConnection);
+        return false;  // Qt reads the new work area too
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    xcb_window_t root_;
+    xcb_atom_t atom_;
+    std::function<void()> changed_;
+};
 
 std::unique_ptr<X11DesktopHost> X11DesktopHost::Create(QWidget& window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -73,15 +104,64 @@ BarRect X11DesktopHost::WorkArea() const {
     return r;
 }
 
+void X11DesktopHost::WatchWorkArea(std::function<void()> changed) {
+    root_watch_.reset();
+    if (!ewmh_ || root_ == kNoWindow || !changed) return;
+    // Qt listens to the root's properties already; its event mask is kept and widened.
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, root_), nullptr));
+    const std::uint32_t mask =
+        (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+    root_watch_ = std::make_unique<RootWatch>(WidgetDesktopHost::Window(), root_,
+                                              ewmh_->_NET_WORKAREA, std::move(changed));
+}
+
+std::optional<std::array<int, 4>> X11DesktopHost::OthersStruts() const {
+    if (!ewmh_) return std::nullopt;
+    xcb_ewmh_get_windows_reply_t clients{};
+    if (!xcb_ewmh_get_client_list_reply(ewmh_.get(), xcb_ewmh_get_client_list(ewmh_.get(), 0),
+                                        &clients, nullptr))
+        return std::nullopt;
+    std::array<int, 4> sides{};
+    const xcb_window_t own = Window();
+    for (std::uint32_t i = 0; i < clients.windows_len; ++i) {
+        const xcb_window_t w = clients.windows[i];
+        if (w == own) continue;
+        xcb_ewmh_wm_strut_partial_t partial{};
+        xcb_ewmh_get_extents_reply_t plain{};
+        std::array<std::uint32_t, 4> s{};
+        if (xcb_ewmh_get_wm_strut_partial_reply(
+                ewmh_.get(), xcb_ewmh_get_wm_strut_partial(ewmh_.get(), w), &partial, nullptr))
+            s = {partial.left, partial.top, partial.right, partial.bottom};
+        else if (xcb_ewmh_get_wm_strut_reply(ewmh_.get(), xcb_ewmh_get_wm_strut(ewmh_.get(), w),
+                                             &plain, nullptr))
+            s = {plain.left, plain.top, plain.right, plain.bottom};
+        for (std::size_t k = 0; k < 4; ++k)
+            sides[k] = std::max(sides[k], static_cast<int>(std::min<std::uint32_t>(s[k], 1u << 20)));
+    }
+    xcb_ewmh_get_windows_reply_wipe(&clients);
+    return sides;
+}
+
 void X11DesktopHost::QueryPos(TAppBarEdge, BarRect& rect) const {
-    // The work area already lacks our own strut: add it back, the rest belongs to others.
     BarRect free = WorkArea();
-    switch (reserved_edge_) {
-        case abeLeft: free.left -= reserved_; break;
-        case abeTop: free.top -= reserved_; break;
-        case abeRight: free.right += reserved_; break;
-        case abeBottom: free.bottom += reserved_; break;
-        default: break;
+    if (const auto others = OthersStruts()) {
+        // What the other windows reserve, read from their own struts: the work area alone
+        // cannot tell a panel lying within our reservation from none at all.
+        const BarRect screen = Screen();
+        free = {screen.left + (*others)[0], screen.top + (*others)[1],
+                screen.right - (*others)[2], screen.bottom - (*others)[3]};
+    } else {
+        // The work area already lacks our own strut: add it back, the rest belongs to others.
+        switch (reserved_edge_) {
+            case abeLeft: free.left -= reserved_; break;
+            case abeTop: free.top -= reserved_; break;
+            case abeRight: free.right += reserved_; break;
+            case abeBottom: free.bottom += reserved_; break;
+            default: break;
+        }
     }
     if (rect.left < free.left) rect.left = free.left;
     if (rect.top < free.top) rect.top = free.top;

@@ -10,6 +10,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,8 +33,15 @@ class X11DesktopHost final : public WidgetDesktopHost {
     void SetStacking(BarStacking stacking) override;
     void SetFloatingFrame(bool floating) override;
     bool FullScreenActive() const override;
+    // PropertyNotify of the root window's _NET_WORKAREA, which the window manager rewrites
+    // whenever any window's strut changes (also when the sum stays the same).
+    void WatchWorkArea(std::function<void()> changed) override;
 
   private:
+    class RootWatch;
+    // The space the other windows' struts take from each side of the screen: left, top,
+    // right, bottom; nullopt when the window manager's client list cannot be read.
+    std::optional<std::array<int, 4>> OthersStruts() const;
     X11DesktopHost(QWidget& window, xcb_connection_t* connection);
     xcb_window_t Window() const;
     xcb_atom_t AutoHideAtom(TAppBarEdge edge) const;
@@ -49,6 +57,7 @@ class X11DesktopHost final : public WidgetDesktopHost {
     // where the bar may go.
     TAppBarEdge reserved_edge_ = abeFloat;
     int reserved_ = 0;
+    std::unique_ptr<RootWatch> root_watch_;
 };
 
 }  // namespace vdl::ui

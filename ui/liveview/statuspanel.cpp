@@ -15,10 +15,13 @@ namespace vdl::ui {
 
 namespace {
 
-QToolButton* ModeButtonWidget(QWidget* parent, const char* name, const QString& text) {
+// The caption stays short for the narrow column; the tip says the whole of what it does.
+QToolButton* ModeButtonWidget(QWidget* parent, const char* name, const QString& text,
+                              const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
+    b->setToolTip(tip);
     b->setCheckable(true);
     return b;
 }
@@ -33,12 +36,13 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent) {
     label4_->setObjectName("Label4");
     label16_ = new QLabel(this);
     label16_->setObjectName("Label16");
-    mon_ = ModeButtonWidget(this, "monbtn", "Seuranta");
-    motion_ = ModeButtonWidget(this, "motionbtn", "Liiketunnistus");
-    no_motion_ = ModeButtonWidget(this, "no_motionbtn", "Ei-liike tunnistus");
-    rec_ = ModeButtonWidget(this, "recbtn", "Talletus");
-    stop_ = ModeButtonWidget(this, "stopbtn", "Pysäytetty");
-    patrol_ = ModeButtonWidget(this, "patrolbtn", "Partio");
+    mon_ = ModeButtonWidget(this, "monbtn", "Seuranta", "Kameran seuranta - ei talletusta");
+    motion_ = ModeButtonWidget(this, "motionbtn", "Liiketunnistus", "Kamera tallettaa liikkeessä");
+    no_motion_ = ModeButtonWidget(this, "no_motionbtn", "Ei-liike tunnistus",
+                                  "Kamera tallettaa jos ei liikettä");
+    rec_ = ModeButtonWidget(this, "recbtn", "Talletus", "Kamera tallettaa joka ruudun");
+    stop_ = ModeButtonWidget(this, "stopbtn", "Pysäytetty", "Kamera pois päältä");
+    patrol_ = ModeButtonWidget(this, "patrolbtn", "Partio", "Partiointi päälle/pois");
     patrol_->setProperty("imageIndex", 72);
     patrol_->setEnabled(false);
 

@@ -19,6 +19,7 @@ PreferencesCommand::PreferencesCommand(vdl::engine::tmaincontext& context, Passw
 
 void PreferencesCommand::Preferences1Click() {
     gates_.CheckAdminPassword();
+    context_.DiskManSettings.SetPreferencesOpened();
     Run(kGeneralPage, true);
 }
 

@@ -1,6 +1,10 @@
 #include "ui/ptz/ptzcontrols.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -15,6 +19,30 @@
 #include "ui/startuprules.h"
 
 namespace vdl::ui {
+
+namespace {
+
+// The window's left edge 5 pixels right of the button and its top `above` pixels above the
+// button's lower edge; then moved as little as needed to lie wholly inside the work area of
+// the screen that holds the button (from a tool bar near the top it would start above it).
+void PlaceBeside(QWidget& window, const QWidget& button, int above) {
+    const QPoint bottom_left = button.mapToGlobal(QPoint(0, button.height()));
+    const QSize size = window.frameGeometry().size();
+    const QScreen* screen =
+        QGuiApplication::screenAt(button.mapToGlobal(button.rect().center()));
+    if (!screen) screen = button.screen();
+    window.move(PlaceInside(QRect(QPoint(bottom_left.x() + button.width() + 5, bottom_left.y() - above), size),
+                            screen ? screen->availableGeometry() : QRect()));
+}
+
+}  // namespace
+
+QPoint PlaceInside(const QRect& wanted, const QRect& area) {
+    if (area.isEmpty()) return wanted.topLeft();
+    const int x = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - wanted.width()));
+    const int y = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - wanted.height()));
+    return {x, y};
+}
 
 PtzControls::PtzControls(vdl::engine::tmaincontext& context, vdl::engine::twebcammanager& manager,
                          QToolBar& toolbar, LiveView& live_view, Hooks hooks, QWidget* window)
@@ -87,18 +115,17 @@ void PtzControls::ptzbtnClick() {
         ptzbtn_->setChecked(false);
         return;
     }
-    if (ptz_unplaced_) {
-        ptz_unplaced_ = false;
-        const QPoint at = ptzbtn_->mapToGlobal(QPoint(0, ptzbtn_->height()));
-        ptzctl_->move(at.x() + ptzbtn_->width() + 5, at.y() - 182);
-    }
+    // Placed once it is shown, at its real size.
     ptzctl_->setVisible(ptzbtn_->isChecked());
+    if (ptz_unplaced_ && ptzctl_->isVisible()) {
+        ptz_unplaced_ = false;
+        PlaceBeside(*ptzctl_, *ptzbtn_, 182);
+    }
 }
 
 void PtzControls::udbuttonClick() {
-    const QPoint at = udbutton_->mapToGlobal(QPoint(0, udbutton_->height()));
-    userdefined_->move(at.x() + udbutton_->width() + 5, at.y() - 270);
     userdefined_->setVisible(udbutton_->isChecked());
+    if (userdefined_->isVisible()) PlaceBeside(*userdefined_, *udbutton_, 270);
 }
 
 void PtzControls::Timer1Timer() {

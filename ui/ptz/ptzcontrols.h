@@ -28,6 +28,11 @@ namespace vdl::ui {
 
 class LiveView;
 
+// The top-left corner for a window of wanted's size that lies inside area, moved from wanted
+// as little as possible (an empty area leaves it where it is). Larger than the area: its top
+// left corner stays inside.
+QPoint PlaceInside(const QRect& wanted, const QRect& area);
+
 class PtzControls final : public QObject {
     Q_OBJECT
 

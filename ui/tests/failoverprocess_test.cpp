@@ -211,8 +211,9 @@ TEST_F(FailoverProcessTest, EqualNamesEndWithOneOnlineAndAWarning) {
                (two.Logged(kOnline) && one.Logged(kStandby));
     })) << one.AlarmLog() << two.AlarmLog();
     EXPECT_FALSE(one.Logged(kOnline) && two.Logged(kOnline));
-    const std::string errors = Slurp(one.Home() / "errors.txt") + Slurp(two.Home() / "errors.txt");
-    EXPECT_NE(errors.find("same installation name \"site\""), std::string::npos) << errors;
+    // The warning stands in the alarms log with the failover's other lines.
+    const std::string logs = one.AlarmLog() + two.AlarmLog();
+    EXPECT_NE(logs.find("same installation name \"site\""), std::string::npos) << logs;
 }
 
 // A raw partner in Python: the station answers a request split over two writes, and neither an

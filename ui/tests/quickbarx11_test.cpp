@@ -3,10 +3,12 @@
 // whose strut takes 80 pixels out of the root's work area and shows the camera's picture; a
 // Ctrl-drag floats it and gives the space back; SIGTERM stores it floating; a killed station
 // gives its space back through the window manager; a camera dragged from the grid onto the
-// bar is stored as its first button.
+// bar is stored as its first button; another program's panel on the same edge moves the bar
+// beside it.
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -160,17 +162,17 @@ TEST_F(QuickBarX11Test, AGridDragAddsAButtonAndACtrlDragFloatsTheBar) {
     ASSERT_FALSE(bar.empty());
     ASSERT_TRUE(WaitUntil([&] { return WorkArea() == std::vector<int>{0, 80, 1280, 720}; }, 30s));
 
-    // The camera's grid cell: the leftmost of its colour below the bar (the live picture lies
-    // right of the grid).
+    // The camera's grid cell: the rightmost of its colour below the bar (the grid stands at
+    // the window's right edge, the live picture left of it).
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "quickbar_grid.png";
     QPoint cell(-1, -1);
     for (int attempt = 0; attempt < 40 && cell.x() < 0; ++attempt) {
         const QImage shot = xvfb_->Grab(png);
         ASSERT_FALSE(shot.isNull());
-        for (int x = 0; x < shot.width() && cell.x() < 0; ++x)
+        for (int x = shot.width() - 1; x >= 0 && cell.x() < 0; --x)
             for (int y = 90; y < shot.height(); ++y)
                 if (vdl::ui::testkit::CountColour(shot.copy(x, y, 1, 1), qRgb(0x20, 0xC0, 0x60), 12)) {
-                    cell = QPoint(x + 30, y + 30);
+                    cell = QPoint(x - 30, y + 30);
                     break;
                 }
         if (cell.x() < 0) std::this_thread::sleep_for(1s);
@@ -211,6 +213,43 @@ TEST_F(QuickBarX11Test, AGridDragAddsAButtonAndACtrlDragFloatsTheBar) {
                                          vdl::ui::kQuickBarListKey, false)
                   .ReadString("0"),
               "Piha");
+}
+
+// Another program's panel taking the top edge moves the docked bar down beside it, and the bar
+// goes back to the edge when the panel goes: the bar follows the root's _NET_WORKAREA.
+TEST_F(QuickBarX11Test, ThePanelOfAnotherProgramMovesTheBarBesideIt) {
+    if (Run("/usr/bin/python3", {"-c", "import tkinter; print('tk')"}).find("tk") == std::string::npos)
+        GTEST_SKIP() << "no tkinter for the test's panel";
+    Launch();
+    const std::string bar = BarWindow();
+    ASSERT_FALSE(bar.empty());
+    ASSERT_TRUE(WaitUntil([&] { return WorkArea() == std::vector<int>{0, 80, 1280, 720}; }, 30s));
+    const auto bar_top = [&] {
+        // "Position: 0,40 (screen: 0)"
+        const std::string out = Run("xdotool", {"getwindowgeometry", bar});
+        const auto at = out.find("Position: ");
+        if (at == std::string::npos) return -1;
+        const auto comma = out.find(',', at);
+        return comma == std::string::npos ? -1 : std::atoi(out.c_str() + comma + 1);
+    };
+    EXPECT_EQ(bar_top(), 0);
+
+    auto panel = std::make_unique<PeerProcess>(
+        "/usr/bin/python3",
+        std::vector<std::string>{vdl::testing::SourceDir() + "/ui/tests/strutpanel.py", "40",
+                                 "Paneeli"},
+        vdl::testing::PeerOptions{.environment = {Display()}});
+    ASSERT_TRUE(panel->Started());
+    EXPECT_TRUE(WaitUntil([&] { return WorkArea() == std::vector<int>{0, 120, 1280, 680}; }, 30s))
+        << Run("xprop", {"-root", "_NET_WORKAREA"});
+    EXPECT_EQ(Numbers(Run("xprop", {"-id", bar, "_NET_WM_STRUT_PARTIAL"}), 4),
+              (std::vector<int>{0, 0, 120, 0}));
+    EXPECT_TRUE(WaitUntil([&] { return bar_top() == 40; }, 20s)) << bar_top();
+
+    panel.reset();  // the panel ends: its space comes back and the bar returns to the edge
+    EXPECT_TRUE(WaitUntil([&] { return WorkArea() == std::vector<int>{0, 80, 1280, 720}; }, 30s))
+        << Run("xprop", {"-root", "_NET_WORKAREA"});
+    EXPECT_TRUE(WaitUntil([&] { return bar_top() == 0; }, 20s)) << bar_top();
 }
 
 // An always-on-top bar gives way to a full-screen program while that one is active.

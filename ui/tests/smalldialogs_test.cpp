@@ -202,15 +202,23 @@ TEST_F(MainWindowSmallTest, ErrorLogKeysAndHelpWithoutAManual) {
     ASSERT_TRUE(main->InitSystem());
     auto* logging = main->findChild<QAction*>("Errorlogging1");
     ASSERT_NE(logging, nullptr);
-    EXPECT_TRUE(logging->isChecked());
+    // Off at start: nothing is written until the operator turns it on.
+    EXPECT_FALSE(logging->isChecked());
+    EXPECT_EQ(main->station().Context().ErrorLog.Enabled.load(), 0);
+    main->station().Context().ErrorLog.Add("ennen");
+    EXPECT_FALSE(fs::exists(main->station().Context().ErrorLog.FileName()));
     EXPECT_EQ(logging->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     EXPECT_EQ(main->findChild<QAction*>("Viewerrorlog1")->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_E));
     logging->trigger();
+    EXPECT_TRUE(logging->isChecked());
+    EXPECT_EQ(main->station().Context().ErrorLog.Enabled.load(), 1);
+    main->station().Context().ErrorLog.Add("jälkeen");
+    EXPECT_EQ(testkit::Slurp(main->station().Context().ErrorLog.FileName()).find("ennen"),
+              std::string::npos);
+    logging->trigger();
     EXPECT_FALSE(logging->isChecked());
     EXPECT_EQ(main->station().Context().ErrorLog.Enabled.load(), 0);
-    logging->trigger();
-    EXPECT_EQ(main->station().Context().ErrorLog.Enabled.load(), 1);
 
     main->findChild<QAction*>("Contents1")->trigger();
     const auto shown = prompter_.Texts("message");

@@ -185,6 +185,7 @@ TEST_F(StationDiskTest, ArchiveFolderUnderARegularFileKeepsEverythingAndTellsOnc
         tregconfig().WriteBackupSettings(image);
     }
     Station& s = StartRecording(ThirteenHours(), 10 * kMiB);
+    s.Context().ErrorLog.Enabled = 1;  // the operator turned the error log on (Ctrl+G)
     Prune(s);
     Prune(s);
     for (const auto& f : ThirteenHours()) EXPECT_TRUE(fs::exists(folder_ / f.name)) << f.name;

@@ -255,10 +255,10 @@ TEST_F(PlayerWindowTest, CameraModeRunsItsOwnLoopAndKeepsASecondCallOut) {
 }
 
 // "Esitä tallenne..." in "&Tallenteet" asks the operator's password, then for the file, and
-// plays it in the player.
+// starts playing it in the player.
 TEST_F(PlayerWindowTest, TheRecordingsMenuPlaysAChosenFileBehindTheOperatorGate) {
     const fs::path clip = Temp() / "2026030510.mjpg";
-    pk::WriteClip(clip, kHour, 3);
+    const auto frames = pk::WriteClip(clip, kHour, 30);
     vdl::ui::Tsupamain window(WindowOptions(), prompter_);
     ASSERT_TRUE(window.InitSystem());
     UsePasswords(window.station().Context(), false);
@@ -276,14 +276,28 @@ TEST_F(PlayerWindowTest, TheRecordingsMenuPlaysAChosenFileBehindTheOperatorGate)
     prompter_.TypeNext("kala");
     prompter_.ChoosePathNext(clip.string());
     bool shown = false;
-    QTimer::singleShot(0, &window, [&] {
+    bool playing = false;
+    // Watched while the player is open (its reader may still be starting at first): the chosen
+    // recording plays at once, so it is playing or has gone on past its first frame, where a
+    // stopped player would wait.
+    QTimer watch;
+    int ticks = 0;
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         auto* player = qobject_cast<Tmjpegplayer*>(QApplication::activeModalWidget());
         if (!player) return;
-        shown = !player->Displayed().isNull();
-        player->findChild<QAction*>("Exit1")->trigger();
+        shown = shown || !player->Displayed().isNull();
+        playing = playing || player->Controller().Playing() ||
+                  player->Controller().CurrentTime() > frames[0].time;
+        if ((shown && playing) || ++ticks > 250) {
+            watch.stop();
+            player->findChild<QAction*>("Exit1")->trigger();
+        }
     });
+    watch.start(20);
     action->trigger();
+    watch.stop();
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(playing);
     EXPECT_EQ(window.Player().Controller().PlayedFile(), clip.string());
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }

@@ -4,6 +4,10 @@
 #include "ui/tripanalysis/ttripanal.h"
 
 #include <QAbstractSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QLineSeries>
 #include <QCoreApplication>
 #include <QChart>
 #include <QLabel>
@@ -159,6 +163,41 @@ TEST_F(TtripanalTest, ReportBinsAndChart) {
     w.findChild<QRadioButton*>("RadioButton1")->click();
     EXPECT_EQ(prompter_.Texts("message"),
               std::vector<std::string>{"Sorry this creates too many X values"});
+}
+
+// A day from 12:30 in hour bins has 25 bins whose first and last labels both read "12:00":
+// every bin is a point of its own, in bars and in lines, and the labels stand upright whole.
+TEST_F(TtripanalTest, EveryBinIsAPointWhenLabelsRepeat) {
+    std::vector<TripSeries> one(1);
+    one[0].camera = "Portti";
+    one[0].events = {{At(7, 12, 40), kTripCrossing}, {At(8, 12, 10), kTripCrossing},
+                     {At(8, 12, 20), kTripCrossing}};
+    TripAnalysis a(std::move(one), At(7, 12, 30), At(8, 12, 30));
+    vdl::ui::Ttripanal w(prompter_);
+    w.Fill(a);
+    ASSERT_EQ(a.Series()[0].bins.bins.size(), 25u);
+    EXPECT_EQ(a.PointLabel(0), "12:00");
+    EXPECT_EQ(a.PointLabel(24), "12:00");
+    auto* axis = qobject_cast<QBarCategoryAxis*>(w.Chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    ASSERT_EQ(axis->count(), 25);
+    EXPECT_EQ(axis->labelsAngle(), -90);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(QString(axis->at(i)).remove(QChar(0x200B)).toStdString(),
+                  a.PointLabel(static_cast<std::size_t>(i)));
+    }
+    auto* bars = qobject_cast<QBarSeries*>(w.Chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->barSets().size(), 1);
+    EXPECT_EQ(bars->barSets()[0]->count(), 25);
+    EXPECT_EQ(bars->barSets()[0]->at(0), 1);
+    EXPECT_EQ(bars->barSets()[0]->at(24), 2);
+
+    w.findChild<QToolButton*>("SpeedButton4")->click();  // lines
+    auto* line = qobject_cast<QLineSeries*>(w.Chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 25);
+    EXPECT_EQ(line->at(24).y(), 2);
 }
 
 // "Save Text Report" and "Save Report as CSV" write the report and the CSV text as UTF-8;

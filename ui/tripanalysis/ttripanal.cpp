@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QSet>
 #include <QListWidget>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -159,6 +160,21 @@ void Ttripanal::RadioButton1Click() {
 
 void Ttripanal::SpeedButton1Click() { FillChart(); }
 
+QStringList PointCategories(const vdl::alarms::TripAnalysis& analysis, std::size_t points) {
+    // A category axis merges equal texts into one category, so a period of whole days in hour
+    // bins (first and last label both "13:00") would lose its last bin. A repeated label gets
+    // one zero-width space more per repeat: it looks the same and stays its own category.
+    QStringList categories;
+    QSet<QString> taken;
+    for (std::size_t i = 0; i < points; ++i) {
+        QString label = QString::fromStdString(analysis.PointLabel(i));
+        while (taken.contains(label)) label += QChar(0x200B);
+        taken.insert(label);
+        categories << label;
+    }
+    return categories;
+}
+
 void Ttripanal::FillChart() {
     chart_->removeAllSeries();
     // A removed axis goes back to its caller.
@@ -169,12 +185,12 @@ void Ttripanal::FillChart() {
     if (!analysis_) return;
     const auto& series = analysis_->Series();
     const std::size_t points = series.empty() ? 0 : series[0].bins.bins.size();
-    QStringList categories;
-    for (std::size_t i = 0; i < points; ++i)
-        categories << QString::fromStdString(analysis_->PointLabel(i));
     auto* x = new QBarCategoryAxis;
     x->setTitleText(QStringLiteral("Päivä / Aika"));
-    x->append(categories);
+    x->append(PointCategories(*analysis_, points));
+    // Upright labels keep their whole text however many bins there are; lying flat, the axis
+    // would cut them down to "...".
+    x->setLabelsAngle(-90);
     auto* y = new QValueAxis;
     y->setRange(0, analysis_->AxisMax());
     y->setTickInterval(analysis_->AxisStep());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QStringList>
 
 #include "alarms/tripanalysis/tripreport.h"
 #include "ui/prompter.h"
@@ -19,6 +20,10 @@ class QRadioButton;
 class QToolButton;
 
 namespace vdl::ui {
+
+// The chart's categories for the first `points` bins: each bin's label, every one its own
+// category even where two labels read the same.
+QStringList PointCategories(const vdl::alarms::TripAnalysis& analysis, std::size_t points);
 
 class Ttripanal : public QDialog {
     Q_OBJECT
