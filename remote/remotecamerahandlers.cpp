@@ -40,25 +40,22 @@ tremotecamerastatus StatusOf(twebcam& cam, const RemoteHooks& hooks, int number)
     return s;
 }
 
-// What the current-picture command takes of its camera in one hand-off.
-struct PictureSnapshot {
-    int cameras = 0;  // how many the station has
-    tremotecamerastatus status;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::shared_ptr<const vdl::engine::FrameJpeg> decoded;
-};
-
-PictureSnapshot TakePicture(const RemoteHooks& hooks, int number) {
-    PictureSnapshot snap;
-    vdl::platform::Synchronize([&] {
+PictureSnapshot TakePicture(const RemoteHooks& hooks, PictureHandOffs* shared, int number) {
+    const auto take = [&] {
+        PictureSnapshot snap;
         twebcammanager* m = ManagerOf(hooks);
         snap.cameras = m ? m->Count() : 0;
-        twebcam* cam = m && number >= 1 && number <= snap.cameras ? m->CameraByIndex(number) : nullptr;
-        if (!cam) return;
+        twebcam* cam =
+            m && number >= 1 && number <= snap.cameras ? m->CameraByIndex(number) : nullptr;
+        if (!cam) return snap;
         snap.status = StatusOf(*cam, hooks, number);
         snap.decoded = cam->LastDecoded();
         if (!snap.decoded) snap.bytes = cam->LastFrame();
-    });
+        return snap;
+    };
+    if (shared) return shared->Run(number, take);
+    PictureSnapshot snap;
+    vdl::platform::Synchronize([&] { snap = take(); });
     return snap;
 }
 
@@ -98,7 +95,7 @@ void tmessagehandlerthread::GetCurrentPicture() {
     const int number = request_.camnum();
     const double after = request_.starttime();
     // The camera check and the picture in one hand-off.
-    PictureSnapshot snap = TakePicture(*env_.hooks, number);
+    PictureSnapshot snap = TakePicture(*env_.hooks, env_.picture_handoffs, number);
     if (number < 1 || number > snap.cameras) {
         reply_.set_status(RemoteStatusBadCamera);
         return;
@@ -107,7 +104,7 @@ void tmessagehandlerthread::GetCurrentPicture() {
     if (!(after < newest)) {
         // Wait for the frame event, not by looking again and again.
         newest = std::max(newest, env_.board->WaitNewer(number, after, kNewFrameWait));
-        snap = TakePicture(*env_.hooks, number);
+        snap = TakePicture(*env_.hooks, env_.picture_handoffs, number);
         newest = std::max(newest, snap.status.last_frame_time());
     }
     reply_.set_frame_time(snap.status.last_frame_time());

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "remote/clienttable.h"
 #include "remote/frameboard.h"
+#include "remote/picturesnapshot.h"
 #include "remote/remotehooks.h"
 #include "remote/scaledpictures.h"
 #include "remote/tracsettingsrec.h"
@@ -28,6 +29,7 @@ struct RequestEnvironment {
     const RemoteHooks* hooks = nullptr;
     FrameBoard* board = nullptr;
     ScaledPictures* pictures = nullptr;
+    PictureHandOffs* picture_handoffs = nullptr;
 };
 
 // A reply's bytes: its own head (the HTTP header, the reply record, a payload of its own) and

@@ -30,6 +30,7 @@ tracserver::tracserver(const ServerServices& services, const tracsettingsrec& se
     env_.hooks = services.hooks;
     env_.board = services.board;
     env_.pictures = &pictures_;
+    env_.picture_handoffs = &picture_handoffs_;
 }
 
 tracserver::~tracserver() { Destroy(); }

@@ -113,6 +113,7 @@ class tracserver {
     ServerServices services_;
     ClientTable table_;
     ScaledPictures pictures_;
+    PictureHandOffs picture_handoffs_;
     RequestEnvironment env_;
     vdl::platform::TcpListener listener_;
     std::unique_ptr<vdl::platform::WorkerTimer> purge_timer_;
