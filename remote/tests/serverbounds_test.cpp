@@ -225,6 +225,19 @@ TEST_F(ServerBounds, ARequestMustArriveWithinTenSecondsOfItsFirstByte) {
     }
 }
 
+// A connection the station has closed waits for the client's close while it reads the client
+// out, but not past the connection's life: a client that never closes does not keep its slot.
+TEST_F(ServerBounds, AClosedConnectionTheClientNeverClosesIsDroppedAtItsLife) {
+    Client goodbye(binary_->Port());
+    goodbye.Send("OK");
+    EXPECT_TRUE(test::OffMain([&] { return goodbye.SeesClose(); }));
+    EXPECT_EQ(binary_->OpenConnections(), 1);  // still reading the client out
+    clock_.Advance(kConnectionLife);
+    net_->Kick();
+    EXPECT_TRUE(vdl::platform::MainThread::WaitServing(
+        [&] { return binary_->OpenConnections() == 0; }, 20s));
+}
+
 // The scaled picture is made once per frame and width and shared; a new frame makes a new one.
 TEST(ScaledPictures, OncePerFrameAndWidth) {
     ScaledPictures cache;
