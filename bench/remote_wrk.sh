@@ -5,9 +5,15 @@
 # (goal: p99 under 5 ms). Then the binary form at 32 clients: 700 (current picture) and 738
 # (a recording's next frame), each client under an id of its own.
 #
+# The station and nginx run pinned to the same cores (SERVE_CPUS, default 2,3), wrk and the
+# binary clients on others (CLIENT_CPUS, default 4-7), so the two servers meet the same
+# machine; CPU per request is the serving process's user and system time over its requests.
+#
 #   bench/remote_wrk.sh [path/to/remote_server]    (cmake --preset default && cmake --build
 #                                                  --preset default --target remote_server)
 set -eu
+serve_cpus=${SERVE_CPUS:-2,3}
+client_cpus=${CLIENT_CPUS:-4-7}
 root=$(cd "$(dirname "$0")/.." && pwd)
 server=${1:-$root/build/default/bench/remote_server}
 binary_client=$(dirname "$server")/remote_binary
@@ -19,7 +25,7 @@ trap 'kill $nginx_pid 2>/dev/null || true; exec 3>&-; rm -rf "$work"' EXIT
 bin_port=18888; http_port=18889; nginx_port=18890
 
 mkfifo "$work/in"
-"$server" $bin_port $http_port "$work" <"$work/in" >"$work/server.out" 2>&1 &
+taskset -c "$serve_cpus" "$server" $bin_port $http_port "$work" <"$work/in" >"$work/server.out" 2>&1 &
 server_pid=$!
 exec 3>"$work/in"
 until grep -q ready "$work/server.out"; do sleep 0.1; done
@@ -30,7 +36,7 @@ events { worker_connections 1024; }
 http { access_log off; server { listen 127.0.0.1:$nginx_port; root $work; } }
 CONF
 # nginx must not hold the server's input open.
-/usr/sbin/nginx -c "$work/nginx.conf" -p "$work" 3>&- &
+taskset -c "$serve_cpus" /usr/sbin/nginx -c "$work/nginx.conf" -p "$work" 3>&- &
 nginx_pid=$!
 sleep 0.5
 # The worker answers; the master only waits.
@@ -39,7 +45,7 @@ nginx_worker=$(pgrep -P $nginx_pid | head -1)
 cpu() { awk '{print $14 + $15}' /proc/$1/stat; }
 run() {  # name pid url connections
     before=$(cpu $2)
-    out=$(wrk -t $(( $4 < 4 ? $4 : 4 )) -c $4 -d ${duration}s --latency "$3")
+    out=$(taskset -c "$client_cpus" wrk -t $(( $4 < 4 ? $4 : 4 )) -c $4 -d ${duration}s --latency "$3")
     after=$(cpu $2)
     reqs=$(echo "$out" | awk '/requests in/ {print $1}')
     rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
@@ -59,7 +65,7 @@ for c in 1 8 32; do
 done
 printf '\n%-4s %4s %10s %12s %12s\n' code conns "req/s" p50 p99
 for code in 700 738; do
-    "$binary_client" $bin_port $code 32 $duration
+    taskset -c "$client_cpus" "$binary_client" $bin_port $code 32 $duration
 done
 exec 3>&-
 wait $server_pid || echo "remote_server ended with $?" >&2

@@ -1,7 +1,6 @@
 // The camera commands of a request: the camera check, the camera status, the current picture
 // and the camera table. The camera manager is main-thread only: each command takes what it
 // needs in one hand-off and does its decoding and encoding here, on the request worker.
-#include <QImage>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -41,23 +40,22 @@ tremotecamerastatus StatusOf(twebcam& cam, const RemoteHooks& hooks, int number)
     return s;
 }
 
-// What the current-picture command takes of its camera in one hand-off.
-struct PictureSnapshot {
-    tremotecamerastatus status;
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::shared_ptr<const vdl::engine::FrameJpeg> decoded;
-};
-
-PictureSnapshot TakePicture(const RemoteHooks& hooks, int number) {
-    PictureSnapshot snap;
-    vdl::platform::Synchronize([&] {
+PictureSnapshot TakePicture(const RemoteHooks& hooks, PictureHandOffs* shared, int number) {
+    const auto take = [&] {
+        PictureSnapshot snap;
         twebcammanager* m = ManagerOf(hooks);
-        twebcam* cam = m ? m->CameraByIndex(number) : nullptr;
-        if (!cam) return;
+        snap.cameras = m ? m->Count() : 0;
+        twebcam* cam =
+            m && number >= 1 && number <= snap.cameras ? m->CameraByIndex(number) : nullptr;
+        if (!cam) return snap;
         snap.status = StatusOf(*cam, hooks, number);
         snap.decoded = cam->LastDecoded();
         if (!snap.decoded) snap.bytes = cam->LastFrame();
-    });
+        return snap;
+    };
+    if (shared) return shared->Run(number, take);
+    PictureSnapshot snap;
+    vdl::platform::Synchronize([&] { snap = take(); });
     return snap;
 }
 
@@ -87,43 +85,26 @@ void tmessagehandlerthread::FillCameraStatus() {
 }
 
 void tmessagehandlerthread::ScalePicture(std::string& jpeg) const {
-    const int maxwidth = request_.maxwidth();
-    // 0 or less: no limit.
-    if (maxwidth <= 0) return;
-    const auto data = std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size());
-    try {
-        const auto info = vdl::platform::ReadJpegInfo(data);
-        if (info.width <= 0 || maxwidth >= info.width) return;
-        // Decode no larger than needed: the decoder's own reduction is far cheaper than
-        // scaling the full picture down.
-        int denom = 1;
-        while (denom < 8 && info.width / (denom * 2) >= maxwidth) denom *= 2;
-        const QImage picture = vdl::platform::DecodeJpeg(data, denom);
-        if (picture.isNull()) return;
-        const int height = std::max(
-            1, static_cast<int>(static_cast<double>(info.height) / info.width * maxwidth));
-        const QImage scaled =
-            picture.width() == maxwidth && picture.height() == height
-                ? picture
-                : picture.scaled(maxwidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const auto encoded = vdl::platform::EncodeJpeg(scaled, kScaledJpegQuality);
-        if (!encoded.empty()) jpeg.assign(encoded.begin(), encoded.end());
-    } catch (const std::exception&) {
-        // A picture that does not load as JPEG goes as it is.
-    }
+    auto scaled = ScaledJpeg(std::span<const std::uint8_t>(
+                                 reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()),
+                             request_.maxwidth());
+    if (scaled) jpeg.assign(scaled->begin(), scaled->end());
 }
 
 void tmessagehandlerthread::GetCurrentPicture() {
-    if (!CameraChecked()) return;
     const int number = request_.camnum();
     const double after = request_.starttime();
-    PictureSnapshot snap = TakePicture(*env_.hooks, number);
+    // The camera check and the picture in one hand-off.
+    PictureSnapshot snap = TakePicture(*env_.hooks, env_.picture_handoffs, number);
+    if (number < 1 || number > snap.cameras) {
+        reply_.set_status(RemoteStatusBadCamera);
+        return;
+    }
     double newest = snap.status.last_frame_time();
     if (!(after < newest)) {
         // Wait for the frame event, not by looking again and again.
         newest = std::max(newest, env_.board->WaitNewer(number, after, kNewFrameWait));
-        snap = TakePicture(*env_.hooks, number);
+        snap = TakePicture(*env_.hooks, env_.picture_handoffs, number);
         newest = std::max(newest, snap.status.last_frame_time());
     }
     reply_.set_frame_time(snap.status.last_frame_time());
@@ -139,9 +120,14 @@ void tmessagehandlerthread::GetCurrentPicture() {
         reply_.set_status(RemoteStatusNoPicture);
         return;
     }
-    std::string jpeg(bytes->begin(), bytes->end());
-    ScalePicture(jpeg);
-    payload_ = std::move(jpeg);
+    // The frame goes as it lies; a smaller copy is made once per frame and width.
+    const int maxwidth = request_.maxwidth();
+    if (maxwidth > 0 && env_.pictures) bytes = env_.pictures->For(number, maxwidth, bytes);
+    else if (maxwidth > 0) {
+        if (auto scaled = ScaledJpeg(*bytes, maxwidth))
+            bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*scaled));
+    }
+    picture_ = std::move(bytes);
 }
 
 void tmessagehandlerthread::SendCameraList() {

@@ -11,7 +11,13 @@ tmessagehandlerthread::tmessagehandlerthread(const RequestEnvironment& env,
                                              ConnectionInfo connection, std::string request_text)
     : env_(env), connection_(std::move(connection)), request_text_(std::move(request_text)) {}
 
-std::optional<std::string> tmessagehandlerthread::HandleRequest() {
+std::string RemoteReply::Bytes() const {
+    std::string out = head;
+    if (picture) out.append(picture->begin(), picture->end());
+    return out;
+}
+
+std::optional<RemoteReply> tmessagehandlerthread::HandleRequest() {
     if (request_text_.size() != tremoterequestrec::kSize) return std::nullopt;
     std::memcpy(request_.bytes.data(), request_text_.data(), tremoterequestrec::kSize);
     // The binary form sends pictures at their own size.
@@ -32,7 +38,19 @@ std::int32_t tmessagehandlerthread::CheckPassword() const {
     return RemoteStatusBadPassword;
 }
 
-std::optional<std::string> tmessagehandlerthread::Handle(const std::string& key, bool http) {
+RemoteReply tmessagehandlerthread::Framed() {
+    const std::size_t picture = picture_ ? picture_->size() : 0;
+    reply_.set_payload_length(static_cast<std::int32_t>(payload_.size() + picture));
+    const std::size_t length = tremotereplyrec::kSize + payload_.size() + picture;
+    RemoteReply out{HeadPrefix(length), std::move(picture_)};
+    out.head.reserve(out.head.size() + tremotereplyrec::kSize + payload_.size());
+    out.head.append(reply_.bytes.begin(), reply_.bytes.end());
+    out.head += payload_;
+    payload_.clear();
+    return out;
+}
+
+std::optional<RemoteReply> tmessagehandlerthread::Handle(const std::string& key, bool http) {
     reply_.Clear();
     reply_.SetRequest(request_);
     reply_.set_server_time(vdl::platform::ToDateTime(env_.clock->Now()));
@@ -56,7 +74,7 @@ std::optional<std::string> tmessagehandlerthread::Handle(const std::string& key,
     if (admission.status == RemoteStatusAddressMismatch ||
         admission.status == RemoteStatusTooManyClients) {
         reply_.set_status(admission.status);
-        return Frame(std::string(reply_.bytes.begin(), reply_.bytes.end()));
+        return Framed();
     }
     if (password & 1) {
         try {
@@ -67,11 +85,7 @@ std::optional<std::string> tmessagehandlerthread::Handle(const std::string& key,
     } else {
         reply_.set_status(password);
     }
-    reply_.set_payload_length(static_cast<std::int32_t>(payload_.size()));
-    std::string out(reply_.bytes.begin(), reply_.bytes.end());
-    out += payload_;
-    payload_.clear();
-    return Frame(out);
+    return Framed();
 }
 
 void tmessagehandlerthread::StationCommand(const std::function<void()>* hook,
@@ -94,6 +108,7 @@ void tmessagehandlerthread::StationCommand(const std::function<void()>* hook,
 void tmessagehandlerthread::DispatchCommand() {
     reply_.set_status(RemoteStatusOk);
     payload_.clear();
+    picture_.reset();
     const RemoteHooks& h = *env_.hooks;
     const std::int32_t code = request_.command();
     const int cam = request_.camnum();
@@ -184,7 +199,7 @@ tmessagehandlerthread_httpreply::tmessagehandlerthread_httpreply(const RequestEn
     authpass_as_sent_ = std::move(authpass_as_sent);
 }
 
-std::optional<std::string> tmessagehandlerthread_httpreply::HandleRequest() {
+std::optional<RemoteReply> tmessagehandlerthread_httpreply::HandleRequest() {
     if (request_text_.size() != tremoterequestrec::kSize) return std::nullopt;
     std::memcpy(request_.bytes.data(), request_text_.data(), tremoterequestrec::kSize);
     // The HTTP form's clients are known by their address.
@@ -194,11 +209,6 @@ std::optional<std::string> tmessagehandlerthread_httpreply::HandleRequest() {
 std::string tmessagehandlerthread_httpreply::SendHttpHeader(std::size_t reply_length) {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
            std::to_string(reply_length) + "\r\n\r\n";
-}
-
-std::string tmessagehandlerthread_httpreply::Frame(const std::string& reply_and_payload) const {
-    // Header and reply leave as one write, so replies of two requests never interleave.
-    return SendHttpHeader(reply_and_payload.size()) + reply_and_payload;
 }
 
 }  // namespace vdl::remote

@@ -10,7 +10,9 @@
 #include "platform/clock.h"
 #include "remote/clienttable.h"
 #include "remote/frameboard.h"
+#include "remote/picturesnapshot.h"
 #include "remote/remotehooks.h"
+#include "remote/scaledpictures.h"
 #include "remote/tracsettingsrec.h"
 #include "remote/tremotereplyrec.h"
 #include "remote/tremoterequestrec.h"
@@ -26,6 +28,17 @@ struct RequestEnvironment {
     vdl::platform::Clock* clock = nullptr;
     const RemoteHooks* hooks = nullptr;
     FrameBoard* board = nullptr;
+    ScaledPictures* pictures = nullptr;
+    PictureHandOffs* picture_handoffs = nullptr;
+};
+
+// A reply's bytes: its own head (the HTTP header, the reply record, a payload of its own) and
+// then, for a picture, the frame's bytes as they lie, shared with every client of that frame.
+struct RemoteReply {
+    std::string head;
+    std::shared_ptr<const std::vector<std::uint8_t>> picture;
+    // The whole reply in one text.
+    std::string Bytes() const;
 };
 
 struct ConnectionInfo {
@@ -36,8 +49,6 @@ struct ConnectionInfo {
 
 // The longest wait of the current-picture command for a frame newer than the client's.
 inline constexpr std::chrono::milliseconds kNewFrameWait{490};
-// Quality of a picture scaled down for a client.
-inline constexpr int kScaledJpegQuality = 90;
 
 class tmessagehandlerthread {
   public:
@@ -46,7 +57,7 @@ class tmessagehandlerthread {
     virtual ~tmessagehandlerthread() = default;
 
     // The reply's bytes; nullopt when the connection is to close without one.
-    virtual std::optional<std::string> HandleRequest();
+    virtual std::optional<RemoteReply> HandleRequest();
 
     // 815 (first password), 813 (second) or 802.
     std::int32_t CheckPassword() const;
@@ -57,8 +68,10 @@ class tmessagehandlerthread {
 
   protected:
     // Steps shared by both forms; the client table key differs.
-    std::optional<std::string> Handle(const std::string& key, bool http);
-    virtual std::string Frame(const std::string& reply_and_payload) const { return reply_and_payload; }
+    std::optional<RemoteReply> Handle(const std::string& key, bool http);
+    // What goes before the reply record, for a reply record and payload of length bytes.
+    virtual std::string HeadPrefix(std::size_t) const { return {}; }
+    RemoteReply Framed();
 
     // Handlers.
     void GetCurrentPicture();
@@ -82,6 +95,8 @@ class tmessagehandlerthread {
     tremoterequestrec request_;
     tremotereplyrec reply_;
     std::string payload_;
+    // The picture sent after payload_, shared with other clients of its frame.
+    std::shared_ptr<const std::vector<std::uint8_t>> picture_;
     std::shared_ptr<tclientauthrecord> client_;
     // The password as the HTTP client wrote it (case kept); empty for the binary form.
     std::string authpass_as_sent_;
@@ -92,11 +107,11 @@ class tmessagehandlerthread_httpreply : public tmessagehandlerthread {
     // request_text: the 152 bytes of the parsed record.
     tmessagehandlerthread_httpreply(const RequestEnvironment& env, ConnectionInfo connection,
                                     std::string request_text, std::string authpass_as_sent);
-    std::optional<std::string> HandleRequest() override;
+    std::optional<RemoteReply> HandleRequest() override;
     static std::string SendHttpHeader(std::size_t reply_length);
 
   protected:
-    std::string Frame(const std::string& reply_and_payload) const override;
+    std::string HeadPrefix(std::size_t length) const override { return SendHttpHeader(length); }
 };
 
 }  // namespace vdl::remote

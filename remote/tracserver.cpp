@@ -29,6 +29,8 @@ tracserver::tracserver(const ServerServices& services, const tracsettingsrec& se
     env_.clock = services.clock;
     env_.hooks = services.hooks;
     env_.board = services.board;
+    env_.pictures = &pictures_;
+    env_.picture_handoffs = &picture_handoffs_;
 }
 
 tracserver::~tracserver() { Destroy(); }
@@ -80,15 +82,38 @@ std::uint16_t tracserver::FreeId() const {
     return 0;
 }
 
+int tracserver::PartialRequests() {
+    int count = 0;
+    services_.net->Call([&] {
+        for (const auto& [serial, c] : connections_) count += c.arrival && c.arrival->Enabled();
+    });
+    return count;
+}
+
+bool tracserver::CloseLongestIdle() {
+    auto longest = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (!it->second.busy && (longest == connections_.end() ||
+                                 it->second.idle_since < longest->second.idle_since))
+            longest = it;
+    if (longest == connections_.end()) return false;
+    Drop(longest->first);
+    return true;
+}
+
 void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int port) {
-    if (static_cast<int>(connections_.size()) >= kMaxConnections) return;  // fd closes here
+    // A full table makes room: idle and slow connections cannot lock the viewers out.
+    if (static_cast<int>(connections_.size()) >= kMaxConnections && !CloseLongestIdle())
+        return;  // every one has a request running; fd closes here
     const std::uint64_t serial = next_serial_++;
     Connection& c = connections_[serial];
     c.info = {address, port, FreeId()};
+    c.idle_since = ++idle_count_;
     auto& loop = services_.net->NetLoop();
     c.socket = std::make_unique<vdl::platform::TcpServerConnection>(loop, std::move(fd));
     c.socket->OnData = [this, serial](std::span<const std::uint8_t> b) { DataIn(serial, b); };
     c.socket->OnClosed = [this, serial] { Drop(serial); };
+    c.socket->OnDrained = [this, serial] { NextRequest(serial); };
     // However busy, a connection lives at most this long.
     c.life = std::make_unique<vdl::platform::WorkerTimer>(loop);
     c.life->SetInterval(static_cast<unsigned>(kConnectionLife.count()));
@@ -104,13 +129,15 @@ void tracserver::Drop(std::uint64_t serial) {
 void tracserver::CloseConnection(std::uint64_t serial) {
     auto it = connections_.find(serial);
     if (it == connections_.end()) return;
-    it->second.life.reset();
-    // A reply the client does not take is not waited for.
-    if (it->second.socket->Queued() > 0) {
+    Connection& c = it->second;
+    // A reply the client does not take is not waited for, nor a close it does not answer.
+    if (c.socket->Queued() > 0 || c.socket->Closing()) {
         Drop(serial);
         return;
     }
-    it->second.socket->CloseAfterSend();
+    c.arrival.reset();
+    c.life->SetInterval(static_cast<unsigned>(kDrainGrace.count()));
+    c.socket->CloseAfterSend();
 }
 
 void tracserver::DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes) {
@@ -121,17 +148,36 @@ void tracserver::DataIn(std::uint64_t serial, std::span<const std::uint8_t> byte
     NextRequest(serial);
 }
 
+void tracserver::WaitForRest(std::uint64_t serial, Connection& c) {
+    c.socket->SetReading(true);
+    const bool partial = (Http() ? c.http.Pending() : c.binary.Pending()) > 0;
+    if (!partial) {
+        if (c.arrival) c.arrival->SetEnabled(false);
+        return;
+    }
+    // The clock runs from the request's first byte: later bytes do not restart it.
+    if (!c.arrival) {
+        c.arrival = std::make_unique<vdl::platform::WorkerTimer>(services_.net->NetLoop());
+        c.arrival->SetInterval(static_cast<unsigned>(kRequestArrival.count()));
+        c.arrival->OnTimer = [this, serial] { CloseConnection(serial); };
+    } else {
+        c.arrival->SetEnabled(true);
+    }
+}
+
 void tracserver::NextRequest(std::uint64_t serial) {
     auto it = connections_.find(serial);
     if (it == connections_.end()) return;
     Connection& c = it->second;
-    if (c.busy || c.socket->Closing()) return;
+    // One reply at a time: the next request waits until the last reply is written.
+    if (c.busy || c.socket->Closing() || c.socket->Queued() > 0) return;
     std::string text;
     const Cut cut = Http() ? c.http.Next(text) : c.binary.Next(text);
     if (cut == Cut::kNeedMore) {
-        c.socket->SetReading(true);
+        WaitForRest(serial, c);
         return;
     }
+    if (c.arrival) c.arrival->SetEnabled(false);
     if (cut == Cut::kClose) {
         c.socket->CloseAfterSend();
         return;
@@ -160,9 +206,10 @@ void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread
     c.busy = true;
     c.socket->SetReading(false);
     ++in_flight_;
+    ++requests_run_;
     auto shared = std::shared_ptr<tmessagehandlerthread>(std::move(request));
     services_.workers->Submit([this, serial, shared] {
-        std::optional<std::string> reply;
+        std::optional<RemoteReply> reply;
         try {
             reply = shared->HandleRequest();
         } catch (...) {
@@ -176,21 +223,23 @@ void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread
     });
 }
 
-void tracserver::Finished(std::uint64_t serial, std::optional<std::string> reply) {
+void tracserver::Finished(std::uint64_t serial, std::optional<RemoteReply> reply) {
     auto it = connections_.find(serial);
     if (it == connections_.end()) return;
     Connection& c = it->second;
     c.busy = false;
+    c.idle_since = ++idle_count_;
     if (!reply) {
         c.socket->CloseAfterSend();
         return;
     }
-    c.socket->Send(std::move(*reply));
+    c.socket->Send(std::move(reply->head), std::move(reply->picture));
     if (connections_.find(serial) == connections_.end()) return;  // the send failed and closed
     if (c.close_after_reply) {
         c.socket->CloseAfterSend();
         return;
     }
+    // A reply not yet written whole starts the next request once it is (OnDrained).
     NextRequest(serial);
 }
 

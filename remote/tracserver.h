@@ -4,11 +4,13 @@
 // connections and timers on the remote network thread and their requests on the request
 // workers; the object itself is made and freed on the main thread.
 //
-// Per connection: its bytes are gathered into whole requests; one request runs at a time and
-// the connection is not read meanwhile, so replies keep their order and a connection holds at
-// most one reply. A connection lives at most 120 s. Ids 1..1000 are reused; a server keeps at
-// most 256 connections and closes the ones beyond on accept. Every 10 s the purge drops one
-// client record unused for more than 20 s.
+// Per connection: its bytes are gathered into whole requests; one request runs at a time, and
+// the next is neither read nor started until the reply before it is written, so replies keep
+// their order and a client that does not read what it asked for stops only itself. A request
+// must arrive whole within 10 s of its first byte. A connection lives at most 120 s. Ids
+// 1..1000 are reused; a server keeps at most 256 connections, and a new one past that closes
+// the connection that has waited longest without a request running. Every 10 s the purge
+// drops one client record unused for more than 20 s.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +33,9 @@ namespace vdl::remote {
 
 inline constexpr std::chrono::milliseconds kPurgeInterval{10000};
 inline constexpr std::chrono::milliseconds kConnectionLife{120000};
+inline constexpr std::chrono::milliseconds kRequestArrival{10000};
+// How long a closed connection's reading out waits for the client to close its side too.
+inline constexpr std::chrono::milliseconds kDrainGrace{10000};
 inline constexpr int kMaxConnections = 256;
 inline constexpr int kMaxConnectionId = 1000;
 
@@ -67,6 +72,9 @@ class tracserver {
     // Counters for tests: connections open now, and purge ticks run.
     int OpenConnections() const { return open_.load(); }
     int PurgeTicks() const { return purge_ticks_.load(); }
+    // Requests started, and connections holding part of a request (asks the network thread).
+    int RequestsRun() const { return requests_run_.load(); }
+    int PartialRequests();
 
   protected:
     virtual bool Http() const { return false; }
@@ -75,11 +83,15 @@ class tracserver {
     struct Connection {
         std::unique_ptr<vdl::platform::TcpServerConnection> socket;
         std::unique_ptr<vdl::platform::WorkerTimer> life;
+        // Runs while part of a request has arrived; made the first time one waits.
+        std::unique_ptr<vdl::platform::WorkerTimer> arrival;
         ConnectionInfo info;
         BinaryReassembler binary;
         HttpReassembler http;
         bool busy = false;
         bool close_after_reply = false;
+        // When it last began to wait without a request running (a count, for order only).
+        std::uint64_t idle_since = 0;
     };
 
     // Network thread.
@@ -88,23 +100,31 @@ class tracserver {
     void Accepted(vdl::platform::Fd fd, const std::string& address, int port);
     void DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes);
     void NextRequest(std::uint64_t serial);
-    void Finished(std::uint64_t serial, std::optional<std::string> reply);
+    void Finished(std::uint64_t serial, std::optional<RemoteReply> reply);
+    void WaitForRest(std::uint64_t serial, Connection& c);
     void CloseConnection(std::uint64_t serial);
+    // Closes the connection that has waited longest without a request running; false when
+    // every connection has one running.
+    bool CloseLongestIdle();
     void Drop(std::uint64_t serial);
     std::uint16_t FreeId() const;
     void Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request);
 
     ServerServices services_;
     ClientTable table_;
+    ScaledPictures pictures_;
+    PictureHandOffs picture_handoffs_;
     RequestEnvironment env_;
     vdl::platform::TcpListener listener_;
     std::unique_ptr<vdl::platform::WorkerTimer> purge_timer_;
     std::map<std::uint64_t, Connection> connections_;
     std::uint64_t next_serial_ = 1;
+    std::uint64_t idle_count_ = 0;
     bool attached_ = false;
     std::atomic<int> in_flight_{0};
     std::atomic<int> open_{0};
     std::atomic<int> purge_ticks_{0};
+    std::atomic<int> requests_run_{0};
 };
 
 class trachttpserver final : public tracserver {

@@ -89,6 +89,38 @@ TEST_F(PortListenerTest, StopTextWithPostAlarmTimeLeavesTheTimerRunning) {
     EXPECT_FALSE(c.AlarmRecording);
 }
 
+// A connected socket to the listener once it listens; -1 until then.
+int ConnectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// A camera that opens a new connection per event and leaves each open is heard every time,
+// past the listener's 16 connections too.
+TEST_F(PortListenerTest, EveryEventCountsWhenTheCameraLeavesItsConnectionsOpen) {
+    twebcam& c = Make(0);
+    std::vector<int> open;
+    int started = 0, stopped = 0;
+    for (int event = 0; event < 20; ++event) {
+        int fd = -1;
+        ASSERT_TRUE(RunUntil([&] { return (fd = ConnectTo(port_)) >= 0; }));
+        open.push_back(fd);
+        ASSERT_EQ(::send(fd, "MOTION=ON", 9, MSG_NOSIGNAL), 9);
+        started += RunUntil([&] { return c.AlarmRecording.load(); }, 5s);
+        ASSERT_EQ(::send(fd, "MOTION=OFF", 10, MSG_NOSIGNAL), 10);
+        stopped += RunUntil([&] { return !c.AlarmRecording.load(); }, 5s);
+    }
+    EXPECT_EQ(started, 20);
+    EXPECT_EQ(stopped, 20);
+    for (const int fd : open) ::close(fd);
+}
+
 TEST(PortTextMatcher, SplitTextsAndBytes) {
     PortTextMatcher m("ALARM", "CLEAR");
     EXPECT_EQ(m.Feed(std::string("\0\0AL", 4)), PortText::kNone);

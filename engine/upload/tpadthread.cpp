@@ -16,6 +16,7 @@ namespace vdl::engine {
 struct tPADthread::Connection {
     vdl::platform::WorkerLoop::DescriptorId id = 0;
     PortTextMatcher matcher;
+    std::uint64_t last_active = 0;
 };
 
 tPADthread::tPADthread(twebcam& camera, int port) : camera_(camera), port_(port) {
@@ -95,13 +96,10 @@ void tPADthread::Accept() {
     for (;;) {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
-        if (static_cast<int>(connections_.size()) >= kMaxConnections) {
-            ::close(fd);  // too many: the camera will come again
-            continue;
-        }
+        if (static_cast<int>(connections_.size()) >= kMaxConnections) CloseQuietest();
         const auto s = camera_.Settings();
-        auto c = std::make_unique<Connection>(
-            Connection{0, PortTextMatcher(s->PortMotionStartText(), s->PortMotionStopText())});
+        auto c = std::make_unique<Connection>(Connection{
+            0, PortTextMatcher(s->PortMotionStartText(), s->PortMotionStopText()), ++activity_});
         c->id = Loop().AddDescriptor(fd, POLLIN, [this, fd](short) { DataIn(fd); });
         connections_[fd] = std::move(c);
     }
@@ -117,6 +115,7 @@ void tPADthread::DataIn(int fd) {
         return;
     }
     if (n < 0) return;
+    it->second->last_active = ++activity_;
     const PortText text = it->second->matcher.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (text == PortText::kNone) return;
     try {
@@ -126,6 +125,13 @@ void tPADthread::DataIn(int fd) {
     }
     // Texts are handled one at a time, in order.
     WaitPumping(kAfterText);
+}
+
+void tPADthread::CloseQuietest() {
+    auto quietest = connections_.begin();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (it->second->last_active < quietest->second->last_active) quietest = it;
+    if (quietest != connections_.end()) Close(quietest->first);
 }
 
 void tPADthread::Close(int fd) {

@@ -2,9 +2,13 @@
 // The listener of a port-mode camera: the camera itself reports motion by connecting to a TCP
 // port of the station (on every interface) and sending a text. Its motion-started text starts
 // (or holds) the alarm recording, its motion-ended text ends it (PostAlarmSeconds later). The
-// texts are handed to the main thread one at a time; the connection is never answered. At most
-// kMaxConnections are open at once. Port 0 is refused; a port that cannot be had is logged once.
+// texts are handed to the main thread one at a time; the connection is never answered nor
+// closed by the station. At most kMaxConnections are open at once: a camera that opens a new
+// connection per event and leaves each open would otherwise be shut out, so a new connection
+// past that closes the one that has been quiet longest. Port 0 is refused; a port that cannot
+// be had is logged once.
 // The camera owns the thread and joins it.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,12 +41,14 @@ class tPADthread final : public vdl::platform::Td5Thread {
     void Accept();
     void DataIn(int fd);
     void Close(int fd);
+    void CloseQuietest();
 
     twebcam& camera_;
     int port_;
     int listen_fd_ = -1;
     std::atomic<bool> listening_{false};
     std::map<int, std::unique_ptr<Connection>> connections_;
+    std::uint64_t activity_ = 0;  // counts accepts and receives, to order connections by
 };
 
 }  // namespace vdl::engine

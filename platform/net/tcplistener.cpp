@@ -6,8 +6,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -87,6 +89,7 @@ TcpServerConnection::TcpServerConnection(WorkerLoop& loop, Fd fd)
 }
 
 TcpServerConnection::~TcpServerConnection() {
+    *alive_ = false;
     if (watch_) loop_.RemoveDescriptor(watch_);
 }
 
@@ -95,13 +98,47 @@ void TcpServerConnection::SetReading(bool on) {
     UpdateEvents();
 }
 
-void TcpServerConnection::Send(std::string bytes) {
+const char* TcpServerConnection::Piece::Data() const {
+    return (block ? reinterpret_cast<const char*>(block->data()) : text.data()) + pos;
+}
+
+std::size_t TcpServerConnection::Piece::Size() const {
+    return (block ? block->size() : text.size()) - pos;
+}
+
+void TcpServerConnection::Send(std::string text, SharedBytes block) {
     if (closing_ || done_) return;
-    if (out_pos_ == out_.size()) {
-        out_.clear();
-        out_pos_ = 0;
+    const std::size_t block_size = block ? block->size() : 0;
+    std::size_t sent = 0;
+    if (queued_ == 0) {
+        // Nothing waits: straight from where the bytes lie, the rest queued below.
+        std::array<iovec, 2> iov{};
+        std::size_t count = 0;
+        if (!text.empty()) iov[count++] = {text.data(), text.size()};
+        if (block_size > 0) iov[count++] = {const_cast<std::uint8_t*>(block->data()), block_size};
+        if (count == 0) return;
+        msghdr msg{};
+        msg.msg_iov = iov.data();
+        msg.msg_iovlen = count;
+        ssize_t n;
+        do n = ::sendmsg(fd_.get(), &msg, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            Finish();
+            return;
+        }
+        sent = n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (sent == text.size() + block_size) return;
     }
-    out_ += bytes;
+    const std::size_t from_text = std::min(sent, text.size());
+    if (from_text < text.size()) {
+        queued_ += text.size() - from_text;
+        out_.push_back(Piece{std::move(text), nullptr, from_text});
+    }
+    if (block_size > sent - from_text) {
+        queued_ += block_size - (sent - from_text);
+        out_.push_back(Piece{{}, std::move(block), sent - from_text});
+    }
     Flush();
 }
 
@@ -122,24 +159,36 @@ void TcpServerConnection::UpdateEvents() {
 }
 
 void TcpServerConnection::Flush() {
-    while (Queued() > 0) {
-        const ssize_t n = ::send(fd_.get(), out_.data() + out_pos_, Queued(), MSG_NOSIGNAL);
-        if (n > 0) {
-            out_pos_ += static_cast<std::size_t>(n);
-            continue;
-        }
+    // Up to this many pieces leave in one sendmsg.
+    constexpr std::size_t kPieces = 8;
+    while (queued_ > 0) {
+        std::array<iovec, kPieces> iov{};
+        std::size_t count = 0;
+        for (auto it = out_.begin(); it != out_.end() && count < kPieces; ++it, ++count)
+            iov[count] = {const_cast<char*>(it->Data()), it->Size()};
+        msghdr msg{};
+        msg.msg_iov = iov.data();
+        msg.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(fd_.get(), &msg, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        Finish();
-        return;
-    }
-    if (Queued() == 0) {
-        out_.clear();
-        out_pos_ = 0;
-        if (closing_ && !shut_) {
-            shut_ = true;
-            ::shutdown(fd_.get(), SHUT_WR);
+        if (n <= 0) {
+            Finish();
+            return;
         }
+        auto left = static_cast<std::size_t>(n);
+        queued_ -= left;
+        while (left > 0) {
+            Piece& p = out_.front();
+            const std::size_t take = std::min(left, p.Size());
+            p.pos += take;
+            left -= take;
+            if (p.Size() == 0) out_.pop_front();
+        }
+    }
+    if (queued_ == 0 && closing_ && !shut_) {
+        shut_ = true;
+        ::shutdown(fd_.get(), SHUT_WR);
     }
     UpdateEvents();
 }
@@ -147,8 +196,15 @@ void TcpServerConnection::Flush() {
 void TcpServerConnection::Ready(short revents) {
     if (done_) return;
     if (revents & POLLOUT) {
+        const bool had = queued_ > 0;
+        // A failed write ends the connection, and its OnClosed may destroy this.
+        const std::shared_ptr<bool> alive = alive_;
         Flush();
-        if (done_) return;
+        if (!*alive || done_) return;
+        if (had && queued_ == 0 && !closing_ && OnDrained) {
+            OnDrained();  // may send again, or close
+            return;
+        }
     }
     if ((revents & (POLLHUP | POLLERR)) && !reading_ && !shut_) {
         // The peer is gone while its request runs: nothing can reach it any more.

@@ -4,14 +4,18 @@
 // TcpListener binds and listens on any thread (so a start-up step can show a failure at once),
 // then is attached to the loop that accepts on it. TcpServerConnection is one accepted
 // connection on that loop: non-blocking, data in through OnData while reading is on, sends
-// queued and written as the peer takes them. A close drains what is queued, shuts the sending
-// side and reads the peer out until it closes too, so the peer sees every byte and no reset.
+// written at once as far as the peer takes them and the rest queued. A send is a small text of
+// its own and, optionally, a shared block (a picture many connections send) that is written
+// from where it lies, never copied. A close drains what is queued, shuts the sending side and
+// reads the peer out until it closes too, so the peer sees every byte and no reset.
 // Everything but Listen runs on the loop's thread.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/posixfd.h"
 #include "platform/thread/workerloop.h"
@@ -64,15 +68,29 @@ class TcpServerConnection {
     // The connection is over (peer closed, error, or a close finished). The handler may
     // destroy the connection.
     std::function<void()> OnClosed;
+    // What was queued has all been written (called from the loop, never from inside Send).
+    std::function<void()> OnDrained;
+
+    using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     void SetReading(bool on);
-    void Send(std::string bytes);
+    // text, then block, in one write as far as the socket takes them.
+    void Send(std::string text, SharedBytes block = nullptr);
     // Sends what is queued, then ends the connection gracefully.
     void CloseAfterSend();
     bool Closing() const { return closing_; }
-    std::size_t Queued() const { return out_.size() - out_pos_; }
+    std::size_t Queued() const { return queued_; }
 
   private:
+    // A piece of what is to be written: its own text or a shared block, from pos on.
+    struct Piece {
+        std::string text;
+        SharedBytes block;
+        std::size_t pos = 0;
+        const char* Data() const;
+        std::size_t Size() const;
+    };
+
     void Ready(short revents);
     void UpdateEvents();
     void Flush();
@@ -85,8 +103,9 @@ class TcpServerConnection {
     bool closing_ = false;
     bool shut_ = false;
     bool done_ = false;
-    std::string out_;
-    std::size_t out_pos_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed
+    std::deque<Piece> out_;
+    std::size_t queued_ = 0;
 };
 
 }  // namespace vdl::platform

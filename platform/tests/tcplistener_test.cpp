@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,51 @@ TEST(TcpListener, AReplyLargerThanTheBuffersReachesAClientThatReadsLateWholeAndT
     ::close(fd);
     EXPECT_EQ(got.size(), reply.size());
     EXPECT_TRUE(got == reply);
+}
+
+// A text and a shared block leave in order, the block written from where it lies (the
+// connection holds a reference, no copy), and OnDrained tells once when the last byte is out.
+TEST(TcpListener, ATextAndASharedBlockReachALateReaderAndDrainedFollows) {
+    WorkerLoop loop(SystemClock(), std::make_unique<PosixPollBackend>());
+    TcpListener listener;
+    listener.Listen("127.0.0.1", 0);
+    std::unique_ptr<TcpServerConnection> conn;
+    int drained = 0;
+    auto block = std::make_shared<std::vector<std::uint8_t>>(700000);
+    for (std::size_t i = 0; i < block->size(); ++i) (*block)[i] = static_cast<std::uint8_t>(i * 13 % 251);
+    const std::string text = "HEAD:";
+    listener.Attach(loop, [&](Fd fd, const std::string&, int) {
+        conn = std::make_unique<TcpServerConnection>(loop, std::move(fd));
+        conn->OnData = [&](std::span<const std::uint8_t>) {
+            conn->Send(text, block);
+            conn->Send("TAIL");
+        };
+        conn->OnDrained = [&] { ++drained; };
+    });
+    const int fd = ConnectTo(listener.Port());
+    ASSERT_EQ(::send(fd, "x", 1, 0), 1);
+    for (int pass = 0; pass < 100000 && (!conn || conn->Queued() == 0); ++pass) loop.PumpMessages();
+    ASSERT_TRUE(conn);
+    ASSERT_GT(conn->Queued(), 0u);
+    EXPECT_EQ(drained, 0);
+    const std::size_t total = text.size() + block->size() + 4;
+    std::string got;
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n;
+        while (got.size() < total && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+    });
+    while (drained == 0) loop.PumpMessages();
+    reader.join();
+    EXPECT_EQ(drained, 1);
+    EXPECT_EQ(block.use_count(), 1);
+    ASSERT_EQ(got.size(), total);
+    EXPECT_EQ(got.substr(0, 5), "HEAD:");
+    EXPECT_TRUE(std::equal(block->begin(), block->end(), got.begin() + 5,
+                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+    EXPECT_EQ(got.substr(total - 4), "TAIL");
+    ::close(fd);
 }
 
 TEST(TcpListener, ABusyPortGivesTheSystemText) {

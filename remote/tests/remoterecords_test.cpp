@@ -105,7 +105,9 @@ struct HandlerFixture : ::testing::Test {
         tmessagehandlerthread_httpreply h(env, {from, 40000, 1},
                                           std::string(rec.bytes.begin(), rec.bytes.end()),
                                           extras.authpass_as_sent);
-        return h.HandleRequest();
+        const auto reply = h.HandleRequest();
+        if (!reply) return std::nullopt;
+        return reply->Bytes();
     }
 };
 

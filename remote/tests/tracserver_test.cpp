@@ -201,19 +201,20 @@ TEST_F(Servers, TwoThousandConnectionsInTurnAreAllServed) {
     EXPECT_EQ(served, 2000);
 }
 
-TEST_F(Servers, ThreeHundredAtOnceKeepTwoHundredFiftySixAndServeTheFirst) {
+TEST_F(Servers, ThreeHundredAtOnceKeepTheNewestTwoHundredFiftySix) {
     Start();
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 300; ++i) clients.push_back(std::make_unique<Client>(binary->Port()));
     ASSERT_TRUE(vdl::platform::MainThread::WaitServing(
         [&] { return binary->OpenConnections() == kMaxConnections; }, std::chrono::seconds(20)));
+    // Each one past the table closed the one that had waited longest.
     int closed = 0;
-    for (int i = 256; i < 300; ++i) closed += clients[static_cast<std::size_t>(i)]->SeesClose();
+    for (int i = 0; i < 44; ++i) closed += clients[static_cast<std::size_t>(i)]->SeesClose();
     EXPECT_EQ(closed, 44);
-    clients[0]->Send(BinaryRequest(kCmdPing, "first", "Secret"));
+    clients.back()->Send(BinaryRequest(kCmdPing, "last", "Secret"));
     tremotereplyrec reply;
     std::string payload;
-    ASSERT_TRUE(clients[0]->ReadReply(reply, payload));
+    ASSERT_TRUE(clients.back()->ReadReply(reply, payload));
     EXPECT_EQ(reply.status(), 801);
 }
 
