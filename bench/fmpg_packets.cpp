@@ -6,7 +6,9 @@
 // packets passed over were lost.
 //
 //   fmpg_packets <record folder> <framemd5 file>
-// prints: recorded <n> sent <m> lost <k> unmatched <u>
+// prints: recorded <n> sent <m> lost <k> unmatched <u> span <s>
+// where span is the seconds from the first record's time stamp to the last one's (the time of
+// arrival): a station that keeps up records the camera's frame rate over it.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -43,13 +45,19 @@ std::vector<Reference> ReadReference(const fs::path& file) {
     return out;
 }
 
-std::vector<std::vector<std::uint8_t>> ReadPackets(const fs::path& folder) {
+struct Packets {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    double first = 0;  // time stamps (days)
+    double last = 0;
+};
+
+Packets ReadPackets(const fs::path& folder) {
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         if (e.path().extension() == ".fmpg") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
-    std::vector<std::vector<std::uint8_t>> out;
+    Packets out;
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
@@ -57,7 +65,11 @@ std::vector<std::vector<std::uint8_t>> ReadPackets(const fs::path& folder) {
         vdl::rec::FmpgRecordParser parser;
         parser.Restart(0, false);
         parser.Feed(bytes);
-        while (auto r = parser.Next()) out.push_back(std::move(r->packet));
+        while (auto r = parser.Next()) {
+            if (out.bytes.empty()) out.first = r->time;
+            out.last = r->time;
+            out.bytes.push_back(std::move(r->packet));
+        }
     }
     return out;
 }
@@ -80,7 +92,7 @@ int main(int argc, char** argv) {
     const auto reference = ReadReference(argv[2]);
     const auto packets = ReadPackets(argv[1]);
     std::size_t next = 0, lost = 0, unmatched = 0;
-    for (const auto& packet : packets) {
+    for (const auto& packet : packets.bytes) {
         std::size_t k = next;
         while (k < reference.size() && !Matches(packet, reference[k])) ++k;
         if (k == reference.size()) {
@@ -90,7 +102,7 @@ int main(int argc, char** argv) {
         lost += k - next;
         next = k + 1;
     }
-    std::printf("recorded %zu sent %zu lost %zu unmatched %zu\n", packets.size(), next, lost,
-                unmatched);
+    std::printf("recorded %zu sent %zu lost %zu unmatched %zu span %.1f\n", packets.bytes.size(),
+                next, lost, unmatched, (packets.last - packets.first) * 86400.0);
     return 0;
 }

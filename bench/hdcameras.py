@@ -11,11 +11,13 @@ server; every client gets the clip from its start), pinned to other cores.
 Beside it, in the same run: `ffmpeg -threads 1` decoding the same stream on core 1 (the
 decode floor, one camera's worth), and ffmpeg's own "-c copy" packet list of the stream (the
 reference). After SECONDS the station is closed (SIGTERM) and each camera's hour files are
-counted against the reference with bench/fmpg_packets: packets recorded, packets the server
-had sent up to the last recorded one, and those lost in between.
+counted against the reference with bench/fmpg_packets: packets recorded against the packets
+the camera sends at its 15 a second over the time they were recorded in (a station that falls
+behind reads them late, so they arrive late or, at a server that drops what a slow client does
+not take, never), and packets missing between recorded ones.
 
 Prints, per run: the station's CPU (percent of its one core over the window), the floor's,
-and per camera recorded / sent / lost.
+and per camera the packets recorded, their rate and those lost between recorded ones.
 
   bench/hdcameras.py [build-dir]             (default build/default; build the default preset)
   CAMS="1 4" SECONDS=20 bench/hdcameras.py
@@ -28,11 +30,13 @@ RTSP server (scripts/install-deps.sh).
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from station_times import free_port, station_env  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..")
@@ -46,14 +50,6 @@ SECONDS = float(os.environ.get("SECONDS", "20"))
 FPS = 15
 WAIT_LIMIT = 90.0
 TICK = os.sysconf("SC_CLK_TCK")
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def clip():
@@ -87,20 +83,6 @@ def ffmpeg_ready(url):
         return True
     except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
         return False
-
-
-def station_env(root):
-    env = dict(os.environ)
-    for name, sub in (("VARDOLIN_HOME", "home"), ("VARDOLIN_REGISTRY_USER", "reg-user"),
-                      ("VARDOLIN_REGISTRY_MACHINE", "reg-machine")):
-        env[name] = os.path.join(root, sub)
-        os.makedirs(env[name], exist_ok=True)
-    env["QT_QPA_PLATFORM"] = "offscreen"
-    env["VARDOLIN_NO_SPLASH"] = "1"
-    runtime = os.path.join(root, "runtime")
-    os.makedirs(runtime, mode=0o700, exist_ok=True)
-    env["XDG_RUNTIME_DIR"] = runtime
-    return env
 
 
 def camera_folders(root):
@@ -171,8 +153,14 @@ def one_run(cams, work):
             print("  %d camera folders with hour files, %d cameras" % (len(folders), cams))
         for folder in folders:
             out = subprocess.run([PACKETS_TOOL, folder, reference], check=True, timeout=120,
-                                 capture_output=True, text=True).stdout.strip()
-            print("  %s: %s" % (os.path.basename(folder.rstrip("/")), out))
+                                 capture_output=True, text=True).stdout.split()
+            counts = dict(zip(out[0::2], out[1::2]))
+            # The time stamps have whole seconds: the rate is good to a second over the span.
+            span = max(1.0, float(counts["span"]))
+            print("  %s: %s packets recorded over %.0f s, %.1f a second (the camera sends %d); "
+                  "%s lost between recorded ones" %
+                  (os.path.basename(folder.rstrip("/")), counts["recorded"], span,
+                   int(counts["recorded"]) / span, FPS, counts["lost"]))
     finally:
         for p in reversed(procs):
             if p.poll() is None:
