@@ -283,9 +283,8 @@ void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) 
     }
 }
 
-FramePipeline::RecordChoice FramePipeline::ChooseRecording(std::uint8_t mode,
-                                                           bool alarm_recording, bool motion,
-                                                           bool quiet) const {
+FramePipeline::RecordChoice FramePipeline::ChooseRecording(std::uint8_t mode, bool alarm_recording,
+                                                           bool motion, bool quiet) const {
     if (alarm_recording) return {true, true};
     switch (mode) {
         case kModeMotion:

@@ -22,9 +22,9 @@
 #include "engine/camera/framepipeline.h"
 #include "engine/http/driverhost.h"
 #include "engine/maker/makerhost.h"
+#include "engine/streams/frameslot.h"
 #include "engine/streams/streamerrorlog.h"
 #include "engine/streams/trawframesbuffer.h"
-#include "engine/streams/frameslot.h"
 #include "engine/streams/tstreamgetter.h"
 #include "platform/thread/td5thread.h"
 

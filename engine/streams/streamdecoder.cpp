@@ -244,8 +244,9 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
                 }
             }
             if (codec && queue_->Push(*pkt) == DecodeQueue::Offer::kSkipRunBegins) {
-                Tell(input.skipping, "decode: falls behind, pictures skipped up to the next key "
-                                     "frame (the recording goes on)");
+                Tell(input.skipping,
+                     "decode: falls behind, pictures skipped up to the next key "
+                     "frame (the recording goes on)");
             }
         }
         av_packet_unref(pkt.get());

@@ -11,18 +11,18 @@
 #include <utility>
 
 #include "engine/camera/recordingwindow.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "engine/helpers/terrorlog.h"
+#include "engine/settings/tmaincontext.h"
 #include "engine/streams/parametersets.h"
 #include "engine/streams/streamdecoder.h"
 #include "engine/streams/streamurl.h"
 #include "engine/streams/tffmpeggetter.h"
 #include "engine/streams/trtspgetter.h"
 #include "engine/streams/trtspgetterlibx.h"
-#include "engine/settings/tmaincontext.h"
 #include "engine/streams/tsanyoh264getter.h"
-#include "engine/camera/tstreamthread.h"
-#include "engine/camera/twebcam.h"
-#include "engine/camera/twebcamsettings.h"
-#include "engine/helpers/terrorlog.h"
 #include "platform/datetime.h"
 #include "platform/finnish.h"
 
@@ -189,9 +189,9 @@ void tstreamthread::GetterFrame(const streams::DecodedFrame& frame) {
 void tstreamthread::DecodeSkipping(const std::string& text, const std::string& camera_name,
                                    const std::string& url) {
     // Not a failure of the stream: logged for every run, whatever the decoder's failures do.
-    context_->ErrorLog.AddLines(ErrorLines(
-        vdl::platform::FormatLongTime(vdl::platform::ToLocal(camera_.Clock().Now())), camera_name,
-        text, url));
+    context_->ErrorLog.AddLines(
+        ErrorLines(vdl::platform::FormatLongTime(vdl::platform::ToLocal(camera_.Clock().Now())),
+                   camera_name, text, url));
 }
 
 void tstreamthread::StreamError(const std::string& text, const std::string& camera_name,

@@ -50,8 +50,8 @@ class AlarmFrameTest : public AlarmKit {
         rec.SetUseGlobalAlarmSettings(false);
         SetAlarms(rec, s);
         // A camera with a thread that does nothing: the road driven here stands in for it.
-        cameras_.push_back(twebcam::CreateFromRecord(host_, vdl::testing::IdleThreads(), rec, 0,
-                                                     0, (Temp() / "cams").string(), clock_));
+        cameras_.push_back(twebcam::CreateFromRecord(host_, vdl::testing::IdleThreads(), rec, 0, 0,
+                                                     (Temp() / "cams").string(), clock_));
         twebcam& camera = *cameras_.back();
         camera.Start(vdl::engine::kModeMotion);
         host_.context.AlarmManager = &Manager();
