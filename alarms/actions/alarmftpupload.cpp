@@ -67,6 +67,8 @@ void AlarmFtpUpload(AlarmRun& run) {
     TempPicture picture(camera.RecordFolder(), "alm", host.ActionClock());
     AlarmFtpLogTarget log{&host.FtpLog(), ftp.WriteLog(), picture.Path().string(),
                           &host.ActionClock()};
+    // The camera's thread writes the alarm's own picture just after the alarm began.
+    camera.AlarmPicture().Wait(vdl::engine::kAlarmPictureWait);
     const bool copied =
         picture.CopyFrom(fs::path(camera.RecordFolder()) / "lastalm.jpg", camera.Lock());
     std::unique_ptr<std::FILE, FileClose> file(copied ? std::fopen(picture.Path().c_str(), "rb")

@@ -95,6 +95,8 @@ void SendOneMail(AlarmRun& run, bool lost) {
         const fs::path source = lost ? fs::path(camera.RecordFolder()) / "lastalm.jpg"
                                      : fs::path(camera.CameraFolder()) / "lastpic.jpg";
         picture.emplace(camera.RecordFolder(), lost ? "oalm" : "malm", host.ActionClock());
+        // The camera's thread may still be writing the picture of an alarm just raised.
+        if (lost) camera.AlarmPicture().Wait(vdl::engine::kAlarmPictureWait);
         // A mail that should carry the picture is not sent without it.
         if (!picture->CopyFrom(source, camera.Lock())) return;
         if (!lost && cam->Turn()) TurnPictureFile(picture->Path());

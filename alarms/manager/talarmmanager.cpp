@@ -11,6 +11,7 @@
 #include "alarms/actions/alarmprogram.h"
 #include "engine/camera/twebcam.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/finnish.h"
 #include "platform/home.h"
 
@@ -124,22 +125,18 @@ void talarmmanager::RaiseAlarm(int index, const talarmsettingsrec& settings) {
     twebcam* camera = Camera(index);
     if (!camera) return;
     try {
-        // The alarm picture: the frame that raised the alarm when its delivery raises it (its
-        // lastpic.jpg is written only after the delivery), else the last picture; a missing
-        // last picture leaves the previous alarm picture.
-        const fs::path from = fs::path(camera->CameraFolder()) / "lastpic.jpg";
-        const fs::path to = fs::path(camera->RecordFolder()) / "lastalm.jpg";
-        const auto frame_picture = camera->AlarmFramePicture;
-        std::lock_guard lk(camera->Lock());
-        std::error_code ec;
-        if (frame_picture) {
-            // Readers take the camera lock, held here: no temporary file needed, and no
-            // fsync on the main thread.
-            std::ofstream out(to, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(frame_picture->data()),
-                      static_cast<std::streamsize>(frame_picture->size()));
-        } else if (fs::is_regular_file(from, ec)) {
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        // The alarm picture: the frame that raised the alarm when its delivery raises it (the
+        // camera's thread writes it right after the delivery), else the last picture; a
+        // missing last picture leaves the previous alarm picture.
+        if (camera->DeliveredFrame != nullptr) {
+            camera->DeliveredFrame->TakeAsAlarmPicture();
+        } else {
+            const fs::path from = fs::path(camera->CameraFolder()) / "lastpic.jpg";
+            const fs::path to = fs::path(camera->RecordFolder()) / "lastalm.jpg";
+            std::lock_guard lk(camera->Lock());
+            std::error_code ec;
+            // Through a temporary and a rename: a reader never sees half a picture.
+            if (fs::is_regular_file(from, ec)) vdl::platform::CopyWholeFile(from, to);
         }
     } catch (...) {
     }

@@ -208,8 +208,10 @@ void FramePipeline::AnalyseJpegFrame(std::vector<std::uint8_t>& frame) {
     const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
     decoded_bytes_ = bytes;
     decoded_picture_ = current;
-    HandOff([&] { DeliverJpegFrame(current, bytes); },
-            LastPictureOf(bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); }));
+    const Bytes last_picture =
+        LastPictureOf(bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); });
+    HandOff([&] { DeliverJpegFrame(current, bytes); }, last_picture,
+            [last_picture] { return last_picture; });
 }
 
 void FramePipeline::PassJpegFrame(std::vector<std::uint8_t>& frame) {
@@ -233,8 +235,10 @@ void FramePipeline::PassJpegFrame(std::vector<std::uint8_t>& frame) {
         return;
     }
     const Bytes bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(received));
-    HandOff([&] { DeliverJpegFrame(current, bytes); },
-            LastPictureOf(bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); }));
+    const Bytes last_picture =
+        LastPictureOf(bytes, [&] { return vdl::platform::DecodeJpeg(*bytes); });
+    HandOff([&] { DeliverJpegFrame(current, bytes); }, last_picture,
+            [last_picture] { return last_picture; });
 }
 
 void FramePipeline::OpenWindowAndNote() {
@@ -279,14 +283,14 @@ void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) 
     }
 }
 
-FramePipeline::RecordChoice FramePipeline::ChooseRecording(std::uint8_t mode,
-                                                           bool alarm_recording) const {
+FramePipeline::RecordChoice FramePipeline::ChooseRecording(std::uint8_t mode, bool alarm_recording,
+                                                           bool motion, bool quiet) const {
     if (alarm_recording) return {true, true};
     switch (mode) {
         case kModeMotion:
-            return {motion_ || camera_.ShouldRecordFrame(), true};
+            return {motion || camera_.ShouldRecordFrame(), true};
         case kModeNoMotion:
-            return {quiet_ || camera_.ShouldRecordFrame(), true};
+            return {quiet || camera_.ShouldRecordFrame(), true};
         case kModeRecordAll:
             return {true, false};
         default:
@@ -295,23 +299,37 @@ FramePipeline::RecordChoice FramePipeline::ChooseRecording(std::uint8_t mode,
 }
 
 bool FramePipeline::RecordsNow() const {
-    return ChooseRecording(camera_.EffectiveMode(), camera_.AlarmRecording.load()).record;
+    return ChooseRecording(camera_.EffectiveMode(), camera_.AlarmRecording.load(),
+                           delivered_motion_.load(), delivered_quiet_.load())
+        .record;
 }
 
 void FramePipeline::RecordFrame(std::function<void()> flush, std::function<void(bool)> write) {
     const bool alarm_recording = camera_.AlarmRecording.load();
-    const RecordChoice choice = ChooseRecording(frame_mode_, alarm_recording);
+    const RecordChoice choice = ChooseRecording(frame_mode_, alarm_recording, motion_, quiet_);
     if (!choice.record) return;
     if (choice.flush_first) work_.flush = std::move(flush);
     work_.write = [write = std::move(write), alarm_recording] { write(alarm_recording); };
 }
 
-void FramePipeline::HandOff(const std::function<void()>& deliver, Bytes last_picture) {
+void FramePipeline::HandOff(const std::function<void()>& deliver, Bytes last_picture,
+                            std::function<Bytes()> frame_picture) {
     work_ = {};
     next_last_picture_ = std::move(last_picture);
+    frame_picture_ = std::move(frame_picture);
+    delivered_motion_ = motion_;
+    delivered_quiet_ = quiet_;
     thread_.Synchronize(deliver);
     next_last_picture_.reset();
+    frame_picture_ = nullptr;
     DoFileWork();
+}
+
+void FramePipeline::TakeAlarmPicture() {
+    // Several alarms of one frame owe one picture.
+    if (work_.alarm_picture || !frame_picture_) return;
+    camera_.AlarmPicture().Owe();
+    work_.alarm_picture = frame_picture_;
 }
 
 void FramePipeline::NoteLastPicture() {
@@ -323,7 +341,7 @@ void FramePipeline::NoteLastPicture() {
 void FramePipeline::DoFileWork() {
     FileWork work = std::move(work_);
     work_ = {};
-    if (!work.flush && !work.write && !work.last_picture) return;
+    if (!work.flush && !work.write && !work.last_picture && !work.alarm_picture) return;
     std::lock_guard guard(camera_.Lock());
     // A write that fails (the hour file cannot be made) loses this frame only; the last
     // picture is still written.
@@ -333,6 +351,10 @@ void FramePipeline::DoFileWork() {
     } catch (const std::exception&) {
     }
     if (work.last_picture) WriteLastPicture(*work.last_picture);
+    if (work.alarm_picture) {
+        // The frame's lastpic.jpg, when it writes one, is its alarm picture already made.
+        WriteAlarmPicture(work.last_picture, work.alarm_picture);
+    }
 }
 
 void FramePipeline::NoteDeliveryFailure(const std::exception& e) {
@@ -366,17 +388,16 @@ void FramePipeline::RaiseAlarms(const twebcamsettings& settings) {
     CameraAlarms* alarms = camera_.Host().Context().AlarmManager;
     // The patrol's own moves would look like motion.
     if (alarms == nullptr || camera_.PatrolMoving.load()) return;
-    // The alarm picture is this frame's, though lastpic.jpg is written only after the
-    // delivery.
-    struct AlarmPicture {
+    // An alarm this frame raises takes the frame itself as its picture.
+    struct DeliveredFrame {
         twebcam& camera;
-        AlarmPicture(twebcam& c, Bytes picture) : camera(c) {
-            camera.AlarmFramePicture = std::move(picture);
+        DeliveredFrame(twebcam& c, AlarmFrame& frame) : camera(c) {
+            camera.DeliveredFrame = &frame;
         }
-        ~AlarmPicture() { camera.AlarmFramePicture.reset(); }
-        AlarmPicture(const AlarmPicture&) = delete;
-        AlarmPicture& operator=(const AlarmPicture&) = delete;
-    } alarm_picture(camera_, work_.last_picture);
+        ~DeliveredFrame() { camera.DeliveredFrame = nullptr; }
+        DeliveredFrame(const DeliveredFrame&) = delete;
+        DeliveredFrame& operator=(const DeliveredFrame&) = delete;
+    } delivered(camera_, delivered_frame_);
     if (motion_ && (frame_mode_ == kModeMotion || settings.TripwireAsMotion())) {
         alarms->MotionAlarm(camera_.Index());
     }

@@ -7,7 +7,8 @@
 // recording window, the frame event and the decisions (what to record, the motion alarm).
 // Right after the hand-off returns, the thread itself does the file work the delivery
 // decided, under the camera lock and in this order: the pre-alarm frames, the frame's record
-// in the hour file, lastpic.jpg. The alarm picture is taken from the frame's own bytes.
+// in the hour file, lastpic.jpg, and lastalm.jpg when the delivery raised an alarm: the
+// frame's own picture (compressed here when it arrived decoded).
 //
 // One FramePipeline per acquisition thread; it keeps the per-thread state (quiet frames,
 // the last picture path, the bitmap frame counter). Every method runs on that thread except
@@ -29,6 +30,7 @@
 
 #include <QImage>
 
+#include "engine/camera/alarmpicture.h"
 #include "engine/camera/camerahost.h"
 #include "engine/camera/framejpeg.h"
 #include "engine/camera/recordingwindow.h"
@@ -99,7 +101,8 @@ class FramePipeline {
     // consumers through the frame event).
     void AnalyseDecodedFrame(const streams::DecodedFrame& frame, DecodedRoad road);
     // Whether a frame or packet that arrives now is recorded: the rule of the recording mode,
-    // the recording window and the last analysed frame's motion.
+    // the recording window and the motion of the last frame handed over. Any thread (a
+    // getter's packets are recorded on its reading thread while this thread analyses).
     bool RecordsNow() const;
 
     // The bitmap-delivering drivers set it to 30 before every connection, so the first frame
@@ -151,12 +154,18 @@ class FramePipeline {
         std::function<void()> flush;  // the pre-alarm frames first; empty: none
         std::function<void()> write;  // the frame's record; empty: not recorded
         Bytes last_picture;           // what lastpic.jpg becomes; null: it stays
+        // The frame's picture as lastpic.jpg has it, for lastalm.jpg; empty: no alarm took it.
+        std::function<Bytes()> alarm_picture;
     };
     // Hands the frame to the main thread (deliver runs there, inside the hand-off) and then
     // does the file work the delivery decided. last_picture: the bytes this frame writes as
-    // lastpic.jpg, made on this thread beforehand (null when the frame writes none). A hand-off
-    // dropped at a stop leaves no work.
-    void HandOff(const std::function<void()>& deliver, Bytes last_picture);
+    // lastpic.jpg, made on this thread beforehand (null when the frame writes none);
+    // frame_picture: makes the frame's picture as lastpic.jpg would have it, on this thread,
+    // when an alarm takes the frame. A hand-off dropped at a stop leaves no work.
+    void HandOff(const std::function<void()>& deliver, Bytes last_picture,
+                 std::function<Bytes()> frame_picture);
+    // Main thread, inside the delivery (through DeliveredFrame): an alarm took the frame.
+    void TakeAlarmPicture();
     void DoFileWork();
     // The bytes lastpic.jpg gets from a frame: the frame as received, or with the caption
     // drawn on the full-size picture (full_picture is only asked for then).
@@ -179,7 +188,8 @@ class FramePipeline {
         bool record = false;
         bool flush_first = true;
     };
-    RecordChoice ChooseRecording(std::uint8_t mode, bool alarm_recording) const;
+    RecordChoice ChooseRecording(std::uint8_t mode, bool alarm_recording, bool motion,
+                                 bool quiet) const;
     // Decides, as the recording mode and window say, whether the frame is recorded and
     // whether the pre-alarm frames go first; the file work then runs flush and
     // write(alarm_recording) on the camera's thread.
@@ -189,6 +199,9 @@ class FramePipeline {
     void FlushBitmapPrebuffer();
     // Replaces lastpic.jpg, under the camera lock the caller holds.
     void WriteLastPicture(std::span<const std::uint8_t> picture);
+    // Replaces lastalm.jpg with the frame's picture (made already, or made now by make), under
+    // the camera lock the caller holds, and pays the write the alarm owes, however it ends.
+    void WriteAlarmPicture(const Bytes& made, const std::function<Bytes()>& make);
     void RaiseAlarms(const twebcamsettings& settings);
     double Now() const;
 
@@ -199,6 +212,9 @@ class FramePipeline {
 
     bool motion_ = false;
     bool quiet_ = false;
+    // motion_ and quiet_ of the last frame handed over, for RecordsNow on other threads.
+    std::atomic<bool> delivered_motion_{false};
+    std::atomic<bool> delivered_quiet_{false};
     bool no_motion_flag_ = true;
     std::int32_t quiet_frames_ = 0;
     std::int32_t motion_level_ = 0;
@@ -208,7 +224,14 @@ class FramePipeline {
     // The last picture HandOff was given, and the work the delivery left (main thread inside
     // the hand-off, this thread around it).
     Bytes next_last_picture_;
+    std::function<Bytes()> frame_picture_;
     FileWork work_;
+    // What the alarm manager sees of the frame being delivered.
+    struct DeliveredAlarmFrame : AlarmFrame {
+        explicit DeliveredAlarmFrame(FramePipeline& p) : road(p) {}
+        void TakeAsAlarmPicture() override { road.TakeAlarmPicture(); }
+        FramePipeline& road;
+    } delivered_frame_{*this};
     std::atomic<std::uint64_t> frames_taken_{0};
     // The quarter-size picture of the last frame this road delivered, and the bytes it came
     // from. The next frame's comparison needs the camera's last frame at that size; when the

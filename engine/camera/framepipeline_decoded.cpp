@@ -63,9 +63,10 @@ void FramePipeline::AnalyseDecodedFrame(const streams::DecodedFrame& frame, Deco
 
 void FramePipeline::HandOffDecoded(const std::shared_ptr<const FrameJpeg>& jpeg,
                                    DecodedRoad road) {
+    const auto full = [jpeg] { return jpeg->Frame().Full(); };
     HandOff([&] { DeliverDecodedFrame(jpeg, road); },
-            EveryThirtiethLastPicture([&] { return jpeg->Get(); },
-                                      [&] { return jpeg->Frame().Full(); }));
+            EveryThirtiethLastPicture([&] { return jpeg->Get(); }, full),
+            [this, jpeg, full] { return LastPictureOf(jpeg->Get(), full); });
 }
 
 void FramePipeline::DeliverDecodedFrame(const std::shared_ptr<const FrameJpeg>& jpeg,

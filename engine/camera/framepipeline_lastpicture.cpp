@@ -1,7 +1,8 @@
 // The camera's last picture, lastpic.jpg in its folder: the FTP upload and the alarm manager
 // read it under the camera lock, so it is only written while holding that lock. Its bytes
 // (with the caption, when the caption goes on it) are made on the camera's thread before
-// the frame's hand-off, so the alarm the delivery raises can take them.
+// the frame's hand-off. The alarm picture lastalm.jpg (in the recording folder) is written the
+// same way, after a delivery that raised an alarm.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -70,6 +71,17 @@ FramePipeline::Bytes FramePipeline::EveryThirtiethLastPicture(
     if (++bitmap_frame_counter_ < kBitmapLastPictureEvery) return nullptr;
     bitmap_frame_counter_ = 0;
     return LastPictureOf(jpeg(), full_picture);
+}
+
+void FramePipeline::WriteAlarmPicture(const Bytes& made, const std::function<Bytes()>& make) {
+    try {
+        const Bytes bytes = made ? made : make();
+        // A picture that cannot be compressed leaves the previous alarm picture.
+        if (bytes && !bytes->empty()) ReplaceFile(camera_.RecordFolder() + "lastalm.jpg", *bytes);
+    } catch (const std::exception&) {
+        // A full disk or a missing folder: the actions send the previous alarm picture.
+    }
+    camera_.AlarmPicture().Paid();
 }
 
 void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> picture) {

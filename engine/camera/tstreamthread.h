@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/camera/framepipeline.h"
 #include "engine/http/driverhost.h"
 #include "engine/maker/makerhost.h"
+#include "engine/streams/frameslot.h"
 #include "engine/streams/streamerrorlog.h"
 #include "engine/streams/trawframesbuffer.h"
 #include "engine/streams/tstreamgetter.h"
@@ -115,6 +117,10 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     void LogMakerError(const std::string& message) override;
 
     // The three lines of an error-log entry.
+    // Runs on every getter's decoding thread before each packet is decoded: the tests hold
+    // decoding back with it. Set before the camera starts.
+    static std::function<void()> BeforeDecodeForTests;
+
     static std::vector<std::string> ErrorLines(const std::string& time_text,
                                                const std::string& camera_name,
                                                const std::string& message, const std::string& url);
@@ -170,8 +176,12 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     AfterDriver RunRtspLibxGetter();
     // Runs the getter until the thread is terminated or the watchdog gives the connection up.
     AfterDriver RunGetter(std::unique_ptr<tstreamgetter> getter);
-    // The getter's events, on its decoder thread.
+    // The getter's events. A frame (decoding thread) waits in getter_slot_ for this thread,
+    // which compares, shows and keeps it; a packet (reading thread) is recorded at once.
     void GetterFrame(const streams::DecodedFrame& frame);
+    // The first skip of a run of skipped decodes: one entry in the error log.
+    void DecodeSkipping(const std::string& text, const std::string& camera_name,
+                        const std::string& url);
     // A failure of a stream decoder (getter or player): the first of a run goes to the error
     // log, with the stream's address (without its login); a decoded frame ends the run.
     void StreamError(const std::string& text, const std::string& camera_name,
@@ -184,9 +194,13 @@ class tstreamthread final : public vdl::platform::Td5Thread,
 
     // The running getter: created, stopped and freed on this thread only.
     std::unique_ptr<tstreamgetter> getter_;
-    // Frames the getter delivered; the adapter's loop re-arms the watchdog when it grows.
-    std::atomic<std::uint64_t> getter_frames_{0};
-    // Packets since the last key frame while not recording (the getter's decoder thread).
+    // Frames and packets the getter delivered; the adapter's loop re-arms the watchdog when it
+    // grows. Packets count: a camera whose pictures are not decoded for a while (decoding fell
+    // behind) is still sending, and its recording goes on.
+    std::atomic<std::uint64_t> getter_arrivals_{0};
+    // The newest decoded picture of the getter that this thread has not taken yet.
+    streams::FrameSlot getter_slot_;
+    // Packets since the last key frame while not recording (the getter's reading thread).
     trawframesbuffer raw_frames_;
     // The run of stream decoder failures, over every connection of this thread.
     StreamErrorLog stream_errors_;

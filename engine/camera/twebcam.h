@@ -28,6 +28,7 @@
 #include "analysis/cameramotionsettings.h"
 #include "analysis/tripwire/ttripcounter.h"
 #include "engine/camera/acquisitionthread.h"
+#include "engine/camera/alarmpicture.h"
 #include "engine/camera/camerahost.h"
 #include "engine/camera/recordingwindow.h"
 #include "engine/camera/tprebuffer.h"
@@ -209,11 +210,13 @@ class twebcam {
     // Held while lastpic.jpg is written or copied, while the camera's thread appends its
     // frames to the hour file, and while the alarm manager reads pictures.
     std::mutex& Lock() { return lock_; }
-    // Main thread, only while a frame's delivery raises its alarms: that frame's picture as
-    // lastpic.jpg gets it (the camera's thread writes the file after the delivery), so the
-    // alarm picture is the frame that raised the alarm. Null at any other time, and for a
-    // frame that writes no lastpic.jpg (the file on disk is then the latest picture).
-    std::shared_ptr<const std::vector<std::uint8_t>> AlarmFramePicture;
+    // Main thread, only while a frame's delivery raises its alarms: that frame, which the
+    // alarm manager takes as the alarm picture (lastalm.jpg, written by the camera's thread
+    // after the delivery). Null at any other time.
+    AlarmFrame* DeliveredFrame = nullptr;
+    // The alarm picture writes the camera's thread still owes; the alarm actions that read
+    // lastalm.jpg wait for them.
+    AlarmPictureGate& AlarmPicture() { return alarm_picture_; }
 
     // ---- Preset patrol (main thread; see CameraPatrol) ------------------------------------
     void StartPatrol();
@@ -284,6 +287,7 @@ class twebcam {
     RecordingWindow window_;
     CameraMotionState motion_;
     std::mutex lock_;
+    AlarmPictureGate alarm_picture_;
     std::unique_ptr<vdl::rec::tmjpgwriter> writer_;
     std::unique_ptr<vdl::rec::tmjpgwriter_ffmpeg> encoded_writer_;
     std::unique_ptr<tprebuffer> prebuffer_;

@@ -40,6 +40,14 @@ int ReadPacket(void* opaque, std::uint8_t* buf, int size) {
     return n == 0 ? AVERROR_EOF : AVERROR_EXIT;
 }
 
+void Tell(const StreamDecoder::ErrorSink& sink, const std::string& text) {
+    if (!sink) return;
+    try {
+        sink(text);
+    } catch (...) {
+    }
+}
+
 int InterruptCallback(void* opaque) {
     return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
 }
@@ -78,6 +86,7 @@ void StreamDecoder::Start(Input input, FrameSink frames, PacketSink packets) {
     ended_ = false;
     packets_ = 0;
     frames_ = 0;
+    queue_->Reset();
     SetError({});
     thread_ = std::thread([this, input = std::move(input), frames = std::move(frames),
                            packets = std::move(packets)]() mutable {
@@ -94,6 +103,7 @@ void StreamDecoder::Start(Input input, FrameSink frames, PacketSink packets) {
 
 void StreamDecoder::Stop() {
     stop_ = true;
+    queue_->Abort();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -109,13 +119,7 @@ void StreamDecoder::SetError(std::string text) {
 
 void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     // Every failure is told to the sink; one that ends the input is also kept as its error.
-    const auto tell = [&input](const std::string& text) {
-        if (!input.errors) return;
-        try {
-            input.errors(text);
-        } catch (...) {
-        }
-    };
+    const auto tell = [&input](const std::string& text) { Tell(input.errors, text); };
     const auto fail = [this, &tell](std::string text) {
         tell(text);
         SetError(std::move(text));
@@ -202,14 +206,63 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     }
 
     vdl::platform::av::PacketPtr pkt(av_packet_alloc());
+    if (!pkt) throw std::bad_alloc();
+    std::thread decoding;
+    if (codec) {
+        decoding = std::thread([this, &codec, &input, &frames] {
+            try {
+                Decode(*codec, input, frames);
+            } catch (...) {
+                // Out of memory in the decoder: the pictures stop, the packets go on.
+            }
+        });
+    }
+    // However the reading ends, the decoding thread ends before the codec goes.
+    struct JoinDecoding {
+        std::thread& thread;
+        DecodeQueue& queue;
+        ~JoinDecoding() {
+            queue.Close();
+            if (thread.joinable()) thread.join();
+        }
+    } join_decoding{decoding, *queue_};
+
+    while (!stop_) {
+        r = av_read_frame(fmt.get(), pkt.get());
+        if (r < 0) {
+            if (r != AVERROR_EOF && r != AVERROR_EXIT) fail("read: " + AvErrorText(r));
+            break;
+        }
+        if (pkt->stream_index == index && pkt->size > 0) {
+            ++packets_;
+            if (packets) {
+                try {
+                    packets(std::span<const std::uint8_t>(pkt->data,
+                                                          static_cast<std::size_t>(pkt->size)),
+                            (pkt->flags & AV_PKT_FLAG_KEY) != 0, stream);
+                } catch (...) {
+                }
+            }
+            if (codec && queue_->Push(*pkt) == DecodeQueue::Offer::kSkipRunBegins) {
+                Tell(input.skipping,
+                     "decode: falls behind, pictures skipped up to the next key "
+                     "frame (the recording goes on)");
+            }
+        }
+        av_packet_unref(pkt.get());
+    }
+}
+
+void StreamDecoder::Decode(AVCodecContext& codec, const Input& input, const FrameSink& frames) {
+    const auto tell = [&input](const std::string& text) { Tell(input.errors, text); };
     vdl::platform::av::FramePtr frame(av_frame_alloc());
-    if (!pkt || !frame) throw std::bad_alloc();
+    if (!frame) throw std::bad_alloc();
     DecodedFrameMaker maker;
 
     // A picture that does not decode is told and skipped; the input goes on.
     const auto deliver_frames = [&] {
         while (!stop_) {
-            const int got = avcodec_receive_frame(codec.get(), frame.get());
+            const int got = avcodec_receive_frame(&codec, frame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
             if (got < 0) {
                 tell("decode: " + AvErrorText(got));
@@ -231,34 +284,31 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
         }
     };
 
-    while (!stop_) {
-        r = av_read_frame(fmt.get(), pkt.get());
-        if (r < 0) {
-            if (r != AVERROR_EOF && r != AVERROR_EXIT) fail("read: " + AvErrorText(r));
-            break;
-        }
-        if (pkt->stream_index == index && pkt->size > 0) {
-            ++packets_;
-            if (packets) {
-                try {
-                    packets(std::span<const std::uint8_t>(pkt->data,
-                                                          static_cast<std::size_t>(pkt->size)),
-                            (pkt->flags & AV_PKT_FLAG_KEY) != 0, stream);
-                } catch (...) {
-                }
+    DecodeQueue::Item item;
+    while (!stop_ && queue_->Pop(item)) {
+        if (input.before_decode) {
+            try {
+                input.before_decode();
+            } catch (...) {
             }
-            if (codec) {
-                r = avcodec_send_packet(codec.get(), pkt.get());
-                if (r >= 0 || r == AVERROR(EAGAIN)) {
-                    deliver_frames();
-                } else {
-                    tell("decode: " + AvErrorText(r));
-                }
-            }
+            if (stop_) break;
         }
-        av_packet_unref(pkt.get());
+        // What the decoder holds of the pictures before a gap would only make broken ones.
+        if (item.after_gap) avcodec_flush_buffers(&codec);
+        int r = avcodec_send_packet(&codec, item.packet.get());
+        if (r == AVERROR(EAGAIN)) {
+            // The decoder has pictures to give first; then it takes the packet.
+            deliver_frames();
+            r = avcodec_send_packet(&codec, item.packet.get());
+        }
+        if (r >= 0 || r == AVERROR(EAGAIN)) {
+            deliver_frames();
+        } else {
+            tell("decode: " + AvErrorText(r));
+        }
+        item.packet.reset();
     }
-    if (codec && !stop_ && avcodec_send_packet(codec.get(), nullptr) >= 0) deliver_frames();
+    if (!stop_ && avcodec_send_packet(&codec, nullptr) >= 0) deliver_frames();
 }
 
 }  // namespace vdl::engine::streams

@@ -1,8 +1,14 @@
 #pragma once
-// One camera stream through FFmpeg on a thread of its own: the input is opened by URL or read
-// through a callback, every packet of the video stream is handed on unchanged with its key
-// flag, and (when asked) decoded into a DecodedFrame (its quarter-size picture converted at
-// once, the full-size one when asked for), with the colours the stream signals.
+// One camera stream through FFmpeg: the input is opened by URL or read through a callback on
+// the reading thread, which hands every packet of the video stream on unchanged with its key
+// flag, and (when asked) queues it for a decoding thread that makes a DecodedFrame of each
+// picture (its quarter-size picture converted at once, the full-size one when asked for),
+// with the colours the stream signals.
+//
+// Reading never waits for decoding: the packets are what a camera's recording is made of, and
+// a camera does not wait for a station that is busy. When decoding falls behind (a slow frame
+// sink, a busy machine) and its queue is full, the packets up to the next key frame are not
+// decoded (DecodeQueue); the skips are counted, and the start of each run of them is told once.
 //
 // Failures: the input's own (it cannot be opened, read or decoded) go to the error sink as
 // they happen, a text each; a picture that does not decode is one such failure. The owner
@@ -10,12 +16,14 @@
 //
 // Stopping: Stop sets a flag that FFmpeg's interrupt callback and the read callback look at
 // every few milliseconds, so a thread sitting in a network read, in a blocked read callback
-// or between packets ends promptly; Stop then joins it. The sinks run on the decoder thread;
-// what they throw is dropped with that packet or frame.
+// or between packets ends promptly; Stop then joins both threads.
+// what they throw is dropped with that packet or frame. The packet sink runs on the reading
+// thread, the frame sink on the decoding thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -24,6 +32,9 @@
 #include <vector>
 
 #include "engine/streams/decodedframe.h"
+#include "engine/streams/decodequeue.h"
+
+struct AVCodecContext;
 
 namespace vdl::engine::streams {
 
@@ -53,7 +64,12 @@ class StreamDecoder {
         ReadFn read;      // our own bytes instead of a URL
         std::vector<std::pair<std::string, std::string>> options;
         bool decode = true;
-        ErrorSink errors;  // on the decoder thread; what it throws is dropped
+        ErrorSink errors;  // on either thread; what it throws is dropped
+        // On the reading thread, once when a run of skipped decodes begins.
+        ErrorSink skipping;
+        // On the decoding thread before each packet is decoded; the tests hold decoding back
+        // with it.
+        std::function<void()> before_decode;
     };
 
     StreamDecoder() = default;
@@ -72,12 +88,19 @@ class StreamDecoder {
     std::string Error() const;
     std::uint64_t Packets() const { return packets_.load(); }
     std::uint64_t Frames() const { return frames_.load(); }
+    // Packets read but not decoded because decoding had fallen behind, and the runs of them.
+    std::uint64_t SkippedDecodes() const { return queue_->Skipped(); }
+    std::uint64_t SkipRuns() const { return queue_->SkipRuns(); }
 
   private:
     void Run(Input input, FrameSink frames, PacketSink packets);
+    // The decoding thread's body: every queued packet through the decoder to the frame sink.
+    void Decode(AVCodecContext& codec, const Input& input, const FrameSink& frames);
     void SetError(std::string text);
 
     std::thread thread_;
+    // One for the decoder's life: Stop may abort it from another thread at any time.
+    std::unique_ptr<DecodeQueue> queue_ = std::make_unique<DecodeQueue>();
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
     std::atomic<std::uint64_t> packets_{0};

@@ -99,6 +99,10 @@ void tsanyoh264getter::StartDecoder(streams::StreamDecoder::Input input) {
     input.errors = [this](const std::string& text) {
         if (OnError) OnError(Tag(), text);
     };
+    input.skipping = [this](const std::string& text) {
+        if (OnDecodeSkipping) OnDecodeSkipping(Tag(), text);
+    };
+    input.before_decode = BeforeDecode;
     decoder_.Start(
         std::move(input), [this](const streams::DecodedFrame& frame) { FrameDecoded(frame); },
         [this](std::span<const std::uint8_t> data, bool key, const streams::VideoStream& s) {

@@ -5,8 +5,9 @@
 // elementary video stream (Demux) and feeds that to FFmpeg from memory.
 //
 // Threads: the owner's (Start, Stop, the login request), the fetch thread (FetchLoop and the
-// received chunks), the decoder thread (ReadStream, Demux, the events). The input buffer is
-// behind its own lock (InputBuffer); the elementary-stream buffer is the decoder thread's.
+// received chunks), the decoder's reading thread (ReadStream, Demux, the packets) and its
+// decoding thread (the frames). The input buffer is
+// behind its own lock (InputBuffer); the elementary-stream buffer is the reading thread's.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,7 @@ class tsanyoh264getter : public tstreamgetter {
     // Interrupts the login and the fetch, stops the decoder and joins both threads.
     void Stop() override;
     bool Ended() const override;
+    std::uint64_t SkippedDecodes() const override { return decoder_.SkippedDecodes(); }
 
     // Fired on the owner's thread with "Cookie: " + the session value after a login that gave
     // one.

@@ -4,8 +4,11 @@
 // (OnPacket). The getter lives for one connection: its owner (the acquisition thread) creates
 // it, sets the events, starts it, and stops and frees it when the connection ends.
 //
-// OnFrame, OnPacket and OnError run on the getter's decoder thread, never at the same time; what they
-// throw is dropped with that frame or packet. Start and Stop belong to the owner's thread.
+// OnPacket runs on the getter's reading thread, OnFrame on its decoding thread (the two at the
+// same time), OnError and OnDecodeSkipping on either; what they throw is dropped with that
+// frame or packet. Reading never waits for decoding: when decoding falls behind, packets go
+// on to OnPacket while their decodes are skipped up to the next key frame. Start and Stop
+// belong to the owner's thread.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -40,6 +43,14 @@ class tstreamgetter {
     FrameEvent OnFrame;
     PacketEvent OnPacket;
     ErrorEvent OnError;
+    // Once when a run of skipped decodes begins.
+    ErrorEvent OnDecodeSkipping;
+    // On the decoding thread before each packet is decoded; the tests hold decoding back with
+    // it. Set before Start.
+    std::function<void()> BeforeDecode;
+
+    // Packets read but not decoded because decoding had fallen behind (this connection).
+    virtual std::uint64_t SkippedDecodes() const = 0;
 
     const std::string& Host() const { return host_; }
     const std::string& Path() const { return path_; }

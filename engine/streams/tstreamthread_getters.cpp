@@ -1,29 +1,30 @@
 // The acquisition thread's adapters for the cameras that send encoded video: the stream
-// getters (types 21 to 27) and the stream player (type 13). A getter's frames go to the frame
-// road from its decoder thread; its packets are recorded as they came, or as the getter's own
-// encoder made them from the frames (type 27), or kept in the raw-packet buffer while the
-// camera is not recording, so that a recording starts at a key frame. The player's frames are
-// handed to this thread and take the bitmap road.
+// getters (types 21 to 27) and the stream player (type 13). A getter's packets are recorded on
+// its reading thread as they came, or as the getter's own encoder made them from the frames
+// (type 27), or kept in the raw-packet buffer while the camera is not recording, so that a
+// recording starts at a key frame; nothing there waits for decoding, analysis or the window.
+// The decoded pictures of getters and player alike are handed to this thread, which compares,
+// shows and keeps the newest one; a picture still waiting when the next one comes is dropped.
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "engine/camera/recordingwindow.h"
+#include "engine/camera/tstreamthread.h"
+#include "engine/camera/twebcam.h"
+#include "engine/camera/twebcamsettings.h"
+#include "engine/helpers/terrorlog.h"
+#include "engine/settings/tmaincontext.h"
 #include "engine/streams/parametersets.h"
 #include "engine/streams/streamdecoder.h"
 #include "engine/streams/streamurl.h"
 #include "engine/streams/tffmpeggetter.h"
 #include "engine/streams/trtspgetter.h"
 #include "engine/streams/trtspgetterlibx.h"
-#include "engine/settings/tmaincontext.h"
 #include "engine/streams/tsanyoh264getter.h"
-#include "engine/camera/tstreamthread.h"
-#include "engine/camera/twebcam.h"
-#include "engine/camera/twebcamsettings.h"
 #include "platform/datetime.h"
+#include "platform/finnish.h"
 
 namespace vdl::engine {
 
@@ -111,16 +112,24 @@ tstreamthread::AfterDriver tstreamthread::RunRtspLibxGetter() {
                                           login.user, login.password, camera_.Index() + 1));
 }
 
+std::function<void()> tstreamthread::BeforeDecodeForTests;
+
 tstreamthread::AfterDriver tstreamthread::RunGetter(std::unique_ptr<tstreamgetter> getter) {
     SetPriority(ThreadPriority::kNormal);
     EnableWatchdog(true);
     pipeline_->SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
     give_up_ = false;
+    getter_slot_.Clear();
     getter->OnFrame = [this](int, const streams::DecodedFrame& frame) { GetterFrame(frame); };
-    // What the decoder thread logs is fixed here: this thread's settings may change later.
-    getter->OnError = [this, name = settings_->Name(),
-                       url = getter->Scheme() + getter->Host() + "/" + getter->Path()](
-                          int, const std::string& text) { StreamError(text, name, url); };
+    // What the decoder threads log is fixed here: this thread's settings may change later.
+    const std::string url = getter->Scheme() + getter->Host() + "/" + getter->Path();
+    getter->OnError = [this, name = settings_->Name(), url](int, const std::string& text) {
+        StreamError(text, name, url);
+    };
+    getter->OnDecodeSkipping = [this, name = settings_->Name(), url](int, const std::string& text) {
+        DecodeSkipping(text, name, url);
+    };
+    getter->BeforeDecode = BeforeDecodeForTests;
     getter->OnPacket = [this](int, std::span<const std::uint8_t> data, bool is_key,
                               const streams::VideoStream& stream) {
         GetterPacket(data, is_key, stream);
@@ -133,18 +142,25 @@ tstreamthread::AfterDriver tstreamthread::RunGetter(std::unique_ptr<tstreamgette
     }
     // The connection is given up by the watchdog (its flag, set on this thread), not by the
     // camera's connection-lost state, which a frame still on its way could clear again.
-    std::uint64_t seen = getter_frames_.load();
+    std::uint64_t seen = getter_arrivals_.load();
     while (!Terminated() && !give_up_.load()) {
         WaitPumping(kAdapterSlice);
-        const std::uint64_t now = getter_frames_.load();
+        const std::uint64_t now = getter_arrivals_.load();
         if (now != seen) {
             seen = now;
             EnableWatchdog(false);
             EnableWatchdog(true);
         }
+        if (auto frame = getter_slot_.Take(); frame && !Terminated()) {
+            try {
+                pipeline_->AnalyseDecodedFrame(*frame, FramePipeline::DecodedRoad::kGetter);
+            } catch (...) {
+            }
+        }
     }
     StopGetters();
     getter_.reset();
+    getter_slot_.Clear();
     return AfterDriver::kPause;
 }
 
@@ -166,11 +182,16 @@ void tstreamthread::GetterFrame(const streams::DecodedFrame& frame) {
     SetConnectionLost(false);
     stream_errors_.Succeeded();
     if (Terminated()) return;
-    ++getter_frames_;
-    try {
-        pipeline_->AnalyseDecodedFrame(frame, FramePipeline::DecodedRoad::kGetter);
-    } catch (...) {
-    }
+    ++getter_arrivals_;
+    getter_slot_.Offer(frame);
+}
+
+void tstreamthread::DecodeSkipping(const std::string& text, const std::string& camera_name,
+                                   const std::string& url) {
+    // Not a failure of the stream: logged for every run, whatever the decoder's failures do.
+    context_->ErrorLog.AddLines(
+        ErrorLines(vdl::platform::FormatLongTime(vdl::platform::ToLocal(camera_.Clock().Now())),
+                   camera_name, text, url));
 }
 
 void tstreamthread::StreamError(const std::string& text, const std::string& camera_name,
@@ -181,6 +202,7 @@ void tstreamthread::StreamError(const std::string& text, const std::string& came
 
 void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key,
                                  const streams::VideoStream& stream) {
+    ++getter_arrivals_;
     // A key frame that needs the stream's out-of-band setup to decode gets it in front.
     std::vector<std::uint8_t> with_setup;
     if (is_key) with_setup = streams::SetupPrefix(stream, data);
@@ -207,34 +229,6 @@ void tstreamthread::GetterPacket(std::span<const std::uint8_t> data, bool is_key
 
 // ---- The stream player (type 13) ----------------------------------------------------------
 
-namespace {
-
-// One picture handed from the player's thread to the acquisition thread: the player only
-// fills the slot while it is empty, the acquisition thread only empties it.
-class FrameSlot {
-  public:
-    bool Offer(const streams::DecodedFrame& frame) {
-        std::lock_guard lock(mu_);
-        if (ready_) return false;  // a frame is already waiting: this one is dropped
-        frame_ = frame;  // the decoder makes a fresh picture for every frame: sharing is enough
-        ready_ = true;
-        return true;
-    }
-    std::optional<streams::DecodedFrame> Take() {
-        std::lock_guard lock(mu_);
-        if (!ready_) return std::nullopt;
-        ready_ = false;
-        return std::move(frame_);
-    }
-
-  private:
-    std::mutex mu_;
-    streams::DecodedFrame frame_;
-    bool ready_ = false;
-};
-
-}  // namespace
-
 tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
     SetPriority(ThreadPriority::kNormal);
     EnableWatchdog(true);
@@ -243,7 +237,7 @@ tstreamthread::AfterDriver tstreamthread::RunAsfStream() {
     if (!camera_.Running || Terminated()) return AfterDriver::kPause;
     give_up_ = false;
     const auto login = CameraLogin(*settings_);
-    FrameSlot slot;
+    streams::FrameSlot slot;
     streams::StreamDecoder player;
     streams::StreamDecoder::Input input;
     input.url = streams::AsfStreamUrl(settings_->Address(), settings_->StreamPath(), login.user,

@@ -56,22 +56,7 @@ TEST_F(StreamsRtspTest, FramesReachTheHostAndPacketsAreRecordedAsFfmpegGetsThem)
 
     const auto ffmpeg = FfmpegPackets("rtsp://127.0.0.1:" + std::to_string(port) + "/test",
                                       files.records.size(), {"-rtsp_transport", "tcp"});
-    ASSERT_EQ(ffmpeg.size(), files.records.size());
-    int keys = 0;
-    for (std::size_t i = 0; i < ffmpeg.size(); ++i) {
-        const auto& packet = files.records[i].packet;
-        ASSERT_GE(packet.size(), ffmpeg[i].size) << i;
-        const std::size_t inserted = packet.size() - ffmpeg[i].size;
-        if (files.records[i].key) {
-            ++keys;
-            // The server never sends its parameter sets in band: each key frame got them.
-            ASSERT_GT(inserted, 5u) << i;
-            EXPECT_EQ(packet[4] & 0x1f, 7) << "a sequence parameter set comes first";
-        } else {
-            EXPECT_EQ(inserted, 0u) << i;
-        }
-        EXPECT_EQ(Md5(packet.data() + inserted, ffmpeg[i].size), ffmpeg[i].md5) << "packet " << i;
-    }
+    const int keys = ExpectRecordsAreFfmpegPackets(files.records, ffmpeg);
     EXPECT_GE(keys, 2);
     // And the recording decodes from its key frames alone, every packet a picture.
     const DecodeCount decoded = DecodeRecords(files.records, AV_CODEC_ID_H264);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QList>
@@ -79,6 +81,32 @@ inline std::string Md5(const std::uint8_t* data, std::size_t n) {
                QCryptographicHash::Md5)
         .toHex()
         .toStdString();
+}
+
+// Each recorded packet is ffmpeg's packet of the same number, byte for byte, with the
+// parameter sets in front of the key frames (this server sends them only in its session
+// description). Gives the number of key frames.
+inline int ExpectRecordsAreFfmpegPackets(const std::vector<vdl::rec::FmpgRecord>& records,
+                                         const std::vector<FfmpegPacket>& ffmpeg) {
+    EXPECT_EQ(ffmpeg.size(), records.size());
+    int keys = 0;
+    for (std::size_t i = 0; i < std::min(ffmpeg.size(), records.size()); ++i) {
+        const auto& packet = records[i].packet;
+        if (packet.size() < ffmpeg[i].size) {
+            ADD_FAILURE() << "packet " << i << " is shorter than ffmpeg's";
+            return keys;
+        }
+        const std::size_t inserted = packet.size() - ffmpeg[i].size;
+        if (records[i].key) {
+            ++keys;
+            EXPECT_GT(inserted, 5u) << i;
+            EXPECT_EQ(packet[4] & 0x1f, 7) << "a sequence parameter set comes first in " << i;
+        } else {
+            EXPECT_EQ(inserted, 0u) << i;
+        }
+        EXPECT_EQ(Md5(packet.data() + inserted, ffmpeg[i].size), ffmpeg[i].md5) << "packet " << i;
+    }
+    return keys;
 }
 
 struct FmpgFiles {
