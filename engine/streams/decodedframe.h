@@ -33,10 +33,12 @@ class DecodedFrame {
     // empty or the conversion fails.
     QImage Shown(QSize size) const;
 
+    // The conversions and the picture pool one decoder's frames share.
+    struct Shared;
+
   private:
     friend class DecodedFrameMaker;
     struct Source;
-    struct Shared;
 
     std::shared_ptr<Source> source_;
     QImage quarter_;

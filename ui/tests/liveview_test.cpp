@@ -2,8 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,7 +13,7 @@
 
 #include "engine/camera/framejpeg.h"
 #include "engine/streams/picturepool.h"
-#include "engine/streams/streamdecoder.h"
+#include "engine/tests/decodedclip.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"
 #include "ui/grid/cameragrid.h"
@@ -23,7 +21,6 @@
 #include "ui/liveview/liveframerouter.h"
 #include "ui/liveview/timagex.h"
 #include "ui/liveview/zoomgeometry.h"
-#include "testing/peerprocess.h"
 #include "ui/tests/uicamerafixture.h"
 
 namespace {
@@ -162,36 +159,6 @@ TEST_F(LiveViewTest, SelectionAndZoomDecodeAtTheShownScale) {
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 }
 
-// The frames of a moving 1080p H.264 clip made by ffmpeg, as the stream decoder hands them on.
-std::vector<vdl::engine::streams::DecodedFrame> DecodedClip(const std::filesystem::path& folder,
-                                                            int frames) {
-    const auto clip = folder / "moving-1080p.h264";
-    if (!std::filesystem::exists(clip)) {
-        vdl::testing::PeerProcess(
-            "ffmpeg",
-            {"-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=15",
-             "-frames:v", std::to_string(frames), "-pix_fmt", "yuv420p", "-c:v", "libx264",
-             "-preset", "ultrafast", "-f", "h264", clip.string()},
-            {.output = vdl::testing::PeerProcess::Output::kCapture})
-            .ReadAll();
-    }
-    std::mutex mu;
-    std::vector<vdl::engine::streams::DecodedFrame> out;
-    vdl::engine::streams::StreamDecoder decoder;
-    vdl::engine::streams::StreamDecoder::Input input;
-    input.url = clip.string();
-    decoder.Start(
-        std::move(input),
-        [&](const vdl::engine::streams::DecodedFrame& f) {
-            std::lock_guard lock(mu);
-            out.push_back(f);
-        },
-        {});
-    for (int i = 0; i < 6000 && !decoder.Ended(); ++i) std::this_thread::sleep_for(10ms);
-    decoder.Stop();
-    return out;
-}
-
 // A stream's frames reach the live view made by the decoder's frame at the very size the view
 // shows them (1/1, 1/2 and the odd size of a stretched box): the control paints that picture
 // as it is, shared with every other view of the size; the main thread converts no full-size
@@ -204,7 +171,8 @@ TEST_F(LiveViewTest, StreamFramesArePaintedAsMadeForTheShownSize) {
     for (const int zoom : {kZoomActual, 2, kZoomStretch}) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
         live_->SetZoom(zoom);
-        auto frames = DecodedClip(Temp(), 6);
+        auto frames = vdl::engine::testkit::DecodeClip(
+            vdl::engine::testkit::MovingClip(Temp(), 1920, 1080, 6));
         ASSERT_EQ(frames.size(), 6u);
         const auto shown = ZoomTargetSize(full, zoom, Box());
         ASSERT_TRUE(shown);
