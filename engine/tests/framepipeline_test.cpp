@@ -870,6 +870,7 @@ TEST_F(FramePipelineTest, PicturesInMemoryRecordAsTheirBitmapFilesDid) {
         twebcam& cam = Camera(vdl::engine::kModeMotion);
         FramePipeline road(cam, thread, false);
         road.SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
+        const double start = Now();  // the second run starts later: times from each start
         Result out;
         for (std::size_t i = 0; i < frames.size(); ++i) {
             // A still scene longer than the post-alarm time between two moving ones: frames
@@ -891,6 +892,7 @@ TEST_F(FramePipelineTest, PicturesInMemoryRecordAsTheirBitmapFilesDid) {
         for (const auto& f : host.frames) out.motion.push_back(f.motion_level);
         out.alarms = alarms.motion;
         out.recorded = Recording();
+        for (auto& r : out.recorded) r.time -= start;
         return out;
     };
     const Result file = run("bmp", true);
@@ -899,7 +901,7 @@ TEST_F(FramePipelineTest, PicturesInMemoryRecordAsTheirBitmapFilesDid) {
     ASSERT_EQ(memory.recorded.size(), file.recorded.size());
     for (std::size_t i = 0; i < file.recorded.size(); ++i) {
         EXPECT_EQ(memory.recorded[i].bytes, file.recorded[i].bytes) << i;
-        EXPECT_EQ(memory.recorded[i].time, file.recorded[i].time) << i;
+        EXPECT_NEAR(memory.recorded[i].time, file.recorded[i].time, 1e-9) << i;
     }
     EXPECT_EQ(memory.lastpic, file.lastpic);
     EXPECT_EQ(memory.motion, file.motion);
