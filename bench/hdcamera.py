@@ -27,7 +27,6 @@ import shutil
 import signal
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -143,12 +142,7 @@ def one_round(work, camera_type):
 
 
 def main():
-    for path in (st.VARDOLIN, st.CAMERAS_TOOL):
-        if not os.access(path, os.X_OK):
-            sys.exit("no %s: build the default preset first" % path)
-    for tool in ("ffmpeg", "taskset"):
-        if not shutil.which(tool):
-            sys.exit("%s is missing" % tool)
+    st.check_programs(["ffmpeg", "taskset"])
     with open("/proc/loadavg") as f:
         load = " ".join(f.read().split()[:3])
     print("machine: %d CPUs, load %s (shared); station on core %d, ffmpeg on core %d" %
