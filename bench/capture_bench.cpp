@@ -1,11 +1,12 @@
 // CPU per captured 1080p frame, in one run beside the floor of the same work in ffmpeg:
 //   ours:   the capture component (libavdevice's lavfi testsrc2 at 1920x1080 in place of a
-//           device) handing each frame over, turned into a BMP file through libswscale, then
-//           the bitmap road's own costs per frame: the BMP read back and compressed to JPEG;
+//           device) handing each frame over, taken in place as a decoded picture (its quarter
+//           for the views and the comparison), its full 24-bit picture converted through
+//           libswscale, then compressed to JPEG as the bitmap road records it;
 //   ffmpeg: `ffmpeg -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v N -pix_fmt bgr24
 //           -f null -` (the source and the same colour conversion, nothing else).
-// Counters: cpu_ms_per_frame (ours, whole process), conversion_ms_per_frame (the component and
-// the conversion alone), ffmpeg_cpu_ms_per_frame. Run with --benchmark_repetitions=3.
+// Counters: cpu_ms_per_frame (ours, whole process), conversion_ms_per_frame (the picture and
+// its full conversion alone), ffmpeg_cpu_ms_per_frame. Run with --benchmark_repetitions=3.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,7 +27,6 @@
 #include "engine/capture/captureframe.h"
 #include "engine/capture/capturehandoff.h"
 #include "engine/capture/tvideocap.h"
-#include "platform/bmpcodec.h"
 #include "platform/jpeg.h"
 
 extern char** environ;
@@ -79,7 +79,7 @@ void BM_Capture1080p(benchmark::State& state) {
         };
         cap.SetDriverOpen(true);
         const CaptureFormat format = cap.VideoFormat();
-        CaptureFrameToBitmap convert;
+        CaptureFrameToPicture convert;
         cap.StartStreaming();
         double convert_cpu = 0;
         for (int taken = 0; taken < kFrames;) {
@@ -88,10 +88,10 @@ void BM_Capture1080p(benchmark::State& state) {
                 continue;
             }
             const double t0 = vdl::bench::ThreadCpuSeconds();
-            const auto bmp = convert.Convert(handoff.Take(), format);
+            const auto frame = convert.Convert(handoff.Take(), format);
+            const QImage picture = frame.Full();
             convert_cpu += vdl::bench::ThreadCpuSeconds() - t0;
             handoff.Release();
-            const QImage picture = vdl::platform::ReadBmp(bmp);
             benchmark::DoNotOptimize(vdl::platform::EncodeJpeg(picture, 90));
             ++taken;
         }

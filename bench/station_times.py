@@ -308,12 +308,18 @@ def close_round(work, pics):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
+def check_programs(tools):
+    """Exits with the reason when the station, its camera-list tool or a tool is missing."""
     for path in (VARDOLIN, CAMERAS_TOOL):
         if not os.access(path, os.X_OK):
             sys.exit("no %s: build the default preset first" % path)
-    if not shutil.which("ffmpeg"):
-        sys.exit("ffmpeg is missing")
+    for tool in tools:
+        if not shutil.which(tool):
+            sys.exit("%s is missing" % tool)
+
+
+def main():
+    check_programs(["ffmpeg"])
     with open("/proc/loadavg") as f:
         load = " ".join(f.read().split()[:3])
     print("machine: %d CPUs, load %s (shared); splash %s" %

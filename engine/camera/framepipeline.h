@@ -90,6 +90,11 @@ class FramePipeline {
     // The same road for the "BM" files a maker control assembles from its picture header and
     // rows. Leaves bmp empty.
     void AnalyseDibFrame(std::vector<std::uint8_t>& bmp);
+    // The bitmap road for a picture a control or capture device has decoded in memory: the
+    // same comparison, recording, lastpic.jpg and pre-alarm buffer as its BMP file would get,
+    // without the file being made and read back (a BMP only when the pre-alarm buffer keeps
+    // the frame).
+    void AnalyseBitmapPicture(const streams::DecodedFrame& frame);
     // Where a decoded picture goes: the bitmap road (the stream players) records it here as a
     // JPEG picture and feeds the pre-alarm buffer; the stream getters' pictures are only
     // compared, shown and written as lastpic.jpg (the getter's packets are the recording).
@@ -144,6 +149,8 @@ class FramePipeline {
     void DeliverJpegFrame(const QImage& picture, const Bytes& bytes);
     // Hands a decoded frame over, with lastpic.jpg's bytes on every 30th frame.
     void HandOffDecoded(const std::shared_ptr<const FrameJpeg>& frame, DecodedRoad road);
+    // The bitmap road after its frame began: bmp is the frame's BMP file when it came as one.
+    void BitmapRoad(const streams::DecodedFrame& frame, const std::vector<std::uint8_t>* bmp);
     void DeliverDecodedFrame(const std::shared_ptr<const FrameJpeg>& frame, DecodedRoad road);
     // A delivery step that failed: the first failure of a run goes to the error log with the
     // camera's name.

@@ -1,7 +1,7 @@
-// The bitmap road: frames that arrive as BMP files (capture devices). They are compared at full
-// size with the camera's last frame, then go on as decoded pictures (framepipeline_decoded):
-// shown, recorded as JPEG pictures compressed from the bitmap, lastpic.jpg on every 30th
-// frame.
+// The bitmap road: frames that arrive as BMP files or as pictures a control or capture device
+// decoded in memory. They are compared at full size with the camera's last frame, then go on
+// as decoded pictures (framepipeline_decoded): shown, recorded as JPEG pictures compressed
+// from the bitmap, lastpic.jpg on every 30th frame.
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -46,12 +46,29 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
     motion_ = false;
     if (received.empty()) return;
     BeginFrame();
+    QImage current;
+    try {
+        current = vdl::platform::ReadBmp(received);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (current.isNull()) return;  // not a bitmap: dropped like an undecodable JPEG
+    BitmapRoad(streams::DecodedFrame(std::move(current)), &received);
+}
+
+void FramePipeline::AnalyseBitmapPicture(const streams::DecodedFrame& frame) {
+    if (thread_.Terminated()) return;
+    motion_ = false;
+    if (frame.IsNull()) return;
+    BeginFrame();
+    BitmapRoad(frame, nullptr);
+}
+
+void FramePipeline::BitmapRoad(const streams::DecodedFrame& frame,
+                               const std::vector<std::uint8_t>* bmp) {
     std::shared_ptr<const FrameJpeg> jpeg;
     try {
         const auto settings = camera_.Settings();
-        const QImage current = vdl::platform::ReadBmp(received);
-        if (current.isNull()) return;  // not a bitmap: dropped like an undecodable JPEG
-
         // The tripwire follows the JPEG road's rule here: compared whenever the camera uses
         // it, so a tripwire counts as motion on a capture device as on a network camera.
         const bool compare = MotionDetectionRuns(*settings) || settings->TripwireAsMotion() ||
@@ -63,15 +80,20 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
             } else if (const Bytes last = camera_.LastFrame()) {
                 previous = LoadPreviousBitmap(*last);
             }
-            if (!previous.isNull()) {
+            const QImage current = frame.Full();
+            if (!previous.isNull() && !current.isNull()) {
                 const auto motion_settings = FetchMotionSettings();
                 ComparePictures(previous, current, true, *settings, *motion_settings);
             }
         }
-        FeedPrebuffer(received, *settings);
+        if (bmp != nullptr) {
+            FeedPrebuffer(*bmp, *settings);
+        } else if (PrebufferKeeps(*settings)) {
+            FeedPrebuffer(vdl::platform::WriteBmp(frame.Full()), *settings);
+        }
 
         // Compressed once, on this thread, when the recording or lastpic.jpg asks for it.
-        jpeg = std::make_shared<const FrameJpeg>(streams::DecodedFrame(current), kDefaultQuality);
+        jpeg = std::make_shared<const FrameJpeg>(frame, kDefaultQuality);
     } catch (const std::exception&) {
         // A bitmap that cannot be compared or compressed is dropped; the next frame goes on.
         return;

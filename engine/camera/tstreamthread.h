@@ -113,6 +113,7 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     // ---- MakerHost ----
     void AnalyseBitmapFrame() override;
     void AnalyseDibFrame() override;
+    void AnalyseBitmapPicture(const streams::DecodedFrame& frame) override;
     void StartBitmapConnection() override;
     void LogMakerError(const std::string& message) override;
 

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 struct CaptureDriver {
     maker::MakerHost& host;
     CaptureHandoff handoff;
-    CaptureFrameToBitmap converter;
+    CaptureFrameToPicture converter;
     std::unique_ptr<TVideoCap> capture;
 };
 
@@ -39,17 +39,17 @@ void CaptureFrame(CaptureDriver& d) {
     host.EnableWatchdog(false);
     if (Running(host)) {
         host.SetConnectionLost(false);
-        const std::vector<std::uint8_t> raw = d.handoff.Take();
+        std::vector<std::uint8_t> raw = d.handoff.Take();
         if (!raw.empty() && !host.Terminated()) {
-            host.FrameStream() = d.converter.Convert(raw, d.capture->VideoFormat());
-            if (!host.FrameStream().empty()) {
+            // The bitmap road takes the picture as decoded: no BMP file made and read back.
+            const auto picture = d.converter.Convert(std::move(raw), d.capture->VideoFormat());
+            if (!picture.IsNull()) {
                 try {
-                    host.AnalyseBitmapFrame();
+                    host.AnalyseBitmapPicture(picture);
                 } catch (...) {
                 }
             }
         }
-        host.FrameStream().clear();
     }
     host.EnableWatchdog(true);
     d.handoff.Release();

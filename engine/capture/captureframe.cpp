@@ -1,33 +1,36 @@
 #include "engine/capture/captureframe.h"
 
-#include <cstring>
 #include <exception>
+#include <utility>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
-#include "platform/bmpcodec.h"
+#include "platform/av/avhandles.h"
 #include "platform/jpeg.h"
 
 namespace vdl::engine::capture {
 
-CaptureFrameToBitmap::CaptureFrameToBitmap() = default;
+namespace {
 
-CaptureFrameToBitmap::~CaptureFrameToBitmap() {
-    sws_freeContext(sws_);
+void FreeFrameBytes(void* opaque, std::uint8_t*) {
+    delete static_cast<std::vector<std::uint8_t>*>(opaque);
 }
 
-std::vector<std::uint8_t> CaptureFrameToBitmap::Convert(std::span<const std::uint8_t> frame,
-                                                        const CaptureFormat& format) {
+}  // namespace
+
+streams::DecodedFrame CaptureFrameToPicture::Convert(std::vector<std::uint8_t> frame,
+                                                     const CaptureFormat& format) {
     if (frame.empty()) return {};
     if (format.mjpeg) {
         try {
-            const QImage picture = vdl::platform::DecodeJpeg(frame);
+            QImage picture = vdl::platform::DecodeJpeg(frame);
             if (picture.isNull()) return {};
-            return vdl::platform::WriteBmp(picture);
+            return streams::DecodedFrame(std::move(picture));
         } catch (const std::exception&) {
             return {};
         }
@@ -43,33 +46,20 @@ std::vector<std::uint8_t> CaptureFrameToBitmap::Convert(std::span<const std::uin
     const int need = av_image_get_buffer_size(pix, w, h, 1);
     if (need <= 0 || frame.size() < static_cast<std::size_t>(need)) return {};
 
-    const std::size_t row = vdl::platform::BmpRowSize(static_cast<std::size_t>(w));
-    std::vector<std::uint8_t> bmp(54 + row * static_cast<std::size_t>(h));
-    const std::size_t offset =
-        vdl::platform::WriteBmpHeader(bmp, static_cast<std::size_t>(w), static_cast<std::size_t>(h));
-    if (offset == 0) return {};
-    bmp.resize(offset + row * static_cast<std::size_t>(h));
-
-    sws_ = sws_getCachedContext(sws_, w, h, pix, w, h, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
-                                nullptr, nullptr);
-    if (sws_ == nullptr) return {};
-    const std::uint8_t* src[4] = {};
-    int src_stride[4] = {};
-    if (av_image_fill_arrays(const_cast<std::uint8_t**>(src), src_stride, frame.data(), pix, w, h,
-                             1) < 0) {
+    vdl::platform::av::FramePtr f(av_frame_alloc());
+    if (!f) return {};
+    auto* bytes = new std::vector<std::uint8_t>(std::move(frame));
+    f->buf[0] = av_buffer_create(bytes->data(), bytes->size(), &FreeFrameBytes, bytes,
+                                 AV_BUFFER_FLAG_READONLY);
+    if (f->buf[0] == nullptr) {
+        delete bytes;
         return {};
     }
-    // Converted top-down (swscale's fast paths want a forward stride), then the rows are put
-    // bottom-up into the file.
-    top_down_.resize(row * static_cast<std::size_t>(h));
-    std::uint8_t* dst[4] = {top_down_.data(), nullptr, nullptr, nullptr};
-    int dst_stride[4] = {static_cast<int>(row), 0, 0, 0};
-    if (sws_scale(sws_, src, src_stride, 0, h, dst, dst_stride) != h) return {};
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(bmp.data() + offset + row * static_cast<std::size_t>(h - 1 - y),
-                    top_down_.data() + row * static_cast<std::size_t>(y), row);
-    }
-    return bmp;
+    f->width = w;
+    f->height = h;
+    f->format = pix;
+    if (av_image_fill_arrays(f->data, f->linesize, bytes->data(), pix, w, h, 1) < 0) return {};
+    return maker_.Make(*f);
 }
 
 }  // namespace vdl::engine::capture

@@ -1,15 +1,15 @@
 #pragma once
-// A captured frame made into a BMP file for the bitmap road: the raw bytes read in the
-// device's current format and converted to 24-bit rows with libswscale (an MJPEG device's
-// frames through the JPEG decoder). A frame shorter than its format needs, a format the
-// converter does not know or a picture that does not decode gives no bitmap: nothing is
-// ever read past the frame.
+// A captured frame made into a decoded picture for the bitmap road: the raw bytes read in the
+// device's current format, in place (the frame's bytes become the picture's buffer, so nothing
+// is copied), and converted by the decoded road as it needs (the quarter for the views and the
+// comparison at once; the full 24-bit picture, converted with libswscale, only for what needs
+// it); an MJPEG device's frames through the JPEG decoder. A frame shorter than its format
+// needs, a format the converter does not know or a picture that does not decode gives no
+// picture: nothing is ever read past the frame.
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <vector>
 
-struct SwsContext;
+#include "engine/streams/decodedframe.h"
 
 namespace vdl::engine::capture {
 
@@ -23,21 +23,14 @@ struct CaptureFormat {
 // Pictures larger than this on either side are refused.
 inline constexpr int kMaxCaptureSide = 16384;
 
-class CaptureFrameToBitmap {
+class CaptureFrameToPicture {
   public:
-    CaptureFrameToBitmap();
-    ~CaptureFrameToBitmap();
-    CaptureFrameToBitmap(const CaptureFrameToBitmap&) = delete;
-    CaptureFrameToBitmap& operator=(const CaptureFrameToBitmap&) = delete;
-
-    // The BMP file of the frame; empty when there is none. The converter is kept from frame
+    // The frame's picture; a null frame when there is none. Its converters are kept from frame
     // to frame while the format stays.
-    std::vector<std::uint8_t> Convert(std::span<const std::uint8_t> frame,
-                                      const CaptureFormat& format);
+    streams::DecodedFrame Convert(std::vector<std::uint8_t> frame, const CaptureFormat& format);
 
   private:
-    SwsContext* sws_ = nullptr;
-    std::vector<std::uint8_t> top_down_;
+    streams::DecodedFrameMaker maker_;
 };
 
 }  // namespace vdl::engine::capture

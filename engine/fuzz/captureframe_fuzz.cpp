@@ -1,13 +1,12 @@
 // A captured frame of any bytes with any format: the first 9 bytes give the width and height
 // (16 bits each), the pixel format (32 bits) and whether the frame is MJPEG; the rest is the
-// frame. No read past the frame, and a bitmap that comes out has the size it says.
+// frame. No read past the frame, and a picture that comes out has the size it says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <span>
+#include <vector>
 
 #include "engine/capture/captureframe.h"
-#include "platform/bmpcodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 9) return 0;
@@ -21,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format.mjpeg = (data[8] & 1) != 0;
     // Keep the pictures small so a run stays quick.
     if (format.width > 512 || format.height > 512) return 0;
-    vdl::engine::capture::CaptureFrameToBitmap convert;
-    const auto bmp = convert.Convert(std::span<const std::uint8_t>(data + 9, size - 9), format);
-    if (!bmp.empty() && vdl::platform::ReadBmp(bmp).isNull()) std::abort();
+    vdl::engine::capture::CaptureFrameToPicture convert;
+    const auto picture = convert.Convert(std::vector<std::uint8_t>(data + 9, data + size), format);
+    if (picture.IsNull()) return 0;
+    const QImage full = picture.Full();
+    if (full.isNull() || (!format.mjpeg && full.size() != QSize(format.width, format.height))) {
+        std::abort();
+    }
     return 0;
 }

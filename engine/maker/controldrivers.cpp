@@ -50,16 +50,31 @@ void PaceAndAnalyse(MakerHost& host, void (MakerHost::*analyse)()) {
     frame.clear();
 }
 
+// A picture the control decoded in memory: paced, then analysed on the bitmap road unless the
+// thread was stopped meanwhile (the road's failures are the frame's own).
+void PaceAndAnalysePicture(MakerHost& host, const streams::DecodedFrame& picture) {
+    host.PaceFrame();
+    if (host.Terminated()) return;
+    try {
+        host.AnalyseBitmapPicture(picture);
+    } catch (...) {
+    }
+}
+
 void VitaminFrame(MakerHost& host, VitaminControl& control) {
     host.MarkAlive();
     if (Running(host)) {
         host.EnableWatchdog(false);
         host.SetConnectionLost(false);
-        std::vector<std::uint8_t> image_data;
-        std::int32_t image_info = 0;
-        control.GetImage(2, image_data, image_info);
-        host.FrameStream() = VitaminBitmap(image_data);
-        PaceAndAnalyse(host, &MakerHost::AnalyseBitmapFrame);
+        if (const auto picture = control.Picture(); !picture.IsNull()) {
+            PaceAndAnalysePicture(host, picture);
+        } else {
+            std::vector<std::uint8_t> image_data;
+            std::int32_t image_info = 0;
+            control.GetImage(2, image_data, image_info);
+            host.FrameStream() = VitaminBitmap(image_data);
+            PaceAndAnalyse(host, &MakerHost::AnalyseBitmapFrame);
+        }
     }
     host.EnableWatchdog(true);
 }
@@ -69,9 +84,13 @@ void UnifiedFrame(MakerHost& host, UnifiedControl& control, std::span<std::uint8
     if (Running(host)) {
         host.EnableWatchdog(false);
         host.SetConnectionLost(false);
-        host.FrameStream() =
-            FetchUnifiedFrame(control, buffer, host.Camera().Host().Context().CameraLock);
-        PaceAndAnalyse(host, &MakerHost::AnalyseDibFrame);
+        if (const auto picture = control.Picture(); !picture.IsNull()) {
+            PaceAndAnalysePicture(host, picture);
+        } else {
+            host.FrameStream() =
+                FetchUnifiedFrame(control, buffer, host.Camera().Host().Context().CameraLock);
+            PaceAndAnalyse(host, &MakerHost::AnalyseDibFrame);
+        }
     }
     host.EnableWatchdog(true);
 }

@@ -3,7 +3,9 @@
 // 20 with mode 6) and the ACTi control (type 11). Both set the control's properties in the
 // order the control expects, connect it, and turn each new picture it announces into a frame
 // of the bitmap road until the watchdog gives the connection up, the thread is stopped or the
-// camera stops. Component failures end the driver quietly; the attempt reconnects.
+// camera stops. A picture the control has decoded in memory takes the bitmap road as it is;
+// only a control without one hands its picture over as a BMP file. Component failures end the
+// driver quietly; the attempt reconnects.
 #include <cstdint>
 #include <mutex>
 #include <span>

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/streams/decodedframe.h"
+
 namespace vdl::engine {
 class twebcam;
 class twebcamsettings;
@@ -31,6 +33,8 @@ class MakerHost {
     virtual void AnalyseJpegFrame() = 0;
     virtual void AnalyseBitmapFrame() = 0;
     virtual void AnalyseDibFrame() = 0;
+    // The bitmap road for a picture decoded in memory (no BMP file in FrameStream).
+    virtual void AnalyseBitmapPicture(const streams::DecodedFrame& frame) = 0;
     // The bitmap roads write lastpic.jpg on the first frame of a connection.
     virtual void StartBitmapConnection() = 0;
     virtual void SetConnectionLost(bool lost) = 0;

@@ -46,6 +46,11 @@ void TnvUnifiedControl::Disconnect() {
     stream_.Close();
 }
 
+streams::DecodedFrame TnvUnifiedControl::Picture() {
+    if (!buffer_on_.load()) return {};
+    return stream_.Latest();
+}
+
 std::size_t TnvUnifiedControl::GetCurrentImage(std::uint8_t* buffer, std::size_t size) {
     if (!buffer_on_.load() || buffer == nullptr) return 0;
     const auto frame = stream_.Latest();

@@ -26,6 +26,9 @@ class UnifiedControl {
     virtual std::size_t GetCurrentImage(std::uint8_t* buffer, std::size_t size) = 0;
     virtual void EnableCurrentImageBuffer() = 0;
     virtual void DisableCurrentImageBuffer() = 0;
+    // The latest picture as decoded in memory, for the frame road without a bitmap copied and
+    // read back; a null frame sends the driver to GetCurrentImage.
+    virtual streams::DecodedFrame Picture() { return {}; }
     // The new-picture event, on the control's reader thread.
     std::function<void()> OnNewImage;
 };
@@ -55,6 +58,8 @@ class TnvUnifiedControl final : public UnifiedControl {
     std::size_t GetCurrentImage(std::uint8_t* buffer, std::size_t size) override;
     void EnableCurrentImageBuffer() override { buffer_on_ = true; }
     void DisableCurrentImageBuffer() override { buffer_on_ = false; }
+    // Null while the image buffer is not enabled, as GetCurrentImage gives nothing then.
+    streams::DecodedFrame Picture() override;
 
   private:
     ControlStream stream_;

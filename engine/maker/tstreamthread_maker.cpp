@@ -51,6 +51,10 @@ void tstreamthread::AnalyseDibFrame() {
     pipeline_->AnalyseDibFrame(frame_stream_);
 }
 
+void tstreamthread::AnalyseBitmapPicture(const streams::DecodedFrame& frame) {
+    pipeline_->AnalyseBitmapPicture(frame);
+}
+
 void tstreamthread::StartBitmapConnection() {
     pipeline_->SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
 }

@@ -22,6 +22,9 @@ class VitaminControl {
     // The picture operation: data receives the picture array, info the information value.
     virtual void GetImage(std::int32_t format, std::vector<std::uint8_t>& data,
                           std::int32_t& info) = 0;
+    // The latest picture as decoded in memory, for the frame road without a BMP file made and
+    // read back; a null frame sends the driver to the picture operation.
+    virtual streams::DecodedFrame Picture() { return {}; }
     // The new-picture event, on the control's reader thread.
     std::function<void()> OnNewVideo;
 };
@@ -55,6 +58,7 @@ class TVitaminCtrl final : public VitaminControl {
     // Format 2 only; data is empty while no picture has arrived.
     void GetImage(std::int32_t format, std::vector<std::uint8_t>& data,
                   std::int32_t& info) override;
+    streams::DecodedFrame Picture() override { return stream_.Latest(); }
 
   private:
     ControlStream stream_;

@@ -1,13 +1,16 @@
 #include "engine/streams/decodedframe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "engine/streams/picturepool.h"
 #include "platform/av/avhandles.h"
 #include "platform/av/bgrscaler.h"
 
@@ -15,42 +18,83 @@ namespace vdl::engine::streams {
 
 namespace {
 
-// The full-size conversion of one decoder, shared by its frames: a frame may be converted on
-// any thread, after the decoder has moved on.
-struct SharedScaler {
-    std::mutex mu;
-    vdl::platform::av::BgrScaler scaler{SWS_POINT};
-};
+std::atomic<std::uint64_t> full_conversions{0};
+
+// The conversions a decoder's frames share: a frame may be converted on any thread, after
+// the decoder has moved on. A view drawing at a steady size keeps its swscale context.
+constexpr std::size_t kShownSizes = 4;
 
 }  // namespace
 
+struct DecodedFrame::Shared {
+    struct ShownScaler {
+        QSize size;
+        std::unique_ptr<vdl::platform::av::BgrScaler> scaler;
+    };
+
+    std::mutex mu;
+    vdl::platform::av::BgrScaler full{SWS_POINT};
+    std::vector<ShownScaler> shown;  // the most recently used first
+    PicturePool pool;
+
+    vdl::platform::av::BgrScaler& ShownScalerFor(QSize size) {
+        auto it = std::find_if(shown.begin(), shown.end(),
+                               [&](const ShownScaler& s) { return s.size == size; });
+        if (it == shown.end()) {
+            if (shown.size() >= kShownSizes) shown.pop_back();
+            shown.push_back({size, std::make_unique<vdl::platform::av::BgrScaler>(
+                                       SWS_BICUBIC, AV_PIX_FMT_BGRA)});
+            it = shown.end() - 1;
+        }
+        std::rotate(shown.begin(), it, it + 1);
+        return *shown.front().scaler;
+    }
+};
+
 struct DecodedFrame::Source {
     std::mutex mu;
-    // Until the full picture is made: the decoder's picture (a reference, no copy of pixels).
+    // The decoder's picture (a reference, no copy of pixels), or for a picture that arrived in
+    // memory a frame over its rows.
     vdl::platform::av::FramePtr frame;
-    std::shared_ptr<SharedScaler> scaler;
+    std::shared_ptr<Shared> shared;
     QImage full;
     bool tried = false;
+    std::vector<QImage> shown;  // one for each size asked for
 };
 
 struct DecodedFrameMaker::State {
     vdl::platform::av::BgrScaler quarter{SWS_POINT};
-    std::shared_ptr<SharedScaler> full = std::make_shared<SharedScaler>();
+    std::shared_ptr<DecodedFrame::Shared> shared = std::make_shared<DecodedFrame::Shared>();
 };
 
 QSize QuarterSize(QSize full) {
     return {std::max(1, full.width() / 4), std::max(1, full.height() / 4)};
 }
 
+std::uint64_t FullConversions() {
+    return full_conversions.load();
+}
+
 DecodedFrame::DecodedFrame(QImage bgr) {
     if (bgr.isNull()) return;
     if (bgr.format() != QImage::Format_BGR888) bgr = bgr.convertToFormat(QImage::Format_BGR888);
+    auto source = std::make_shared<Source>();
+    source->frame.reset(av_frame_alloc());
+    if (!source->frame) return;
     size_ = bgr.size();
     const QSize q = QuarterSize(size_);
     quarter_ = bgr.scaled(q.width(), q.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    source_ = std::make_shared<Source>();
-    source_->full = std::move(bgr);
-    source_->tried = true;
+    // The frame reads the picture's rows in place; the picture lives as long as the frame.
+    AVFrame& f = *source->frame;
+    f.width = size_.width();
+    f.height = size_.height();
+    f.format = AV_PIX_FMT_BGR24;
+    f.data[0] = const_cast<std::uint8_t*>(bgr.constBits());
+    f.linesize[0] = static_cast<int>(bgr.bytesPerLine());
+    source->shared = std::make_shared<Shared>();
+    source->full = std::move(bgr);
+    source->tried = true;
+    source_ = std::move(source);
 }
 
 QImage DecodedFrame::Full() const {
@@ -60,18 +104,32 @@ QImage DecodedFrame::Full() const {
         source_->tried = true;
         QImage out(size_.width(), size_.height(), QImage::Format_BGR888);
         if (!out.isNull()) {
-            std::lock_guard scaler_lock(source_->scaler->mu);
-            if (source_->scaler->scaler.Convert(*source_->frame, size_.width(), size_.height(),
-                                                out.bits(),
-                                                static_cast<int>(out.bytesPerLine()))) {
+            full_conversions.fetch_add(1);
+            std::lock_guard shared_lock(source_->shared->mu);
+            if (source_->shared->full.Convert(*source_->frame, size_.width(), size_.height(),
+                                              out.bits(), static_cast<int>(out.bytesPerLine()))) {
                 source_->full = std::move(out);
             }
         }
-        // The decoder's buffer goes back to it.
-        source_->frame.reset();
-        source_->scaler.reset();
     }
     return source_->full;
+}
+
+QImage DecodedFrame::Shown(QSize size) const {
+    if (!source_ || size.isEmpty() || !source_->frame) return {};
+    std::lock_guard lock(source_->mu);
+    for (const QImage& made : source_->shown)
+        if (made.size() == size) return made;
+    Shared& shared = *source_->shared;
+    const AVFrame& frame = *source_->frame;
+    QImage picture = shared.pool.Fill(
+        size, QImage::Format_RGB32, [&](std::uint8_t* top_row, int stride) {
+            std::lock_guard shared_lock(shared.mu);
+            return shared.ShownScalerFor(size).Convert(frame, size.width(), size.height(),
+                                                       top_row, stride);
+        });
+    if (!picture.isNull()) source_->shown.push_back(picture);
+    return picture;
 }
 
 DecodedFrameMaker::DecodedFrameMaker() : state_(std::make_unique<State>()) {}
@@ -92,7 +150,7 @@ DecodedFrame DecodedFrameMaker::Make(const AVFrame& frame) {
     auto source = std::make_shared<DecodedFrame::Source>();
     source->frame = vdl::platform::av::RefFrame(&frame);
     if (!source->frame) return out;
-    source->scaler = state_->full;
+    source->shared = state_->shared;
     out.source_ = std::move(source);
     out.quarter_ = std::move(quarter);
     out.size_ = size;

@@ -1,9 +1,11 @@
 #pragma once
 // One picture as a stream decoder hands it on: the quarter-size picture that the views and
 // the motion comparison take is converted at once, while the decoder has the frame; the
+// pictures the views draw are made from the decoder's own frame at the size they are drawn,
+// in one swscale pass each, once per size and shared by every view of that size; the
 // full-size 24-bit picture only when something asks for it (a compressed copy, a re-encoder,
-// a caption, the clipboard), once, and shared by every copy of the frame. Copies are cheap
-// handles to one picture; any thread may ask for the full picture.
+// the clipboard), once. Copies are cheap handles to one picture; any thread may ask.
+#include <cstdint>
 #include <memory>
 
 #include <QImage>
@@ -25,6 +27,14 @@ class DecodedFrame {
     const QImage& Quarter() const { return quarter_; }
     // Format_BGR888 at full size; null when the conversion fails.
     QImage Full() const;
+    // Format_RGB32 at exactly `size`, scaled with the ffmpeg program's own filter (bicubic) in
+    // the colours the stream signals, for painting as it is. Its buffer comes from the
+    // decoder's pool and returns there when the last holder lets it go. Null when `size` is
+    // empty or the conversion fails.
+    QImage Shown(QSize size) const;
+
+    // The conversions and the picture pool one decoder's frames share.
+    struct Shared;
 
   private:
     friend class DecodedFrameMaker;
@@ -36,7 +46,7 @@ class DecodedFrame {
 };
 
 // The decoder thread's side: converts each decoded frame's quarter now and keeps what its
-// full picture needs for later. One per decoder; one thread.
+// other pictures need for later. One per decoder; one thread.
 class DecodedFrameMaker {
   public:
     DecodedFrameMaker();
@@ -54,5 +64,9 @@ class DecodedFrameMaker {
 
 // The size of the quarter picture of a full picture.
 QSize QuarterSize(QSize full);
+
+// Full-size 24-bit conversions made so far by every decoded frame of the process (the views
+// never need one; tests count them).
+std::uint64_t FullConversions();
 
 }  // namespace vdl::engine::streams

@@ -1,5 +1,5 @@
 // Capture devices: the device list from what the kernel reports, the raw frame turned into a
-// bitmap (every row where the format puts it, short frames refused), the one-frame hand-over
+// picture (every row where the format puts it, short frames refused), the one-frame hand-over
 // dropping what a slow road cannot take, and a real video node where the machine has one.
 #include <linux/videodev2.h>
 
@@ -21,7 +21,6 @@ extern "C" {
 #include "engine/capture/captureframe.h"
 #include "engine/capture/capturehandoff.h"
 #include "engine/capture/tvideocap.h"
-#include "platform/bmpcodec.h"
 #include "platform/jpeg.h"
 
 namespace vdl::engine::capture {
@@ -69,8 +68,8 @@ TEST(CaptureDevices, ListerIsInjectable) {
 }
 
 // A 4 x 2 frame in the given planar or packed format with known colours.
-TEST(CaptureFrameToBitmap, RawFormatsBecomeBottomUpBitmaps) {
-    CaptureFrameToBitmap convert;
+TEST(CaptureFrameToPicture, RawFormatsBecomePicturesRowForRow) {
+    CaptureFrameToPicture convert;
     // BGR24: left half blue, right half red, top row only; bottom row green.
     std::vector<std::uint8_t> bgr;
     for (int y = 0; y < 2; ++y) {
@@ -84,9 +83,9 @@ TEST(CaptureFrameToBitmap, RawFormatsBecomeBottomUpBitmaps) {
             }
         }
     }
-    const auto bmp = convert.Convert(bgr, {4, 2, AV_PIX_FMT_BGR24, false});
-    ASSERT_EQ(bmp.size(), 54u + 2 * 12);
-    const QImage image = vdl::platform::ReadBmp(bmp);
+    const auto frame = convert.Convert(bgr, {4, 2, AV_PIX_FMT_BGR24, false});
+    EXPECT_EQ(frame.Size(), QSize(4, 2));
+    const QImage image = frame.Full();
     ASSERT_EQ(image.size(), QSize(4, 2));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(3, 0), QColor(255, 0, 0));
@@ -94,30 +93,30 @@ TEST(CaptureFrameToBitmap, RawFormatsBecomeBottomUpBitmaps) {
 
     // YUYV (the usual webcam format), mid grey: converted, all grey.
     const std::vector<std::uint8_t> yuyv(4 * 2 * 2, 128);
-    const QImage grey = vdl::platform::ReadBmp(convert.Convert(yuyv, {4, 2, AV_PIX_FMT_YUYV422, false}));
+    const QImage grey = convert.Convert(yuyv, {4, 2, AV_PIX_FMT_YUYV422, false}).Full();
     ASSERT_EQ(grey.size(), QSize(4, 2));
     EXPECT_NEAR(grey.pixelColor(2, 1).green(), 130, 6);
 }
 
-TEST(CaptureFrameToBitmap, ShortOrUnknownFramesGiveNoBitmap) {
-    CaptureFrameToBitmap convert;
+TEST(CaptureFrameToPicture, ShortOrUnknownFramesGiveNoPicture) {
+    CaptureFrameToPicture convert;
     const std::vector<std::uint8_t> short_frame(4 * 2 * 3 - 1, 1);
     const std::vector<std::uint8_t> frame(4 * 2 * 3, 1);
-    EXPECT_TRUE(convert.Convert(short_frame, {4, 2, AV_PIX_FMT_BGR24, false}).empty());
-    EXPECT_TRUE(convert.Convert(frame, {0, 2, AV_PIX_FMT_BGR24, false}).empty());
-    EXPECT_TRUE(convert.Convert(frame, {4, 2, -1, false}).empty());
+    EXPECT_TRUE(convert.Convert(short_frame, {4, 2, AV_PIX_FMT_BGR24, false}).IsNull());
+    EXPECT_TRUE(convert.Convert(frame, {0, 2, AV_PIX_FMT_BGR24, false}).IsNull());
+    EXPECT_TRUE(convert.Convert(frame, {4, 2, -1, false}).IsNull());
     for (const int unknown : {100000, 0x2B0000, static_cast<int>(AV_PIX_FMT_NB), INT_MIN})
-        EXPECT_TRUE(convert.Convert(frame, {4, 2, unknown, false}).empty()) << unknown;
-    EXPECT_TRUE(convert.Convert(frame, {4, 2, 0, true}).empty());  // not a JPEG picture
-    EXPECT_FALSE(convert.Convert(frame, {4, 2, AV_PIX_FMT_BGR24, false}).empty());
+        EXPECT_TRUE(convert.Convert(frame, {4, 2, unknown, false}).IsNull()) << unknown;
+    EXPECT_TRUE(convert.Convert(frame, {4, 2, 0, true}).IsNull());  // not a JPEG picture
+    EXPECT_FALSE(convert.Convert(frame, {4, 2, AV_PIX_FMT_BGR24, false}).IsNull());
 }
 
-TEST(CaptureFrameToBitmap, MjpegFramesGoThroughTheJpegDecoder) {
+TEST(CaptureFrameToPicture, MjpegFramesGoThroughTheJpegDecoder) {
     QImage picture(16, 8, QImage::Format_BGR888);
     picture.fill(QColor(200, 30, 30));
-    CaptureFrameToBitmap convert;
-    const QImage back = vdl::platform::ReadBmp(
-        convert.Convert(vdl::platform::EncodeJpeg(picture, 90), {16, 8, -1, true}));
+    CaptureFrameToPicture convert;
+    const QImage back =
+        convert.Convert(vdl::platform::EncodeJpeg(picture, 90), {16, 8, -1, true}).Full();
     ASSERT_EQ(back.size(), QSize(16, 8));
     EXPECT_NEAR(back.pixelColor(5, 5).red(), 200, 8);
 }
@@ -162,15 +161,14 @@ TEST_F(CaptureSourceTest, AFastSourceOverASlowRoadDropsFrames) {
     EXPECT_EQ(format.width, 64);
     EXPECT_EQ(format.height, 48);
     cap.StartStreaming();
-    CaptureFrameToBitmap convert;
+    CaptureFrameToPicture convert;
     int taken = 0;
     while (taken < 5) {
         if (!handoff.Pending()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        const auto raw = handoff.Take();
-        EXPECT_EQ(vdl::platform::ReadBmp(convert.Convert(raw, format)).size(), QSize(64, 48));
+        EXPECT_EQ(convert.Convert(handoff.Take(), format).Full().size(), QSize(64, 48));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the slow road
         handoff.Release();
         ++taken;

@@ -23,6 +23,7 @@
 #include "engine/camera/camerahost.h"
 #include "engine/camera/recordingwindow.h"
 #include "engine/streams/decodedframe.h"
+#include "engine/tests/decodedclip.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/camera/twebcam.h"
 #include "engine/camera/twebcamsettings.h"
@@ -842,6 +843,69 @@ TEST_F(FramePipelineTest, DecodedRoadsCompressOnlyTheFramesWhoseBytesAreUsed) {
             EXPECT_EQ(recorded[i], *host.frames[i].decoded->Get()) << i;
         }
     }
+}
+
+// A control's picture (types 6 and 11) or a capture device's takes the bitmap road decoded in
+// memory, without the BMP file it used to be handed over as: the hour file, lastpic.jpg, the
+// pre-alarm frames and the motion found are byte for byte what that BMP file's road made of
+// the same decoded frames of a moving stream.
+TEST_F(FramePipelineTest, PicturesInMemoryRecordAsTheirBitmapFilesDid) {
+    const auto frames =
+        vdl::engine::testkit::DecodeClip(vdl::engine::testkit::MovingClip(Temp(), 320, 240, 34));
+    ASSERT_EQ(frames.size(), 34u);
+    struct Result {
+        std::vector<Recorded> recorded;
+        Bytes lastpic;
+        std::vector<std::int32_t> motion;
+        std::vector<int> alarms;
+    };
+    const auto run = [&](const char* name, bool as_file) {
+        SCOPED_TRACE(name);
+        if (camera) camera->Stop();
+        camera.reset();
+        host.frames.clear();
+        alarms.motion.clear();
+        base = Temp() / name;
+        fs::create_directories(base);
+        twebcam& cam = Camera(vdl::engine::kModeMotion);
+        FramePipeline road(cam, thread, false);
+        road.SetBitmapFrameCounter(FramePipeline::kBitmapLastPictureEvery);
+        const double start = Now();  // the second run starts later: times from each start
+        Result out;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            // A still scene longer than the post-alarm time between two moving ones: frames
+            // that reach the hour file through the pre-alarm buffer.
+            const auto& frame = frames[i < 10 || i >= 26 ? i : 9];
+            clock.Advance(1s);
+            if (as_file) {
+                // What the control's picture operation handed over: the BMP of the picture.
+                Bytes bmp = vdl::platform::WriteBmp(frame.Full());
+                road.AnalyseBitmapFrame(bmp);
+            } else {
+                road.AnalyseBitmapPicture(frame);
+            }
+            if (i == 0) out.lastpic = FileBytes(LastPic());
+        }
+        out.lastpic.insert(out.lastpic.end(), 0xff);  // a separator between the two files
+        const Bytes last = FileBytes(LastPic());
+        out.lastpic.insert(out.lastpic.end(), last.begin(), last.end());
+        for (const auto& f : host.frames) out.motion.push_back(f.motion_level);
+        out.alarms = alarms.motion;
+        out.recorded = Recording();
+        for (auto& r : out.recorded) r.time -= start;
+        return out;
+    };
+    const Result file = run("bmp", true);
+    const Result memory = run("memory", false);
+    ASSERT_GT(file.recorded.size(), 4u);
+    ASSERT_EQ(memory.recorded.size(), file.recorded.size());
+    for (std::size_t i = 0; i < file.recorded.size(); ++i) {
+        EXPECT_EQ(memory.recorded[i].bytes, file.recorded[i].bytes) << i;
+        EXPECT_NEAR(memory.recorded[i].time, file.recorded[i].time, 1e-9) << i;
+    }
+    EXPECT_EQ(memory.lastpic, file.lastpic);
+    EXPECT_EQ(memory.motion, file.motion);
+    EXPECT_EQ(memory.alarms, file.alarms);
 }
 
 TEST_F(FramePipelineTest, DecodedRoadComparesTheQuarterPicturesOfFramesOfOneSize) {

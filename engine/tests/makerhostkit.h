@@ -32,6 +32,9 @@ class FakeMakerHost : public maker::MakerHost {
     void AnalyseJpegFrame() override { Take("jpeg"); }
     void AnalyseBitmapFrame() override { Take("bitmap"); }
     void AnalyseDibFrame() override { Take("dib"); }
+    void AnalyseBitmapPicture(const streams::DecodedFrame& frame) override {
+        pictures.push_back(frame);
+    }
     void StartBitmapConnection() override { ++bitmap_connections; }
     void SetConnectionLost(bool lost) override { connection_lost.push_back(lost); }
     void Wait(std::chrono::milliseconds ms) override { Waited(ms); }
@@ -52,6 +55,7 @@ class FakeMakerHost : public maker::MakerHost {
     std::function<void()> on_wait;
     std::vector<std::uint8_t> frame_stream;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> frames;
+    std::vector<streams::DecodedFrame> pictures;  // the pictures decoded in memory
     std::vector<bool> connection_lost;
     std::vector<std::string> errors;
 

@@ -19,6 +19,7 @@
 #include <QByteArray>
 
 #include "engine/helpers/terrorlog.h"
+#include "engine/streams/picturepool.h"
 #include "engine/streams/streamerrorlog.h"
 #include "engine/tests/streamspeers.h"
 #include "testing/peerprocess.h"
@@ -33,13 +34,14 @@ using vdl::testing::PeerProcess;
 
 class StreamDecoderTest : public vdl::testing::TempHome {
   protected:
-    // Colour bars through libx264, frames long.
+    // Colour bars (or another lavfi source) through libx264, frames long.
     fs::path MakeClip(const std::string& name, int w, int h, const std::string& pix_fmt,
-                      const std::vector<std::string>& colour_args, int frames) {
+                      const std::vector<std::string>& colour_args, int frames,
+                      const std::string& source = "smptehdbars") {
         const fs::path clip = Temp() / (name + ".h264");
         std::vector<std::string> args{
             "-y", "-v", "error", "-f", "lavfi", "-i",
-            "smptehdbars=size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=25",
+            source + "=size=" + std::to_string(w) + "x" + std::to_string(h) + ":rate=25",
             "-frames:v", std::to_string(frames), "-pix_fmt", pix_fmt};
         args.insert(args.end(), colour_args.begin(), colour_args.end());
         args.insert(args.end(),
@@ -139,6 +141,44 @@ TEST_F(StreamDecoderTest, PicturesAreWithinTwoLevelsOfFfmpegsInTheColoursTheStre
         const QImage q = run.frames[0].Quarter();
         const QImage full = run.frames[0].Full();
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(q.constScanLine(0)[k], full.constScanLine(0)[k], 2);
+    }
+}
+
+// What the views draw: each frame at exactly the size it is shown, in one bicubic pass from the
+// decoder's picture, within 2 levels of ffmpeg's own scaling and conversion of the same frame;
+// made once per size and shared; its buffers reused from frame to frame, a picture still held
+// never written over; no full-size conversion for it.
+TEST_F(StreamDecoderTest, ShownPicturesAreFfmpegsScalingInOnePassIntoReusedBuffers) {
+    const fs::path clip =
+        MakeClip("moving-1080p", 1920, 1080, "yuv420p", {"-colorspace", "bt709"}, 6, "testsrc2");
+    const QSize sizes[] = {{1920, 1080}, {960, 540}, {701, 393}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const std::string scale = "scale=" + std::to_string(size.width()) + ":" +
+                                  std::to_string(size.height()) + ":flags=bicubic";
+        const QByteArray want = FfmpegBgr(clip, scale + ",format=bgr24");
+        const QByteArray other = FfmpegBgr(clip, scale + ":in_color_matrix=bt601,format=bgr24");
+        Run run = Decode(clip.string());
+        ASSERT_EQ(run.frames.size(), 6u);
+        const auto full_before = vdl::engine::streams::FullConversions();
+        const auto allocations_before = vdl::engine::streams::PicturePool::AllAllocations();
+        const QImage first = run.frames[0].Shown(size);
+        for (std::size_t i = 0; i < run.frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const QImage shown = run.frames[i].Shown(size);
+            ASSERT_EQ(shown.size(), size);
+            ASSERT_EQ(shown.format(), QImage::Format_RGB32);
+            EXPECT_EQ(run.frames[i].Shown(size).cacheKey(), shown.cacheKey());
+            const QImage bgr = shown.convertToFormat(QImage::Format_BGR888);
+            EXPECT_LE(MaxDifference(bgr, want, static_cast<int>(i)), 2);
+            EXPECT_GT(MaxDifference(bgr, other, static_cast<int>(i)), 2);
+            // Every frame but the held first one lets its picture go before the next.
+            if (i > 0) run.frames[i] = DecodedFrame();
+        }
+        // The first frame's picture, held all along, was never reused for a later frame.
+        EXPECT_LE(MaxDifference(first.convertToFormat(QImage::Format_BGR888), want, 0), 2);
+        EXPECT_LE(vdl::engine::streams::PicturePool::AllAllocations() - allocations_before, 2u);
+        EXPECT_EQ(vdl::engine::streams::FullConversions(), full_before);
     }
 }
 

@@ -13,7 +13,7 @@ bool BgrScaler::Convert(const AVFrame& f, int width, int height, std::uint8_t* t
     const Key key{f.width, f.height, f.format, width, height, f.colorspace, f.color_range};
     if (!sws_ || !(key == key_)) {
         sws_.reset(sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), width,
-                                  height, AV_PIX_FMT_BGR24, flags_, nullptr, nullptr, nullptr));
+                                  height, out_, flags_, nullptr, nullptr, nullptr));
         if (!sws_) {
             key_ = {};
             return false;

@@ -54,20 +54,9 @@ int DecodedFrames::DenominatorFor(QSize full, QSize shown) {
 QImage DecodedFrames::Picture(const vdl::engine::CameraFrame& frame, int denom) {
     denom = denom == 1 || denom == 2 || denom == 4 ? denom : 8;
     const bool jpeg = frame.bytes && !frame.bytes->empty();
-    if (!jpeg && frame.decoded && denom < 4 && frame.index >= 0) {
-        const auto i = static_cast<std::size_t>(frame.index);
-        if (entries_.size() <= i) entries_.resize(i + 1);
-        Entry& e = entries_[i];
-        if (e.decoded != frame.decoded) e = Entry{nullptr, frame.decoded, {}};
-        QImage& slot = e.scaled[Slot(denom)];
-        if (!slot.isNull()) return slot;
-        const QImage full = frame.decoded->Frame().Full();
-        if (full.isNull()) throw vdl::platform::VdlError("JPEG-tiedoston luonti ei onistu");
-        slot = denom == 1 ? full
-                          : full.scaled(Scaled(full.width(), denom), Scaled(full.height(), denom),
-                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        ++decodes_;
-        return slot;
+    if (!jpeg && frame.decoded && denom < 4) {
+        const QSize full = frame.decoded->Frame().Size();
+        return ForShown(frame, QSize(Scaled(full.width(), denom), Scaled(full.height(), denom)));
     }
     if (!jpeg) {
         if (frame.picture.isNull())
@@ -78,7 +67,7 @@ QImage DecodedFrames::Picture(const vdl::engine::CameraFrame& frame, int denom) 
     const auto i = static_cast<std::size_t>(frame.index);
     if (entries_.size() <= i) entries_.resize(i + 1);
     Entry& e = entries_[i];
-    if (e.bytes != frame.bytes) e = Entry{frame.bytes, nullptr, {}};
+    if (e.bytes != frame.bytes) e = Entry{frame.bytes, {}};
     QImage& slot = e.scaled[Slot(denom)];
     if (!slot.isNull()) return slot;
     if (denom == 4 && !frame.picture.isNull() && frame.picture.format() == QImage::Format_BGR888) {
@@ -88,6 +77,19 @@ QImage DecodedFrames::Picture(const vdl::engine::CameraFrame& frame, int denom) 
     slot = vdl::platform::DecodeJpeg(*frame.bytes, denom);
     ++decodes_;
     return slot;
+}
+
+QImage DecodedFrames::ForShown(const vdl::engine::CameraFrame& frame, QSize shown) {
+    const bool jpeg = frame.bytes && !frame.bytes->empty();
+    if (!jpeg && frame.decoded) {
+        // Made once per size on the frame itself, shared by every view drawing that size.
+        const QImage picture = frame.decoded->Frame().Shown(shown);
+        if (picture.isNull()) throw vdl::platform::VdlError("JPEG-tiedoston luonti ei onistu");
+        return picture;
+    }
+    const auto full = FullSize(frame);
+    if (!full) throw vdl::platform::VdlError("JPEG-tiedoston luonti ei onistu");
+    return Picture(frame, DenominatorFor(*full, shown));
 }
 
 }  // namespace vdl::ui

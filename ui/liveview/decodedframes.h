@@ -1,8 +1,10 @@
 #pragma once
-// The latest frame of each camera decoded at the sizes it is shown at, each size once. A frame
-// arrives with its JPEG bytes and a quarter-size picture (decoded on the camera thread for the
-// motion comparison); the views ask for the smallest decode that still covers what they show,
-// and every view showing the same frame at the same scale gets the same shared picture.
+// The latest frame of each camera decoded at the sizes it is shown at, each size once. A JPEG
+// frame arrives with its bytes and a quarter-size picture (decoded on the camera thread for
+// the motion comparison); the views ask for the smallest decode that still covers what they
+// show, and every view showing the same frame at the same scale gets the same shared picture.
+// A frame that arrived decoded is made at exactly the size shown, in one pass from the
+// decoder's own picture (DecodedFrame::Shown), and painted as it is.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,10 +26,15 @@ class DecodedFrames {
     static int DenominatorFor(QSize full, QSize shown);
 
     // The frame at 1/denom of its size. The quarter comes from the frame itself when it has
-    // one; other scales are decoded (or, for a frame that arrived decoded, scaled from its
-    // full picture) once per frame and kept until the camera's next frame.
+    // one; other scales are decoded (or, for a frame that arrived decoded, made from the
+    // decoder's picture) once per frame and kept until the camera's next frame.
     // Raises VdlError when the bytes do not decode.
     QImage Picture(const vdl::engine::CameraFrame& frame, int denom);
+
+    // The picture for a view that draws the frame at `shown`: a frame that arrived decoded at
+    // exactly that size, a JPEG frame at the smallest decode that covers it.
+    // Raises VdlError when the frame cannot be had.
+    QImage ForShown(const vdl::engine::CameraFrame& frame, QSize shown);
 
     // Decodes made so far (for the benchmark and tests).
     int DecodeCount() const { return decodes_; }
@@ -35,7 +42,6 @@ class DecodedFrames {
   private:
     struct Entry {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-        std::shared_ptr<const vdl::engine::FrameJpeg> decoded;
         QImage scaled[4];  // 1/1, 1/2, 1/4, 1/8
     };
     std::vector<Entry> entries_;

@@ -153,8 +153,9 @@ void LiveView::ShowFrame(const vdl::engine::CameraFrame& frame, const vdl::engin
     if (!full) return;
     const auto target = ZoomTargetSize(*full, zoom_, BoxSize());
     if (!target) return;
-    // The smallest decode that covers the shown size; shared with every other view of it.
-    const QImage image = decoded_.Picture(frame, DecodedFrames::DenominatorFor(*full, *target));
+    // Made for the shown size (a JPEG at the smallest decode that covers it); shared with
+    // every other view of that size.
+    const QImage image = decoded_.ForShown(frame, *target);
     const bool turned = camera.Settings()->Turn();
     const bool lost = camera.ConnectionLost.load();
     Paint(FramePicture{image, *full}, kPictureLive, turned, lost, false, map, block_size);

@@ -116,8 +116,7 @@ void MultiCamGrid::ShowCameraFrame(const vdl::engine::CameraFrame& frame) {
     const QSize cell = style_ == Style::Page
                            ? QSize(DefaultColWidth() - 12, DefaultRowHeight() - 28)
                            : QSize(DefaultColWidth(), DefaultRowHeight());
-    QImage picture =
-        decoded_.Picture(frame, DecodedFrames::DenominatorFor(*full, cell.expandedTo({1, 1})));
+    QImage picture = decoded_.ForShown(frame, cell.expandedTo({1, 1}));
     if (static_cast<std::size_t>(n) >= pictures_.size())
         pictures_.resize(static_cast<std::size_t>(n) + 1);
     pictures_[static_cast<std::size_t>(n)] = Captioned(std::move(picture), n);

@@ -2,8 +2,8 @@
 // DrawGrid13: the grid of the multi-camera page and of every display window. Each cell shows
 // the camera its matrix value names. The grid keeps the last picture of each camera it shows
 // until the camera's next frame comes, so a repaint never decodes: a frame is decoded once, at the
-// smallest scale that covers the cell, and shared with every other view of it (DecodedFrames); a
-// caption is painted on a copy. Cameras are placed by dropping a camera dragged in this program
+// smallest scale that covers the cell (a stream's decoded frame at the cell's own size), and
+// shared with every other view of it (DecodedFrames); a caption is painted on a copy. Cameras are placed by dropping a camera dragged in this program
 // onto a cell.
 #include <functional>
 #include <vector>

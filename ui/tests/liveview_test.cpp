@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "engine/camera/framejpeg.h"
+#include "engine/streams/picturepool.h"
+#include "engine/tests/decodedclip.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"
 #include "ui/grid/cameragrid.h"
@@ -153,6 +157,44 @@ TEST_F(LiveViewTest, SelectionAndZoomDecodeAtTheShownScale) {
     EXPECT_EQ(live_->CurrentPicture().image.size(), QSize(320, 240));
     live_->CopyPicturetoClipboard1Click();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
+}
+
+// A stream's frames reach the live view made by the decoder's frame at the very size the view
+// shows them (1/1, 1/2 and the odd size of a stretched box): the control paints that picture
+// as it is, shared with every other view of the size; the main thread converts no full-size
+// picture for it, and the pictures' buffers come back frame after frame.
+TEST_F(LiveViewTest, StreamFramesArePaintedAsMadeForTheShownSize) {
+    Make({"A"});
+    live_->resize(861, 703);
+    context_.CurrentCamera = 1;
+    const QSize full(1920, 1080);
+    for (const int zoom : {kZoomActual, 2, kZoomStretch}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        live_->SetZoom(zoom);
+        auto frames = vdl::engine::testkit::DecodeClip(
+            vdl::engine::testkit::MovingClip(Temp(), 1920, 1080, 6));
+        ASSERT_EQ(frames.size(), 6u);
+        const auto shown = ZoomTargetSize(full, zoom, Box());
+        ASSERT_TRUE(shown);
+        const auto full_before = vdl::engine::streams::FullConversions();
+        const auto allocations_before = vdl::engine::streams::PicturePool::AllAllocations();
+        for (auto& decoded : frames) {
+            vdl::engine::CameraFrame frame;
+            frame.index = 0;
+            frame.picture = decoded.Quarter();
+            frame.decoded = std::make_shared<const vdl::engine::FrameJpeg>(decoded, 90);
+            decoded = {};
+            router_->FrameArrived(frame);
+            Image().repaint();
+            EXPECT_EQ(Image().size(), *shown);
+            EXPECT_EQ(Image().Picture().cacheKey(),
+                      frame.decoded->Frame().Shown(*shown).cacheKey());
+            EXPECT_EQ(Label("Label43"), "Koko 1920 x 1080 ");
+        }
+        // The view holds the last picture and the one before it may still be in flight.
+        EXPECT_LE(vdl::engine::streams::PicturePool::AllAllocations() - allocations_before, 3u);
+        EXPECT_EQ(vdl::engine::streams::FullConversions(), full_before);
+    }
 }
 
 TEST_F(LiveViewTest, ATinyBoxPaintsNothing) {

@@ -1,0 +1,73 @@
+#include "engine/streams/picturepool.h"
+
+#include <atomic>
+#include <utility>
+
+namespace vdl::engine::streams {
+
+namespace {
+
+std::atomic<std::uint64_t> all_allocations{0};
+
+}  // namespace
+
+QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill) {
+    if (size.isEmpty()) return {};
+    QImage picture;
+    {
+        std::lock_guard lock(mu_);
+        for (QImage& kept : pictures_) {
+            // Held by the pool alone: no view shows it any more. Taken out while it is written,
+            // so writing it never makes a copy.
+            if (kept.size() == size && kept.format() == format && kept.isDetached()) {
+                picture = std::move(kept);
+                kept = QImage();
+                break;
+            }
+        }
+        if (picture.isNull()) ++allocations_;
+    }
+    if (picture.isNull()) {
+        all_allocations.fetch_add(1);
+        picture = QImage(size, format);
+    }
+    if (picture.isNull() || !fill(picture.bits(), static_cast<int>(picture.bytesPerLine()))) {
+        Keep(picture);
+        return {};
+    }
+    Keep(picture);
+    return picture;
+}
+
+void PicturePool::Keep(const QImage& picture) {
+    if (picture.isNull()) return;
+    std::lock_guard lock(mu_);
+    for (QImage& kept : pictures_) {
+        if (kept.isNull()) {
+            kept = picture;
+            return;
+        }
+    }
+    if (pictures_.size() < capacity_) {
+        pictures_.push_back(picture);
+        return;
+    }
+    // Full: a free picture of a size no longer asked for makes room.
+    for (QImage& kept : pictures_) {
+        if (kept.isDetached() && kept.size() != picture.size()) {
+            kept = picture;
+            return;
+        }
+    }
+}
+
+std::uint64_t PicturePool::AllAllocations() {
+    return all_allocations.load();
+}
+
+std::uint64_t PicturePool::Allocations() const {
+    std::lock_guard lock(mu_);
+    return allocations_;
+}
+
+}  // namespace vdl::engine::streams
