@@ -11,7 +11,7 @@
 namespace vdl::engine::streams {
 namespace {
 
-vdl::platform::av::PacketPtr Packet(bool key) {
+vdl::platform::av::PacketPtr KeyOrDeltaPacket(bool key) {
     vdl::platform::av::PacketPtr p(av_packet_alloc());
     EXPECT_EQ(av_new_packet(p.get(), 4), 0);
     if (key) p->flags |= AV_PKT_FLAG_KEY;
@@ -30,7 +30,7 @@ std::string Play(DecodeQueue& queue, const std::string& events) {
             result += item.after_gap ? 'g' : 't';
             continue;
         }
-        switch (queue.Push(*Packet(e == 'K'))) {
+        switch (queue.Push(*KeyOrDeltaPacket(e == 'K'))) {
             case DecodeQueue::Offer::kQueued:
                 result += 'q';
                 break;
