@@ -38,7 +38,7 @@ using vdl::engine::tregconfig;
 using vdl::ui::Station;
 using vdl::ui::testkit::WaitUntil;
 
-std::ptrdiff_t Position(const std::vector<std::string>& trace, const std::string& name) {
+std::ptrdiff_t IndexInTrace(const std::vector<std::string>& trace, const std::string& name) {
     const auto it = std::find(trace.begin(), trace.end(), name);
     return it == trace.end() ? -1 : it - trace.begin();
 }
@@ -61,8 +61,8 @@ TEST_F(StationAlarmsTest, AlarmManagerFollowsTheCameraManagerWithTheStoredSettin
     Station& s = Make();
     ASSERT_TRUE(s.InitSystem());
     const auto& t = s.Trace();
-    EXPECT_LT(Position(t, "records"), Position(t, "camera-manager"));
-    EXPECT_EQ(Position(t, "alarm-manager"), Position(t, "camera-manager") + 1);
+    EXPECT_LT(IndexInTrace(t, "records"), IndexInTrace(t, "camera-manager"));
+    EXPECT_EQ(IndexInTrace(t, "alarm-manager"), IndexInTrace(t, "camera-manager") + 1);
     ASSERT_NE(s.AlarmManager(), nullptr);
     EXPECT_EQ(s.Context().AlarmManager, s.AlarmManager());
     EXPECT_EQ(s.AlarmManager()->GlobalAlarmSettings().bytes, global.bytes);
@@ -102,7 +102,7 @@ TEST_F(StationAlarmsTest, StageTwoSwitchesAlarmsOn) {
         EXPECT_EQ(s.AlarmManager()->AlarmsOn.load(), row.on);
         EXPECT_EQ(prompter_.Count("password"), 0);
         if (row.on) {
-            EXPECT_LT(Position(s.Trace(), "alarms-on"), Position(s.Trace(), "kick"));
+            EXPECT_LT(IndexInTrace(s.Trace(), "alarms-on"), IndexInTrace(s.Trace(), "kick"));
         }
         EXPECT_FALSE(s.Gates().OperatorGateSuspended());
         station_.reset();
@@ -120,8 +120,8 @@ TEST_F(StationAlarmsTest, CloseSavesTheSwitchAndFreesTheAlarmManagerFirst) {
         ASSERT_TRUE(s.Alarms().AlarmButtonDown());
         s.FormClose();
         const auto& t = s.Trace();
-        ASSERT_GE(Position(t, "free-alarm-manager"), 0);
-        EXPECT_LT(Position(t, "free-alarm-manager"), Position(t, "free-camera-manager"));
+        ASSERT_GE(IndexInTrace(t, "free-alarm-manager"), 0);
+        EXPECT_LT(IndexInTrace(t, "free-alarm-manager"), IndexInTrace(t, "free-camera-manager"));
         EXPECT_EQ(s.Context().AlarmManager, nullptr);
         EXPECT_EQ(s.AlarmManager(), nullptr);
         vdl::engine::textra1rec stored;
