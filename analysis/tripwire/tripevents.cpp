@@ -82,6 +82,9 @@ TripBins BinTripEvents(std::span<const TripEvent> events, int m, double start, d
     }
     const double span_minutes = (to - from) * 1440.0;
     const long long n = std::llround(span_minutes / m);
+    // Before 1899-12-30 a date-time's time of day counts the other way (-1.25 is 06:00 of
+    // 1899-12-29, -1.75 is 18:00), so a period there can come out empty or reversed: no bins.
+    if (n < 1) return result;
     if (n > kMaxBins) {
         result.too_many = true;
         return result;

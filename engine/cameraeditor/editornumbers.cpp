@@ -82,17 +82,22 @@ std::string FormatMillisecondsAsSeconds(std::int64_t ms) {
 
 std::string RefreshText(std::int32_t refresh) {
     if (refresh >= 1) return std::to_string(refresh);
-    return FormatMillisecondsAsSeconds(-static_cast<std::int64_t>(refresh));
+    std::string text = FormatMillisecondsAsSeconds(-static_cast<std::int64_t>(refresh));
+    // Whole seconds stored as milliseconds (-2000) keep a decimal comma ("2,0"): a bare "2"
+    // would read back as the integer 2 and confirming the untouched editor would rewrite the
+    // record.
+    if (refresh < 0 && text.find(',') == std::string::npos) text += ",0";
+    return text;
 }
 
 std::optional<std::int32_t> RefreshFromText(std::string_view text) {
     if (const auto whole = ParseIntegerText(text)) return whole;
-    // Milliseconds that are negative ("-0,5") or do not fit int32 are refused, never wrapped.
+    // Milliseconds that are negative ("-0,5") or whose negation does not fit int32 are
+    // refused, never wrapped; 2147483,648 is the stored -2147483648 and reads back as it.
     const auto ms = ParseSecondsAsMilliseconds(text);
-    if (!ms || *ms < 0 || Trimmed(text).front() == '-' ||
-        *ms > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return -static_cast<std::int32_t>(*ms);
+    constexpr std::int64_t kMostMs = -std::int64_t{std::numeric_limits<std::int32_t>::min()};
+    if (!ms || *ms < 0 || Trimmed(text).front() == '-' || *ms > kMostMs) return std::nullopt;
+    return static_cast<std::int32_t>(-*ms);
 }
 
 std::string NotANumberMessage(std::string_view text) {

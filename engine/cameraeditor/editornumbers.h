@@ -23,12 +23,13 @@ std::optional<std::int64_t> ParseSecondsAsMilliseconds(std::string_view text);
 std::string FormatMillisecondsAsSeconds(std::int64_t ms);
 
 // The refresh interval as "Aikaväli" shows it: a value of 1 or more as that number of seconds,
-// 0 or less as -value/1000 seconds written as a decimal number (-500 gives "0,5").
+// 0 or less as -value/1000 seconds written as a decimal number (-500 gives "0,5", -2000 gives
+// "2,0"), so that the text reads back as the value stored.
 std::string RefreshText(std::int32_t refresh);
 
 // The refresh interval typed into "Aikaväli": an integer is stored as it is (seconds); a
-// decimal number of seconds that is finite, not negative and fits int32 as milliseconds is
-// stored as minus its milliseconds (the fraction of a millisecond cut off). Anything else
+// decimal number of seconds that is finite, not negative and whose negated milliseconds fit
+// int32 is stored as minus its milliseconds (the fraction of a millisecond cut off). Anything else
 // stores nothing (nullopt) and is reported with RefreshRefusal.
 std::optional<std::int32_t> RefreshFromText(std::string_view text);
 // "<text> ei ole numero".

@@ -35,6 +35,9 @@ std::vector<std::uint8_t> CaptureFrameToBitmap::Convert(std::span<const std::uin
     const int w = format.width;
     const int h = format.height;
     if (w <= 0 || h <= 0 || w > kMaxCaptureSide || h > kMaxCaptureSide) return {};
+    // The format number comes from the device: only a value of FFmpeg's own table is an
+    // AVPixelFormat at all, so it is checked as a number before it is used as one.
+    if (format.pixel_format < 0 || format.pixel_format >= AV_PIX_FMT_NB) return {};
     const auto pix = static_cast<AVPixelFormat>(format.pixel_format);
     if (av_pix_fmt_desc_get(pix) == nullptr || sws_isSupportedInput(pix) == 0) return {};
     const int need = av_image_get_buffer_size(pix, w, h, 1);

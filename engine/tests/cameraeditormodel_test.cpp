@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,17 +58,36 @@ class CameraEditor : public ::testing::Test {
 TEST(EditorNumbers, RefreshShownAndTyped) {
     struct Shown { std::int32_t stored; const char* text; };
     for (const Shown& c : {Shown{-500, "0,5"}, Shown{5, "5"}, Shown{0, "0"}, Shown{-1500, "1,5"},
-                           Shown{-1000, "1"}, Shown{-1, "0,001"}})
+                           Shown{-1000, "1,0"}, Shown{-193000, "193,0"}, Shown{-1, "0,001"},
+                           Shown{std::numeric_limits<std::int32_t>::min(), "2147483,648"}})
         EXPECT_EQ(RefreshText(c.stored), c.text) << c.stored;
 
     struct Typed { std::string text; std::optional<std::int32_t> stored; };
     for (const Typed& c : {Typed{"0,5", -500}, Typed{"2", 2}, Typed{" 7 ", 7}, Typed{"1,0005", -1000},
                            Typed{"2147483,647", -2147483647}, Typed{"abc", std::nullopt},
-                           Typed{"99999999,5", std::nullopt}, Typed{"2147483,648", std::nullopt},
+                           Typed{"99999999,5", std::nullopt}, Typed{"2147483,649", std::nullopt},
+                           Typed{"2147483,648", std::numeric_limits<std::int32_t>::min()},
+                           Typed{"193,", -193000}, Typed{"2,0", -2000},
                            Typed{"inf", std::nullopt}, Typed{"-0,5", std::nullopt},
                            Typed{"0.5", std::nullopt}, Typed{"", std::nullopt},
                            Typed{"1,2,3", std::nullopt}, Typed{std::string(400, '9'), std::nullopt}})
         EXPECT_EQ(RefreshFromText(c.text), c.stored) << c.text;
+}
+
+// Confirming the editor without touching "Aikaväli" leaves every stored refresh as it was,
+// also whole seconds kept as milliseconds and the extremes of a damaged record.
+TEST_F(CameraEditor, UntouchedRefreshIsStoredAsItWas) {
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    for (const std::int32_t stored : {-2000, -193000, -1, 0, 1, 5, kMax, kMin}) {
+        EXPECT_EQ(RefreshFromText(RefreshText(stored)), stored) << stored;
+        twebcamsettings s = Camera();
+        s.SetRefresh(stored);
+        CameraEditorModel editor = Open(s, false);
+        ASSERT_TRUE(editor.Check().empty()) << stored;
+        EXPECT_TRUE(editor.Store().empty()) << stored << " shown as " << editor.Form().Edit1;
+        EXPECT_EQ(editor.Result().Refresh(), stored);
+    }
 }
 
 TEST_F(CameraEditor, RefreshThatIsNoNumberKeepsTheValueAndNamesTheText) {

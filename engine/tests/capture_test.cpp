@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <thread>
@@ -105,7 +106,8 @@ TEST(CaptureFrameToBitmap, ShortOrUnknownFramesGiveNoBitmap) {
     EXPECT_TRUE(convert.Convert(short_frame, {4, 2, AV_PIX_FMT_BGR24, false}).empty());
     EXPECT_TRUE(convert.Convert(frame, {0, 2, AV_PIX_FMT_BGR24, false}).empty());
     EXPECT_TRUE(convert.Convert(frame, {4, 2, -1, false}).empty());
-    EXPECT_TRUE(convert.Convert(frame, {4, 2, 100000, false}).empty());
+    for (const int unknown : {100000, 0x2B0000, static_cast<int>(AV_PIX_FMT_NB), INT_MIN})
+        EXPECT_TRUE(convert.Convert(frame, {4, 2, unknown, false}).empty()) << unknown;
     EXPECT_TRUE(convert.Convert(frame, {4, 2, 0, true}).empty());  // not a JPEG picture
     EXPECT_FALSE(convert.Convert(frame, {4, 2, AV_PIX_FMT_BGR24, false}).empty());
 }

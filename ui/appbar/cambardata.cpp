@@ -1,5 +1,7 @@
 #include "ui/appbar/cambardata.h"
 
+#include <algorithm>
+
 #include "platform/registry.h"
 
 namespace vdl::ui {
@@ -55,12 +57,14 @@ std::optional<CAMBARDATA> DecodeCambarData(std::span<const std::uint8_t> stored,
         {&CAMBARDATA::MaxHorzDockSize, &CAMBARDATA::SetMaxHorzDockSize},
     };
     for (const auto& [get, set] : kSizes)
-        if ((r.*get)() < 0) (r.*set)((defaults.*get)());
+        if ((r.*get)() < 0 || (r.*get)() > kMaxBarPixels) (r.*set)((defaults.*get)());
     if (r.SlideTime() < 1 || r.SlideTime() > 2000) {
         r.SetSlideEffect(0);
         r.SetSlideTime(400);
     }
     BarRect f = r.FloatRect();
+    const auto bounded = [](int v) { return std::clamp(v, -kMaxBarPixels, kMaxBarPixels); };
+    f = {bounded(f.left), bounded(f.top), bounded(f.right), bounded(f.bottom)};
     if (f.right < f.left) f.right = f.left;
     if (f.bottom < f.top) f.bottom = f.top;
     bool on_screen = screens.empty();

@@ -66,10 +66,15 @@ struct CAMBARDATA : vdl::platform::Record<84> {
     void SetTaskEntry(std::uint8_t v) { SetU8(80, v); }
 };
 
+// The largest size, step or float-rectangle side (either sign) a decoded record holds: far
+// beyond any desktop, and small enough that widths and sums of them never overflow an int.
+inline constexpr int kMaxBarPixels = 1 << 20;
+
 // A stored record made safe to use: nullopt when it is no state at all (wrong size, an edge
 // above 5); otherwise the task entry is capped at 2, the flags masked to 31, negative sizes
-// and steps take the defaults' values, a slide time outside 1..2000 ms turns the slide off
-// with a 400 ms tick, and a float rectangle on none of the screens moves onto the first one.
+// and steps and those above kMaxBarPixels take the defaults' values, a slide time outside
+// 1..2000 ms turns the slide off with a 400 ms tick, the float rectangle's sides are held
+// within kMaxBarPixels, and a float rectangle on none of the screens moves onto the first one.
 std::optional<CAMBARDATA> DecodeCambarData(std::span<const std::uint8_t> stored,
                                            const CAMBARDATA& defaults,
                                            std::span<const BarRect> screens);

@@ -2,6 +2,8 @@
 // scroll bars) with a clock that moves only when the test says so.
 #include "ui/appbar/appbarcore.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "testing/fakeclock.h"
@@ -399,6 +401,31 @@ TEST(CambarDataTest, DamagedRecordsAreMadeSafe) {
     EXPECT_EQ(decode(r)->FloatRect(), BarRect::FromSize(0, 0, 200, 150));
     r.SetFloatRect({300, 300, 100, 100});  // a negative size
     EXPECT_EQ(decode(r)->FloatRect(), (BarRect{300, 300, 300, 300}));
+
+    // Sides and sizes far beyond any desktop: held within kMaxBarPixels, so a width or a
+    // height never overflows.
+    constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+    struct Far { BarRect stored, decoded; };
+    for (const Far& c : {Far{{167831552, -2147462936, 596, 65792}, {0, 0, 0, 768}},
+                         Far{{kLow, kLow, kHigh, kHigh},
+                             {-kMaxBarPixels, -kMaxBarPixels, kMaxBarPixels, kMaxBarPixels}},
+                         Far{{10, 20, kHigh, 400}, {10, 20, kMaxBarPixels, 400}}}) {
+        r = good;
+        r.SetFloatRect(c.stored);
+        d = decode(r);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->FloatRect(), c.decoded) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(decode(*d), d);
+    }
+    r = good;
+    r.SetMaxVertDockSize(kHigh);
+    r.SetMinWidth(kMaxBarPixels + 1);
+    r.SetVertDockSize(kMaxBarPixels);
+    d = decode(r);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->MaxVertDockSize(), 512);
+    EXPECT_EQ(d->MinWidth(), 0);
+    EXPECT_EQ(d->VertDockSize(), kMaxBarPixels);
 }
 
 class CambarStoreTest : public vdl::testing::TempHome {};

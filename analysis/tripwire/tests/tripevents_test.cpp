@@ -36,6 +36,9 @@ TEST(BinTripEvents, RangesAndCounts) {
         {60, At(7, 10, 0), At(7, 10, 0, 1), 1, At(7, 10, 0), false},
         {1, At(1, 0, 0), At(21, 0, 0), 0, 0, true},  // about 28,800 bins
         {5, At(1, 0, 0), At(21, 0, 0), 5772, At(1, 0, 0), false},
+        // Just before 1899-12-30, where the time of day counts the other way: the start rounds
+        // up to midnight, the end stays on the day before, and the period comes out reversed.
+        {1, -1.9999999999999998, -1.9999981524806527, 0, 0, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.minutes);
