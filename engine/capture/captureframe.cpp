@@ -53,10 +53,15 @@ std::vector<std::uint8_t> CaptureFrameToBitmap::Convert(std::span<const std::uin
     sws_ = sws_getCachedContext(sws_, w, h, pix, w, h, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
                                 nullptr, nullptr);
     if (sws_ == nullptr) return {};
+    // swscale's vector loops read a little past the end of a plane; the device's frame is
+    // copied into a buffer with room behind it, so nothing is read past what we own.
+    const std::size_t slack = 64 + 8 * static_cast<std::size_t>(w);
+    padded_.assign(frame.begin(), frame.begin() + need);
+    padded_.resize(static_cast<std::size_t>(need) + slack, 0);
     const std::uint8_t* src[4] = {};
     int src_stride[4] = {};
-    if (av_image_fill_arrays(const_cast<std::uint8_t**>(src), src_stride, frame.data(), pix, w, h,
-                             1) < 0) {
+    if (av_image_fill_arrays(const_cast<std::uint8_t**>(src), src_stride, padded_.data(), pix, w,
+                             h, 1) < 0) {
         return {};
     }
     // Converted top-down (swscale's fast paths want a forward stride), then the rows are put

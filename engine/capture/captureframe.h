@@ -37,6 +37,7 @@ class CaptureFrameToBitmap {
 
   private:
     SwsContext* sws_ = nullptr;
+    std::vector<std::uint8_t> padded_;
     std::vector<std::uint8_t> top_down_;
 };
 
