@@ -46,6 +46,10 @@ streams::DecodedFrame CaptureFrameToPicture::Convert(std::vector<std::uint8_t> f
     const int need = av_image_get_buffer_size(pix, w, h, 1);
     if (need <= 0 || frame.size() < static_cast<std::size_t>(need)) return {};
 
+    // swscale's vector loops read a little past the end of a plane; the frame gets room behind
+    // it, so nothing is read past what we own.
+    const std::size_t slack = 64 + 8 * static_cast<std::size_t>(w);
+    frame.resize(static_cast<std::size_t>(need) + slack, 0);
     vdl::platform::av::FramePtr f(av_frame_alloc());
     if (!f) return {};
     auto* bytes = new std::vector<std::uint8_t>(std::move(frame));

@@ -108,9 +108,11 @@ TEST(Guard, ThreadCancellationIsNotSwallowed) {
         GuardThreadLoop(
             [&] {
                 flags->first->store(true);
+                // pthread_testcancel is the only cancellation point here: ThreadSanitizer
+                // cannot unwind a thread cancelled inside a call it intercepts (usleep).
                 for (;;) {
                     pthread_testcancel();
-                    ::usleep(1000);
+                    sched_yield();
                 }
             },
             {});
