@@ -19,6 +19,9 @@ std::size_t WriteBitmapToView(const QImage& image, std::span<std::uint8_t> view)
     const auto size = BmpFileSize(static_cast<std::uint64_t>(picture.width()),
                                   static_cast<std::uint64_t>(picture.height()));
     if (size > view.size()) {
+        // Not even a one-pixel bitmap fits: nothing is written (the scale below would come from
+        // a size that wrapped round).
+        if (view.size() < BmpFileSize(1, 1)) return 0;
         double scale =
             std::sqrt(static_cast<double>(view.size() - 54) / static_cast<double>(size - 54));
         int w = 0, h = 0;

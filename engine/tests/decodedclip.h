@@ -2,8 +2,10 @@
 // Real decoded frames for the tests of what is made of them: a moving H.264 clip made by
 // ffmpeg (its testsrc2 source) and the frames the live stream decoder hands on for it.
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +34,9 @@ inline std::filesystem::path MovingClip(const std::filesystem::path& folder, int
 // Every frame of the clip, decoded to its end (at most a minute).
 inline std::vector<streams::DecodedFrame> DecodeClip(const std::filesystem::path& clip) {
     std::mutex mu;
+    std::condition_variable decoded;
     std::vector<streams::DecodedFrame> out;
+    std::size_t read = 0;
     streams::StreamDecoder decoder;
     streams::StreamDecoder::Input input;
     input.url = clip.string();
@@ -41,8 +45,18 @@ inline std::vector<streams::DecodedFrame> DecodeClip(const std::filesystem::path
         [&](const streams::DecodedFrame& f) {
             std::lock_guard lock(mu);
             out.push_back(f);
+            decoded.notify_all();
         },
-        {});
+        // A file reads far faster than it decodes, and a decoder that falls behind skips to
+        // the next key frame as it must for a live camera: the reading waits for the decoding
+        // here, so every frame of the clip comes out (the wait is bounded for the decoder's
+        // own delay at the end).
+        [&](std::span<const std::uint8_t>, bool, const streams::VideoStream&) {
+            std::unique_lock lock(mu);
+            ++read;
+            decoded.wait_for(lock, std::chrono::milliseconds(500),
+                             [&] { return read <= out.size() + 8; });
+        });
     for (int i = 0; i < 6000 && !decoder.Ended(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     decoder.Stop();
