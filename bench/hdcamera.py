@@ -34,34 +34,14 @@ import station_times as st
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "..", "engine", "tests", "peers", "rtsp_server.py")
-CLIP = os.path.join(tempfile.gettempdir(), "vdl_streams_bench_1080p15.mkv")
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
 WINDOW = float(os.environ.get("WINDOW", "12"))
 SETTLE = float(os.environ.get("SETTLE", "3"))
 TYPES = [int(t) for t in os.environ.get("TYPES", "23,6").split(",")]
 CORES = [int(c) for c in os.environ.get("CORES", "2,3").split(",")]
 FPS = 15
-TICK = os.sysconf("SC_CLK_TCK")
 
 
-def make_clip():
-    """The streams benchmark's clip, made once (30 s, so a window fits in one stream)."""
-    if os.path.exists(CLIP) and os.path.getsize(CLIP) > 0:
-        return
-    part = CLIP + ".part.mkv"
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc2=size=1920x1080:rate=15", "-t", "30", "-c:v", "libx264",
-                    "-preset", "veryfast", "-profile:v", "main", "-g", "30", "-b:v", "4M",
-                    "-maxrate", "4M", "-bufsize", "8M", "-pix_fmt", "yuv420p", part],
-                   check=True, timeout=300)
-    os.rename(part, CLIP)
-
-
-def cpu_seconds(pid):
-    """User + system seconds of a running process, all its threads."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
 
 
 def pin(pid, core):
@@ -77,7 +57,7 @@ class RtspServer:
     def __init__(self):
         self.port = st.free_port()
         self.url = "rtsp://127.0.0.1:%d/test" % self.port
-        self.proc = subprocess.Popen(["/usr/bin/python3", SERVER, str(self.port), "--clip", CLIP],
+        self.proc = subprocess.Popen(["/usr/bin/python3", SERVER, str(self.port), "--clip", st.hd_clip()],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
@@ -123,12 +103,12 @@ def one_round(work, camera_type):
                                   "-frames:v", str(frames), "-f", "null", "-"],
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
-        before = cpu_seconds(station.proc.pid)
+        before = st.cpu_seconds(station.proc.pid)
         started = time.monotonic()
         _, status, usage = os.wait4(floor.pid, 0)
         floor.returncode = status
         took = time.monotonic() - started
-        ours = cpu_seconds(station.proc.pid) - before
+        ours = st.cpu_seconds(station.proc.pid) - before
         if status != 0:
             raise RuntimeError("ffmpeg failed")
         theirs = usage.ru_utime + usage.ru_stime
@@ -147,7 +127,7 @@ def main():
         load = " ".join(f.read().split()[:3])
     print("machine: %d CPUs, load %s (shared); station on core %d, ffmpeg on core %d" %
           (os.cpu_count(), load, CORES[0], CORES[1]))
-    make_clip()
+    st.hd_clip()
     work = tempfile.mkdtemp(prefix="vdl-hdcamera-")
     try:
         for camera_type in TYPES:

@@ -36,7 +36,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from station_times import free_port, station_env  # noqa: E402
+from station_times import cpu_seconds, free_port, hd_clip, station_env  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..")
@@ -49,29 +49,6 @@ CAMS = [int(c) for c in os.environ.get("CAMS", "1 4").split()]
 SECONDS = float(os.environ.get("SECONDS", "20"))
 FPS = 15
 WAIT_LIMIT = 90.0
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def clip():
-    """The 1080p clip the server replays (the one bench/streams_bench makes), made once."""
-    path = os.path.join(tempfile.gettempdir(), "vdl_streams_bench_1080p15.mkv")
-    if os.path.exists(path) and os.path.getsize(path) > 0:
-        return path
-    part = path + ".part.mkv"
-    subprocess.run(
-        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-         "testsrc2=size=1920x1080:rate=15", "-t", "30", "-c:v", "libx264", "-preset",
-         "veryfast", "-profile:v", "main", "-g", "30", "-b:v", "4M", "-maxrate", "4M",
-         "-bufsize", "8M", "-pix_fmt", "yuv420p", part], check=True, timeout=600)
-    os.rename(part, path)
-    return path
-
-
-def cpu_seconds(pid):
-    """utime + stime of a process and its waited-for children, in seconds."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
 
 
 def ffmpeg_ready(url):
@@ -101,7 +78,7 @@ def one_run(cams, work):
     procs = []
     try:
         server = subprocess.Popen(["taskset", "-c", "2-7", "/usr/bin/python3", SERVER,
-                                   str(port), "--clip", clip()],
+                                   str(port), "--clip", hd_clip()],
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         procs.append(server)

@@ -308,6 +308,29 @@ def close_round(work, pics):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def hd_clip():
+    """The 1080p15 H.264 clip the HD benches replay (30 s, 4 Mbit/s, a key frame every 2 s: the
+    one bench/streams_bench makes), made once."""
+    path = os.path.join(tempfile.gettempdir(), "vdl_streams_bench_1080p15.mkv")
+    if os.path.exists(path) and os.path.getsize(path) > 0:
+        return path
+    part = path + ".part.mkv"
+    subprocess.run(
+        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+         "testsrc2=size=1920x1080:rate=15", "-t", "30", "-c:v", "libx264", "-preset",
+         "veryfast", "-profile:v", "main", "-g", "30", "-b:v", "4M", "-maxrate", "4M",
+         "-bufsize", "8M", "-pix_fmt", "yuv420p", part], check=True, timeout=600)
+    os.rename(part, path)
+    return path
+
+
+def cpu_seconds(pid):
+    """User + system seconds of a running process, all its threads."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def check_programs(tools):
     """Exits with the reason when the station, its camera-list tool or a tool is missing."""
     for path in (VARDOLIN, CAMERAS_TOOL):
