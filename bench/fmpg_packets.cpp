@@ -9,11 +9,9 @@
 // prints: recorded <n> sent <m> lost <k> unmatched <u> span <s>
 // where span is the seconds from the first record's time stamp to the last one's (the time of
 // arrival): a station that keeps up records the camera's frame rate over it.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,7 @@
 #include <QCryptographicHash>
 #include <QList>
 
-#include "recordings/format/fmpgrecordparser.h"
+#include "recordings/tests/fmpgfolder.h"
 
 namespace {
 
@@ -52,24 +50,11 @@ struct Packets {
 };
 
 Packets ReadPackets(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (e.path().extension() == ".fmpg") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
     Packets out;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
-        vdl::rec::FmpgRecordParser parser;
-        parser.Restart(0, false);
-        parser.Feed(bytes);
-        while (auto r = parser.Next()) {
-            if (out.bytes.empty()) out.first = r->time;
-            out.last = r->time;
-            out.bytes.push_back(std::move(r->packet));
-        }
+    for (auto& r : vdl::rec::ReadFmpgFolder(folder).records) {
+        if (out.bytes.empty()) out.first = r.time;
+        out.last = r.time;
+        out.bytes.push_back(std::move(r.packet));
     }
     return out;
 }

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,16 +12,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/forkexec.h"
+
 extern char** environ;
 
 namespace vdl::testing {
 namespace {
-
-// In the child, before exec: die with the parent, also when it died before this line ran.
-void DieWithParent(pid_t parent) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-}
 
 // The full path of program: itself when it holds a slash, else the first executable of that
 // name in $PATH; empty when there is none.
@@ -70,41 +65,16 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-// Forks and execs args[0] with envp; stdout_fd and stderr_fd (when not -1) become the child's
-// standard output and error. A close-on-exec pipe carries exec's errno back: the child has
-// started when it closes empty. -1 when the fork or the exec failed.
+// Forks and execs args[0] with envp, dying with the test; stdout_fd and stderr_fd (when not -1)
+// become the child's standard output and error. -1 when the fork or the exec failed.
 pid_t ForkExec(std::vector<std::string> argv, std::vector<std::string> envp, int stdout_fd,
                int stderr_fd) {
-    // Everything the child needs is made before the fork: after it only async-signal-safe calls.
     std::vector<char*> args = Pointers(argv);
     std::vector<char*> env = Pointers(envp);
-    int status[2];
-    if (::pipe2(status, O_CLOEXEC) != 0) return -1;
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        DieWithParent(parent);
-        if (stdout_fd >= 0 && ::dup2(stdout_fd, 1) < 0) ::_exit(127);
-        if (stderr_fd >= 0 && ::dup2(stderr_fd, 2) < 0) ::_exit(127);
-        ::execve(args[0], args.data(), env.data());
-        const int error = errno;
-        [[maybe_unused]] const auto n = ::write(status[1], &error, sizeof error);
-        ::_exit(127);
-    }
-    ::close(status[1]);
-    int error = 0;
-    ssize_t n = 0;
-    if (pid > 0) {
-        do {
-            n = ::read(status[0], &error, sizeof error);
-        } while (n < 0 && errno == EINTR);
-    }
-    ::close(status[0]);
-    if (pid > 0 && n > 0) {
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return pid;
+    return platform::ForkExec(args.data(), env.data(),
+                              {.stdout_fd = stdout_fd, .stderr_fd = stderr_fd,
+                               .die_with_parent = true})
+        .pid;
 }
 
 }  // namespace

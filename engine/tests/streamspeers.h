@@ -26,6 +26,7 @@
 
 #include "engine/tests/ffmpegdecode.h"
 #include "recordings/format/fmpgrecordparser.h"
+#include "recordings/tests/fmpgfolder.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/sourcedir.h"
@@ -109,35 +110,8 @@ inline int ExpectRecordsAreFfmpegPackets(const std::vector<vdl::rec::FmpgRecord>
     return keys;
 }
 
-struct FmpgFiles {
-    std::vector<vdl::rec::FmpgRecord> records;
-    bool whole = true;  // every file ends with a whole record
-};
-
-// Every record of the .fmpg files of folder, in name order.
-inline FmpgFiles ReadFmpgFolder(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        if (e.path().extension() == ".fmpg") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    FmpgFiles out;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
-        vdl::rec::FmpgRecordParser parser;
-        parser.Restart(0, false);
-        parser.Feed(bytes);
-        std::int64_t end = 0;
-        while (auto r = parser.Next()) {
-            end = r->end;
-            out.records.push_back(std::move(*r));
-        }
-        if (end != static_cast<std::int64_t>(bytes.size())) out.whole = false;
-    }
-    return out;
-}
+using vdl::rec::FmpgFiles;
+using vdl::rec::ReadFmpgFolder;
 
 // The records from the first key frame on through FFmpeg's decoder, as the reader would.
 inline DecodeCount DecodeRecords(const std::vector<vdl::rec::FmpgRecord>& records, AVCodecID id) {
