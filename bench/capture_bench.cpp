@@ -1,12 +1,15 @@
 // CPU per captured 1080p frame, in one run beside the floor of the same work in ffmpeg:
 //   ours:   the capture component (libavdevice's lavfi testsrc2 at 1920x1080 in place of a
-//           device) handing each frame over, taken in place as a decoded picture (its quarter
-//           for the views and the comparison), its full 24-bit picture converted through
-//           libswscale, then compressed to JPEG as the bitmap road records it;
+//           device) handing each frame over into a reused buffer, taken there as a decoded
+//           picture (its quarter for the views and the comparison), its full 24-bit picture
+//           converted through libswscale into a reused picture, then compressed to JPEG as the
+//           bitmap road records it;
 //   ffmpeg: `ffmpeg -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v N -pix_fmt bgr24
 //           -f null -` (the source and the same colour conversion, nothing else).
 // Counters: cpu_ms_per_frame (ours, whole process), conversion_ms_per_frame (the picture and
-// its full conversion alone), ffmpeg_cpu_ms_per_frame. Run with --benchmark_repetitions=3.
+// its full conversion alone), ffmpeg_cpu_ms_per_frame, and the buffers made over the run
+// (buffer_allocations: the hand-over's and the pictures', which stay at a handful).
+// Run with --benchmark_repetitions=3.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,6 +30,7 @@
 #include "engine/capture/captureframe.h"
 #include "engine/capture/capturehandoff.h"
 #include "engine/capture/tvideocap.h"
+#include "engine/streams/picturepool.h"
 #include "platform/jpeg.h"
 
 extern char** environ;
@@ -67,6 +71,8 @@ void BM_Capture1080p(benchmark::State& state) {
         return std::vector<CaptureDevice>{d};
     });
     double ours = 0, conversion = 0, ffmpeg = 0;
+    std::uint64_t handoff_allocations = 0;
+    const std::uint64_t pictures0 = vdl::engine::streams::PicturePool::AllAllocations();
     for (auto _ : state) {
         const double cpu0 = vdl::bench::ProcessCpuSeconds();
         TVideoCap cap;
@@ -79,6 +85,7 @@ void BM_Capture1080p(benchmark::State& state) {
         };
         cap.SetDriverOpen(true);
         const CaptureFormat format = cap.VideoFormat();
+        handoff.SetRoomBehind(RoomBehind(format));
         CaptureFrameToPicture convert;
         cap.StartStreaming();
         double convert_cpu = 0;
@@ -96,6 +103,7 @@ void BM_Capture1080p(benchmark::State& state) {
             ++taken;
         }
         done = true;
+        handoff_allocations += handoff.Allocations();
         cap.StopStreaming();
         cap.SetDriverOpen(false);
         ours += vdl::bench::ProcessCpuSeconds() - cpu0;
@@ -103,6 +111,8 @@ void BM_Capture1080p(benchmark::State& state) {
         ffmpeg += FfmpegCpuSeconds();
     }
     SetCaptureDeviceLister({});
+    state.counters["buffer_allocations"] = static_cast<double>(
+        handoff_allocations + vdl::engine::streams::PicturePool::AllAllocations() - pictures0);
     const double frames = static_cast<double>(state.iterations()) * kFrames;
     state.counters["cpu_ms_per_frame"] = ours * 1000 / frames;
     state.counters["conversion_ms_per_frame"] = conversion * 1000 / frames;

@@ -375,6 +375,16 @@ JpegInfo ReadJpegInfo(std::span<const std::uint8_t> data) {
     return info;
 }
 
+int JpegScaleFor(QSize full, QSize shown) {
+    if (full.isEmpty() || shown.isEmpty()) return 1;
+    for (const int d : {8, 4, 2}) {
+        const int w = (full.width() + d - 1) / d;
+        const int h = (full.height() + d - 1) / d;
+        if (w >= shown.width() && h >= shown.height()) return d;
+    }
+    return 1;
+}
+
 QImage DecodeJpeg(std::span<const std::uint8_t> data, int scale_denom, bool grayscale) {
     if (scale_denom != 1 && scale_denom != 2 && scale_denom != 4 && scale_denom != 8)
         throw VdlError("Virheellinen JPEG-kuvan pienennys");

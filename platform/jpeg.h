@@ -19,6 +19,10 @@ struct JpegInfo {
 // Reads only the header. Throws VdlError when it is not a JPEG picture.
 JpegInfo ReadJpegInfo(std::span<const std::uint8_t> data);
 
+// The divisor (8, 4, 2 or 1) of a scaled decode that is still at least as large as `shown`:
+// the decoded size is the full size divided and rounded up. 1 when either size is empty.
+int JpegScaleFor(QSize full, QSize shown);
+
 // scale_denom: 1, 2, 4 or 8. Colour pictures come back as QImage::Format_BGR888 (24-bit,
 // blue-green-red in memory, as the station's bitmaps are); with grayscale = true as
 // QImage::Format_Grayscale8. Throws VdlError on a corrupt or truncated picture.

@@ -251,6 +251,8 @@ class FramePipeline {
     // quarter picture and full size.
     QImage previous_quarter_;
     QSize previous_size_;
+    // The BMP file frames as decoded pictures, sharing one set of conversions and buffers.
+    streams::DecodedFrameMaker bitmap_frames_;
     ErrorRun delivery_errors_;
 };
 

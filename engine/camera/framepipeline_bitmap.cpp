@@ -53,7 +53,7 @@ void FramePipeline::AnalyseBitmapFrame(std::vector<std::uint8_t>& bmp) {
         return;
     }
     if (current.isNull()) return;  // not a bitmap: dropped like an undecodable JPEG
-    BitmapRoad(streams::DecodedFrame(std::move(current)), &received);
+    BitmapRoad(bitmap_frames_.Make(std::move(current)), &received);
 }
 
 void FramePipeline::AnalyseBitmapPicture(const streams::DecodedFrame& frame) {

@@ -507,20 +507,20 @@ std::optional<QImage> twebcam::CurrentImage(std::string* file_name) {
 }
 
 std::optional<QImage> twebcam::CurrentImage(std::string* file_name, QSize& full,
-                                            const std::function<int(QSize)>& scale_for) {
+                                            const std::function<QSize(QSize)>& shown_for) {
     if (file_name) file_name->clear();
     full = QSize();
     if (Blanked) return std::nullopt;
     const bool turn = Settings()->Turn();
 
     if (auto decoded = last_decoded_.load()) {
-        // Already a picture: no compression and decompression on the way. A viewer that shows
-        // it at a quarter of its size or less takes the quarter the decoder made, so the full
-        // picture is not converted here.
+        // Already a picture: no compression and decompression on the way. A viewer gets it
+        // at the size it draws it, made once from the decoder's picture and shared with the
+        // views of that size, so the full picture is not converted here.
         const auto& frame = decoded->Frame();
         full = frame.Size();
-        const bool quarter = scale_for && scale_for(full) >= 4;
-        const QImage image = quarter ? frame.Quarter() : frame.Full();
+        const QSize shown = shown_for ? shown_for(full) : QSize();
+        const QImage image = shown.isEmpty() ? frame.Full() : frame.Shown(shown);
         if (image.isNull()) {
             last_decoded_.compare_exchange_strong(decoded, nullptr);
             return std::nullopt;
@@ -532,10 +532,10 @@ std::optional<QImage> twebcam::CurrentImage(std::string* file_name, QSize& full,
         try {
             int scale = 1;
             const bool jpeg = frame->size() >= 2 && !((*frame)[0] == 'B' && (*frame)[1] == 'M');
-            if (jpeg && scale_for) {
+            if (jpeg && shown_for) {
                 const auto info = vdl::platform::ReadJpegInfo(*frame);
                 full = QSize(info.width, info.height);
-                scale = scale_for(full);
+                scale = vdl::platform::JpegScaleFor(full, shown_for(full));
             }
             image = DecodeFrame(*frame, scale);
             if (scale == 1) full = image.size();

@@ -168,12 +168,13 @@ class twebcam {
     // blanked or when there is none; a picture that does not decode is dropped (a file is
     // deleted). Takes no lock, so callers that hold Lock() may call it.
     std::optional<QImage> CurrentImage(std::string* file_name = nullptr);
-    // The same, decoded no larger than a viewer needs: scale_for(full size) gives the decode's
-    // divisor (1, 2, 4 or 8) for a JPEG frame, and full receives the frame's full size. A
-    // decoded stream frame comes as its quarter picture for a divisor of 4 or more, else at
-    // full size; a bitmap frame or a picture file comes at its own size.
+    // The same, made no larger than a viewer needs: shown_for(full size) gives the size the
+    // viewer draws the picture at (empty: its full size), and full receives the frame's full
+    // size. A decoded frame comes at exactly that size, from the one pass every view of that
+    // size shares (no full-size conversion); a JPEG frame at the smallest scaled decode that
+    // covers it; a bitmap frame or a picture file at its own size.
     std::optional<QImage> CurrentImage(std::string* file_name, QSize& full,
-                                       const std::function<int(QSize)>& scale_for);
+                                       const std::function<QSize(QSize)>& shown_for);
 
     // Mask and tripwire bitmaps (320 x 240, snapshots for the camera thread); nullptr when
     // none. LoadMask/LoadTripwire reload them from the data folder.

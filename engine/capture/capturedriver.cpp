@@ -39,8 +39,8 @@ void CaptureFrame(CaptureDriver& d) {
     host.EnableWatchdog(false);
     if (Running(host)) {
         host.SetConnectionLost(false);
-        std::vector<std::uint8_t> raw = d.handoff.Take();
-        if (!raw.empty() && !host.Terminated()) {
+        CapturedFrame raw = d.handoff.Take();
+        if (!raw.Empty() && !host.Terminated()) {
             // The bitmap road takes the picture as decoded: no BMP file made and read back.
             const auto picture = d.converter.Convert(std::move(raw), d.capture->VideoFormat());
             if (!picture.IsNull()) {
@@ -62,6 +62,8 @@ void CreateCaptureDriver(CaptureDriver& d) {
         CaptureVideoStream(d, data, bytes);
     };
     d.capture->SetDriverOpen(true);
+    // Each frame gets the room behind it that lets the converter read it where it is.
+    d.handoff.SetRoomBehind(RoomBehind(d.capture->VideoFormat()));
     d.capture->CapToFile = false;
     d.capture->StartStreaming();
 }

@@ -8,7 +8,9 @@ bool CaptureHandoff::Offer(const std::uint8_t* data, std::size_t bytes) {
         ++dropped_;
         return false;
     }
-    frame_.assign(data, data + bytes);
+    if (data == nullptr || bytes == 0) return false;
+    frame_ = buffers_.Copy({data, bytes}, room_);
+    if (frame_.Empty()) return false;
     pending_.store(true, std::memory_order_release);
     return true;
 }

@@ -13,6 +13,7 @@ extern "C" {
 #include "engine/streams/picturepool.h"
 #include "platform/av/avhandles.h"
 #include "platform/av/bgrscaler.h"
+#include "platform/av/imageframe.h"
 
 namespace vdl::engine::streams {
 
@@ -75,26 +76,25 @@ std::uint64_t FullConversions() {
     return full_conversions.load();
 }
 
-DecodedFrame::DecodedFrame(QImage bgr) {
-    if (bgr.isNull()) return;
+DecodedFrame::DecodedFrame(QImage bgr)
+    : DecodedFrame(FromPicture(std::move(bgr), std::make_shared<Shared>())) {}
+
+DecodedFrame DecodedFrame::FromPicture(QImage bgr, std::shared_ptr<Shared> shared) {
+    DecodedFrame out;
+    if (bgr.isNull() || !shared) return out;
     if (bgr.format() != QImage::Format_BGR888) bgr = bgr.convertToFormat(QImage::Format_BGR888);
     auto source = std::make_shared<Source>();
-    source->frame.reset(av_frame_alloc());
-    if (!source->frame) return;
-    size_ = bgr.size();
-    const QSize q = QuarterSize(size_);
-    quarter_ = bgr.scaled(q.width(), q.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // The frame reads the picture's rows in place; the picture lives as long as the frame.
-    AVFrame& f = *source->frame;
-    f.width = size_.width();
-    f.height = size_.height();
-    f.format = AV_PIX_FMT_BGR24;
-    f.data[0] = const_cast<std::uint8_t*>(bgr.constBits());
-    f.linesize[0] = static_cast<int>(bgr.bytesPerLine());
-    source->shared = std::make_shared<Shared>();
+    source->frame = vdl::platform::av::FrameOverImage(bgr);
+    if (!source->frame) return out;
+    out.size_ = bgr.size();
+    const QSize q = QuarterSize(out.size_);
+    out.quarter_ = bgr.scaled(q.width(), q.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    source->shared = std::move(shared);
     source->full = std::move(bgr);
     source->tried = true;
-    source_ = std::move(source);
+    out.source_ = std::move(source);
+    return out;
 }
 
 QImage DecodedFrame::Full() const {
@@ -102,15 +102,16 @@ QImage DecodedFrame::Full() const {
     std::lock_guard lock(source_->mu);
     if (!source_->tried) {
         source_->tried = true;
-        QImage out(size_.width(), size_.height(), QImage::Format_BGR888);
-        if (!out.isNull()) {
-            full_conversions.fetch_add(1);
-            std::lock_guard shared_lock(source_->shared->mu);
-            if (source_->shared->full.Convert(*source_->frame, size_.width(), size_.height(),
-                                              out.bits(), static_cast<int>(out.bytesPerLine()))) {
-                source_->full = std::move(out);
-            }
-        }
+        // Into a buffer of the decoder's pool: a camera converting every frame reuses a few.
+        full_conversions.fetch_add(1);
+        Shared& shared = *source_->shared;
+        const AVFrame& frame = *source_->frame;
+        source_->full = shared.pool.Fill(
+            size_, QImage::Format_BGR888, [&](std::uint8_t* top_row, int stride) {
+                std::lock_guard shared_lock(shared.mu);
+                return shared.full.Convert(frame, size_.width(), size_.height(), top_row,
+                                           stride);
+            });
     }
     return source_->full;
 }
@@ -135,6 +136,10 @@ QImage DecodedFrame::Shown(QSize size) const {
 DecodedFrameMaker::DecodedFrameMaker() : state_(std::make_unique<State>()) {}
 
 DecodedFrameMaker::~DecodedFrameMaker() = default;
+
+DecodedFrame DecodedFrameMaker::Make(QImage picture) {
+    return DecodedFrame::FromPicture(std::move(picture), state_->shared);
+}
 
 DecodedFrame DecodedFrameMaker::Make(const AVFrame& frame) {
     DecodedFrame out;

@@ -18,7 +18,8 @@ namespace vdl::engine::streams {
 class DecodedFrame {
   public:
     DecodedFrame() = default;
-    // A picture already in memory; its quarter is taken by nearest pixels.
+    // A picture already in memory; its quarter is taken by nearest pixels. A road that makes
+    // one a frame takes DecodedFrameMaker::Make instead, which shares the conversions.
     explicit DecodedFrame(QImage bgr);
 
     bool IsNull() const { return size_.isEmpty(); }
@@ -40,6 +41,8 @@ class DecodedFrame {
     friend class DecodedFrameMaker;
     struct Source;
 
+    static DecodedFrame FromPicture(QImage bgr, std::shared_ptr<Shared> shared);
+
     std::shared_ptr<Source> source_;
     QImage quarter_;
     QSize size_;
@@ -56,6 +59,9 @@ class DecodedFrameMaker {
 
     // A null frame when the picture cannot be converted.
     DecodedFrame Make(const AVFrame& frame);
+    // A picture already in memory (a JPEG or BMP frame decoded by the camera's thread), with
+    // the same shared conversions and pool as the decoder's frames.
+    DecodedFrame Make(QImage picture);
 
   private:
     struct State;

@@ -21,6 +21,7 @@ extern "C" {
 #include "engine/capture/captureframe.h"
 #include "engine/capture/capturehandoff.h"
 #include "engine/capture/tvideocap.h"
+#include "engine/streams/picturepool.h"
 #include "platform/jpeg.h"
 
 namespace vdl::engine::capture {
@@ -121,6 +122,11 @@ TEST(CaptureFrameToPicture, MjpegFramesGoThroughTheJpegDecoder) {
     EXPECT_NEAR(back.pixelColor(5, 5).red(), 200, 8);
 }
 
+std::vector<std::uint8_t> Bytes(const CapturedFrame& frame) {
+    const auto bytes = frame.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
 TEST(CaptureHandoff, FramesArrivingWhileOneWaitsAreDroppedNotQueued) {
     CaptureHandoff h;
     const std::uint8_t a[] = {1, 2, 3};
@@ -129,12 +135,78 @@ TEST(CaptureHandoff, FramesArrivingWhileOneWaitsAreDroppedNotQueued) {
     EXPECT_FALSE(h.Offer(b, 1));
     EXPECT_FALSE(h.Offer(b, 1));
     ASSERT_TRUE(h.Pending());
-    EXPECT_EQ(h.Take(), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Bytes(h.Take()), (std::vector<std::uint8_t>{1, 2, 3}));
     h.Release();
     EXPECT_TRUE(h.Offer(b, 1));
-    EXPECT_EQ(h.Take(), std::vector<std::uint8_t>{4});
+    EXPECT_EQ(Bytes(h.Take()), std::vector<std::uint8_t>{4});
     EXPECT_EQ(h.Offered(), 4u);
     EXPECT_EQ(h.Dropped(), 2u);
+}
+
+// Frames at a steady format, each held a frame longer (as the camera keeps its last frame
+// for the comparison): the hand-over's buffers, the converter's and the full pictures' are
+// made once and then reused, a picture still held is never written over, and a frame handed
+// over with room behind it is converted where it is. A 16 x 8 BGR24 frame whose every byte
+// is its number; 16 x 8 YUV420P frames whose planes end where swscale reads past them.
+TEST(CaptureFrameToPicture, BuffersAreReusedFrameAfterFrame) {
+    struct Case {
+        const char* name;
+        int pixel_format;
+        bool room;  // the hand-over gives the frames the converter's room
+    };
+    const Case cases[] = {{"bgr24 with room", AV_PIX_FMT_BGR24, true},
+                          {"bgr24 copied once more", AV_PIX_FMT_BGR24, false},
+                          {"yuv420p with room", AV_PIX_FMT_YUV420P, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaptureFormat format{16, 8, c.pixel_format, false};
+        const std::size_t bytes = c.pixel_format == AV_PIX_FMT_BGR24 ? 16 * 8 * 3 : 16 * 8 * 3 / 2;
+        CaptureHandoff handoff;
+        if (c.room) handoff.SetRoomBehind(RoomBehind(format));
+        CaptureFrameToPicture convert;
+        const auto pictures_before = vdl::engine::streams::PicturePool::AllAllocations();
+        vdl::engine::streams::DecodedFrame previous;
+        QImage previous_full;
+        for (int i = 0; i < 30; ++i) {
+            const std::vector<std::uint8_t> raw(bytes, static_cast<std::uint8_t>(i * 8));
+            ASSERT_TRUE(handoff.Offer(raw.data(), raw.size()));
+            auto frame = convert.Convert(handoff.Take(), format);
+            handoff.Release();
+            const QImage full = frame.Full();
+            ASSERT_EQ(full.size(), QSize(16, 8));
+            if (c.pixel_format == AV_PIX_FMT_BGR24) {
+                EXPECT_EQ(full.pixelColor(15, 7), QColor(i * 8, i * 8, i * 8));
+                if (i > 0) {
+                    EXPECT_EQ(previous_full.pixelColor(3, 3),
+                              QColor((i - 1) * 8, (i - 1) * 8, (i - 1) * 8));
+                }
+            }
+            previous = std::move(frame);
+            previous_full = full;
+        }
+        EXPECT_LE(handoff.Allocations(), 3u);
+        // Without the room each frame is copied once more, into the converter's own buffers.
+        EXPECT_EQ(convert.Allocations() == 0, c.room);
+        EXPECT_LE(convert.Allocations(), 3u);
+        EXPECT_LE(vdl::engine::streams::PicturePool::AllAllocations() - pictures_before, 3u);
+    }
+}
+
+// An MJPEG device's pictures share one camera's conversions: their shown pictures come from
+// the same reused buffers frame after frame.
+TEST(CaptureFrameToPicture, MjpegFramesShareTheCamerasPicturePool) {
+    CaptureFrameToPicture convert;
+    const auto before = vdl::engine::streams::PicturePool::AllAllocations();
+    for (int i = 0; i < 20; ++i) {
+        QImage picture(32, 16, QImage::Format_BGR888);
+        picture.fill(QColor(i * 10, 40, 40));
+        const auto frame =
+            convert.Convert(vdl::platform::EncodeJpeg(picture, 95), {32, 16, -1, true});
+        const QImage shown = frame.Shown({16, 8});
+        ASSERT_EQ(shown.size(), QSize(16, 8));
+        EXPECT_NEAR(shown.pixelColor(8, 4).red(), i * 10, 6);
+    }
+    EXPECT_LE(vdl::engine::streams::PicturePool::AllAllocations() - before, 2u);
 }
 
 class CaptureSourceTest : public ::testing::Test {
@@ -158,6 +230,7 @@ TEST_F(CaptureSourceTest, AFastSourceOverASlowRoadDropsFrames) {
     cap.OnVideoStream = [&](const std::uint8_t* data, std::size_t n) { handoff.Offer(data, n); };
     cap.SetDriverOpen(true);
     const CaptureFormat format = cap.VideoFormat();
+    handoff.SetRoomBehind(RoomBehind(format));
     EXPECT_EQ(format.width, 64);
     EXPECT_EQ(format.height, 48);
     cap.StartStreaming();

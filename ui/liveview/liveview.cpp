@@ -268,7 +268,7 @@ std::optional<FramePicture> LiveView::CameraPicture(vdl::engine::twebcam& camera
     QSize full;
     auto image = camera.CurrentImage(file_name, full, [this](QSize frame) {
         const auto target = ZoomTargetSize(frame, zoom_, BoxSize());
-        return target ? DecodeScaleFor(frame, *target) : 1;
+        return target ? *target : QSize();
     });
     if (!image) return std::nullopt;
     return FramePicture{std::move(*image), full};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/jpeg.h"
+
 namespace vdl::ui {
 
 bool IsZoomMode(int mode) {
@@ -46,13 +48,7 @@ std::string ZoomLabel(int mode) {
 }
 
 int DecodeScaleFor(QSize full, QSize shown) {
-    if (full.isEmpty() || shown.isEmpty()) return 1;
-    for (const int d : {8, 4, 2}) {
-        const int w = (full.width() + d - 1) / d;
-        const int h = (full.height() + d - 1) / d;
-        if (w >= shown.width() && h >= shown.height()) return d;
-    }
-    return 1;
+    return vdl::platform::JpegScaleFor(full, shown);
 }
 
 namespace {

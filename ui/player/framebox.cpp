@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 
+#include "platform/av/imageframe.h"
 #include "ui/liveview/zoomgeometry.h"
 
 namespace vdl::ui {
@@ -29,10 +30,26 @@ FrameBox::FrameBox(QWidget* parent)
     setWidgetResizable(false);
 }
 
+QImage FrameBox::AtShownSize(const QImage& picture, QSize size) {
+    if (picture.size() == size) return picture;
+    QImage source = picture;
+    auto frame = vdl::platform::av::FrameOverImage(source);
+    if (!frame) {
+        source = picture.convertToFormat(QImage::Format_RGB32);
+        frame = vdl::platform::av::FrameOverImage(source);
+        if (!frame) return {};
+    }
+    return pool_.Fill(size, QImage::Format_RGB32, [&](std::uint8_t* top_row, int stride) {
+        return scaler_.Convert(*frame, size.width(), size.height(), top_row, stride);
+    });
+}
+
 bool FrameBox::ShowPicture(const QImage& picture, int zoom_mode) {
     const QSize box = BoxSize();
     const auto target = ZoomTargetSize(picture.size(), zoom_mode, box);
     if (!target) return false;
+    QImage shown = AtShownSize(picture, *target);
+    if (shown.isNull()) return false;
     if (image_->size() != *target) laid_out_ = false;
     if (!laid_out_) {
         canvas_->resize(std::max(box.width(), target->width()),
@@ -43,9 +60,7 @@ bool FrameBox::ShowPicture(const QImage& picture, int zoom_mode) {
         inner_->hide();
         outer_->hide();
     }
-    displayed_ = picture.size() == *target
-                     ? picture
-                     : picture.scaled(*target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    displayed_ = std::move(shown);
     image_->setPixmap(QPixmap::fromImage(displayed_));
     if (!laid_out_ || inner_->isHidden()) {
         const BevelPlacement b = PlaceBevels(box, *target);

@@ -197,6 +197,35 @@ TEST_F(LiveViewTest, StreamFramesArePaintedAsMadeForTheShownSize) {
     }
 }
 
+// Selecting a camera whose last frame arrived decoded, and every zoom change after, show the
+// picture made for the shown size by the frame's own one pass (the very picture the other
+// views of that size share): the main thread converts no full-size picture for it.
+TEST_F(LiveViewTest, ZoomAndSelectionTakeTheShownPictureOfADecodedFrame) {
+    Make({"A", "B"});
+    live_->resize(861, 703);
+    auto frames =
+        vdl::engine::testkit::DecodeClip(vdl::engine::testkit::MovingClip(Temp(), 1920, 1080, 1));
+    ASSERT_EQ(frames.size(), 1u);
+    const auto decoded = std::make_shared<const vdl::engine::FrameJpeg>(frames[0], 90);
+    manager_->CameraByIndex(1)->SetLastDecoded(decoded);
+    const QSize full(1920, 1080);
+    const auto full_before = vdl::engine::streams::FullConversions();
+    live_->SetZoom(2);
+    grid_->SelectCamera(1);
+    for (const int zoom : {2, kZoomActual, kZoomStretch, kZoomFit, kZoomSmallest}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        live_->SetZoom(zoom);
+        const auto shown = ZoomTargetSize(full, zoom, Box());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(live_->CurrentPicture().full, full);
+        EXPECT_EQ(live_->CurrentPicture().image.cacheKey(),
+                  decoded->Frame().Shown(*shown).cacheKey());
+        EXPECT_EQ(Image().size(), *shown);
+        EXPECT_EQ(Label("Label43"), "Koko 1920 x 1080 ");
+    }
+    EXPECT_EQ(vdl::engine::streams::FullConversions(), full_before);
+}
+
 TEST_F(LiveViewTest, ATinyBoxPaintsNothing) {
     Make({"A"});
     live_->ScrollBox().setFixedSize(8, 8);  // a scroll box without an inside
