@@ -86,7 +86,7 @@ void FramePipeline::WriteAlarmPicture(const Bytes& made, const std::function<Byt
 
 void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> picture) {
     try {
-        ReplaceFile(camera_.CameraFolder() + "lastpic.jpg", picture);
+        ReplaceFile(last_picture_file_, picture);
     } catch (const std::exception&) {
         // A full disk or a missing folder: the next frame tries again.
     }
