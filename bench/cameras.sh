@@ -8,8 +8,8 @@
 # web control or stream).
 #
 # They run one after the other, ROUNDS times, alternating, each over a 20 s window after its
-# warm-up, all pinned to CORES (servers included, for both sides); ffmpeg servers are separate
-# processes and are not counted for either. Prints each round and the medians, and the ratio
+# warm-up, pinned to CORES, with the ffmpeg servers of both on FEED_CORES (default 0-5); the
+# servers are separate processes and are not counted for either. Prints each round and the medians, and the ratio
 # ours / motion per mode.
 #
 # Then 256 cameras at 10 frames per second on the two cores of CORES
@@ -36,6 +36,8 @@ scene=${SCENE:-still}
 if [ "$scene" = still ]; then source=smptebars=size=640x480:rate=10
 else source=testsrc2=size=640x480:rate=10; fi
 pin=(taskset -c "$cores")
+# The ffmpeg servers that feed either side run on other cores: they are not measured.
+feed_cores=${FEED_CORES:-0-5}
 window=20  # BM_Cameras' window
 cams=16
 py=/usr/bin/python3
@@ -75,7 +77,7 @@ cpu_of() {
 # One run of the station in mode $1: prints cpu_pct_per_cam fps_total and the main thread's
 # figures.
 run_ours() {
-    VDL_BENCH_SCENE=$scene "${pin[@]}" "$bench" \
+    VDL_BENCH_SCENE=$scene VDL_BENCH_FEED_CORES=$feed_cores "${pin[@]}" "$bench" \
         --benchmark_filter="BM_Cameras/cams:$cams/mode:$1/ms:20000" \
         --benchmark_format=json 2>/dev/null >"$work/ours.json"
     $py - "$work/ours.json" <<'EOF'
@@ -114,7 +116,7 @@ EOF
         # server follows each connection (at most 20, within the run's time).
         setsid bash -c "end=\$((SECONDS + $window + 60)); n=0
             while [ \$SECONDS -lt \$end ] && [ \$n -lt 20 ]; do
-                ${pin[*]} ffmpeg -hide_banner -loglevel error -re -f lavfi -t $((window + 60)) \
+                taskset -c $feed_cores ffmpeg -hide_banner -loglevel error -re -f lavfi -t $((window + 60)) \
                     -i $source -f mpjpeg -listen 1 \
                     http://127.0.0.1:$port/ </dev/null >/dev/null 2>&1
                 n=\$((n + 1))
@@ -156,7 +158,11 @@ declare -A ours
 theirs=()
 for r in $(seq 1 "$rounds"); do
     for mode in $modes; do
-        o=$(run_ours "$mode"); ours[$mode]+="$(echo "$o" | cut -d' ' -f1) "
+        if ! o=$(run_ours "$mode"); then
+            echo "round $r ours mode $mode: $o"
+            continue
+        fi
+        ours[$mode]+="$(echo "$o" | cut -d' ' -f1) "
         echo "round $r ours mode $mode: cpu%/cam fps_total main_us/frame serve_us/frame probe_p50_us probe_p99_us switches/frame main_allocs/frame = $o"
     done
     if [ $have_motion = 1 ]; then
