@@ -97,6 +97,14 @@ class SupervisedCamerasTest : public vdl::testing::TempHome {
         }
         return true;
     }
+    // Whether every camera has taken n frames more than from says.
+    std::function<bool()> EachTook(std::vector<std::uint64_t> from, std::uint64_t n) const {
+        return [this, from = std::move(from), n] {
+            for (std::size_t i = 0; i < from.size(); ++i)
+                if (Taken(i) < from[i] + n) return false;
+            return true;
+        };
+    }
     std::vector<std::uint64_t> AllTaken() const {
         std::vector<std::uint64_t> out;
         for (std::size_t i = 0; i < host.cameras.size(); ++i) out.push_back(Taken(i));
@@ -149,11 +157,7 @@ TEST_F(SupervisedCamerasTest, BlockedMainThreadHoldsEveryCameraUntilItServesAgai
     constexpr int kCameras = 4;
     FakeServer server(ManyPictures());
     AddCameras(kCameras, server.Port());
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(std::vector<std::uint64_t>(kCameras, 0), 3)));
 
     // Blocked: the main thread neither serves hand-offs nor runs its loop.
     const auto before = AllTaken();
@@ -165,11 +169,7 @@ TEST_F(SupervisedCamerasTest, BlockedMainThreadHoldsEveryCameraUntilItServesAgai
     }
     EXPECT_LE(host.context.Kick.Posted() - posted_before, 1u);
 
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < during[i] + 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(during, 3)));
 }
 
 // While nothing holds the sweeps, the turn that serves a frame lets its thread go on: the
@@ -178,11 +178,7 @@ TEST_F(SupervisedCamerasTest, ServedFrameGoesOnWithoutAKickWhileTheSweepsAreFree
     constexpr int kCameras = 3;
     FakeServer server(ManyPictures());
     AddCameras(kCameras, server.Port());
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(std::vector<std::uint64_t>(kCameras, 0), 3)));
 
     const auto before = AllTaken();
     const int resumes = host.resumes;
@@ -192,11 +188,7 @@ TEST_F(SupervisedCamerasTest, ServedFrameGoesOnWithoutAKickWhileTheSweepsAreFree
         waited.push_back(Road(i).ParksWaited());
         passed.push_back(Road(i).ParksPassed());
     }
-    ASSERT_TRUE(ServeHandOffsOnly([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < before[i] + 6) return false;
-        return true;
-    }));
+    ASSERT_TRUE(ServeHandOffsOnly(EachTook(before, 6)));
     EXPECT_EQ(host.resumes, resumes);
     for (std::size_t i = 0; i < kCameras; ++i) {
         EXPECT_EQ(Road(i).ParksWaited(), waited[i]) << "camera " << i;
@@ -211,11 +203,7 @@ TEST_F(SupervisedCamerasTest, HeldSweepsKeepAServedThreadParkedUntilTheKick) {
     constexpr int kCameras = 3;
     FakeServer server(ManyPictures());
     AddCameras(kCameras, server.Port());
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(std::vector<std::uint64_t>(kCameras, 0), 3)));
 
     std::vector<std::uint64_t> waited;
     for (std::size_t i = 0; i < kCameras; ++i) waited.push_back(Road(i).ParksWaited());
@@ -233,11 +221,7 @@ TEST_F(SupervisedCamerasTest, HeldSweepsKeepAServedThreadParkedUntilTheKick) {
     EXPECT_EQ(host.resumes, resumes) << "a kick served during the hold resumes nobody";
 
     host.context.Kick.Release();
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < parked[i] + 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(parked, 3)));
     EXPECT_GT(host.resumes, resumes);
     for (std::size_t i = 0; i < kCameras; ++i) {
         EXPECT_EQ(Road(i).ParksWaited(), waited[i] + 1)
