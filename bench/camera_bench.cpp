@@ -10,9 +10,11 @@
 // frames per second, for a fixed window. Reported: frames per second over all cameras, CPU
 // per camera (process CPU over the window; the ffmpeg servers are other processes), the
 // main thread's CPU per delivered frame (everything it did: hand-offs, the kicks, the
-// event loop) and the wall time it spent serving hand-offs per delivered frame, and the
-// round trip of a probe hand-off sent every 5 ms by a worker of the bench while the cameras
-// run (worker -> main -> worker, through the very queue the camera threads use).
+// event loop), its heap allocations per delivered frame (none of the cameras is on screen),
+// and the wall time it spent serving hand-offs per delivered frame, and the
+// round trip of a probe hand-off sent every 5 ms by a worker of the bench for 5 s after the
+// window while the cameras run (worker -> main -> worker, through the very queue the camera
+// threads use). VDL_BENCH_FEED_CORES puts the ffmpeg servers on cores of their own.
 //
 // Auto-tune is off (the operator's setting), so the pacing delay does not slow the cameras:
 // their pace is the stream's and the kick's. The argument mode is the recording mode:
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -113,6 +116,47 @@ long ContextSwitches() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_nvcsw + u.ru_nivcsw;
 }
+
+// Heap allocations made on the thread that counts them (the main thread, over the window):
+// a frame of a camera nobody looks at should need none there. Left out under the address
+// sanitizer, which keeps its own allocator.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VDL_BENCH_NO_ALLOC_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VDL_BENCH_NO_ALLOC_COUNT 1
+#endif
+thread_local bool t_count_allocations = false;
+std::atomic<std::int64_t> g_counted_allocations{0};
+
+}  // namespace
+
+#ifndef VDL_BENCH_NO_ALLOC_COUNT
+void* operator new(std::size_t n) {
+    if (t_count_allocations) g_counted_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
+
+namespace {
 
 // ---- Servers ------------------------------------------------------------------------------
 
@@ -199,13 +243,33 @@ class LoopPushServer {
 // and exec (the test kit's peer) rather than QProcess: a QProcess puts its pipes and its
 // process descriptor into the main thread's event loop, and the main thread's time per frame
 // would then count the bench's own watchers in every wake-up.
+// The cameras' scene: testsrc2 moves all the time; VDL_BENCH_SCENE=still shows colour bars
+// that never change (a camera over a quiet scene, where recording on motion records nothing).
+std::string CameraScene() {
+    const char* scene = std::getenv("VDL_BENCH_SCENE");
+    if (scene != nullptr && std::string(scene) == "still") return "smptebars=size=640x480:rate=10";
+    return "testsrc2=size=640x480:rate=10";
+}
+
+// The servers' command: ffmpeg, or under VDL_BENCH_FEED_CORES=2-5 ffmpeg through taskset on
+// those cores, away from the cores the station is measured on.
+std::vector<std::string> FeedCommand(int port, int seconds) {
+    std::vector<std::string> args{"-hide_banner", "-loglevel", "quiet", "-re",
+                                  "-f",           "lavfi",     "-t",    std::to_string(seconds),
+                                  "-i",           CameraScene(), "-f",  "mpjpeg",
+                                  "-listen",      "1",
+                                  "http://127.0.0.1:" + std::to_string(port) + "/"};
+    if (const char* cores = std::getenv("VDL_BENCH_FEED_CORES"); cores && *cores) {
+        args.insert(args.begin(), {"-c", cores, "ffmpeg"});
+    }
+    return args;
+}
+
 class FfmpegCamera {
   public:
     FfmpegCamera(int port, int seconds)
-        : process_("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-re", "-f", "lavfi", "-t",
-                              std::to_string(seconds), "-i", "testsrc2=size=640x480:rate=10",
-                              "-f", "mpjpeg", "-listen", "1",
-                              "http://127.0.0.1:" + std::to_string(port) + "/"}) {}
+        : process_(std::getenv("VDL_BENCH_FEED_CORES") ? "taskset" : "ffmpeg",
+                   FeedCommand(port, seconds)) {}
     bool Running() { return process_.Running(); }
 
   private:
@@ -308,6 +372,8 @@ void BM_OneCameraFlatOut(benchmark::State& state) {
 
 // ---- (b) and (c): many cameras at 10 frames per second ------------------------------------
 
+constexpr std::chrono::milliseconds kProbeWindow{5000};
+
 void BM_Cameras(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int mode = static_cast<int>(state.range(1));
@@ -331,40 +397,47 @@ void BM_Cameras(benchmark::State& state) {
         }
         RunLoopFor(1000ms);
 
-        // A probe worker hands off every 5 ms through the same queue as the cameras.
-        std::atomic<bool> probing{true};
-        std::atomic<bool> probe_done{false};
-        std::vector<double> round_trips;
-        std::thread probe([&] {
-            const auto stop_at = SteadyClock::now() + window + 5s;
-            while (probing && SteadyClock::now() < stop_at) {
-                const auto t0 = SteadyClock::now();
-                try {
-                    vdl::platform::MainThread::Run([] {});
-                } catch (const std::exception&) {
-                    break;
-                }
-                round_trips.push_back(
-                    std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
-                std::this_thread::sleep_for(5ms);
-            }
-            probe_done = true;
-            vdl::platform::MainThread::Wake();
-        });
-
+        // The window measured: the cameras alone.
         const std::int64_t f0 = st.host.TotalFrames();
         const long switches0 = ContextSwitches();
         const double cpu0 = ProcessCpuSeconds();
         const double main0 = ThreadCpuSeconds();
         const std::int64_t serve0 = App()->serve_ns;
+        const std::int64_t allocations0 = g_counted_allocations.load();
         const auto t0 = SteadyClock::now();
+        t_count_allocations = true;
         RunLoopFor(window);
+        t_count_allocations = false;
+        const auto allocations = static_cast<double>(g_counted_allocations.load() - allocations0);
         const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double main_cpu = ThreadCpuSeconds() - main0;
         const long switches = ContextSwitches() - switches0;
         const double serve = static_cast<double>(App()->serve_ns - serve0) / 1e3;
         const auto frames = static_cast<double>(st.host.TotalFrames() - f0);
+
+        // Then, for a few seconds more, a probe worker hands off every 5 ms through the same
+        // queue as the cameras (its own wake-ups are kept out of the figures above).
+        std::atomic<bool> probing{true};
+        std::atomic<bool> probe_done{false};
+        std::vector<double> round_trips;
+        std::thread probe([&] {
+            const auto stop_at = SteadyClock::now() + kProbeWindow + 5s;
+            while (probing && SteadyClock::now() < stop_at) {
+                const auto p0 = SteadyClock::now();
+                try {
+                    vdl::platform::MainThread::Run([] {});
+                } catch (const std::exception&) {
+                    break;
+                }
+                round_trips.push_back(
+                    std::chrono::duration<double, std::micro>(SteadyClock::now() - p0).count());
+                std::this_thread::sleep_for(5ms);
+            }
+            probe_done = true;
+            vdl::platform::MainThread::Wake();
+        });
+        RunLoopFor(kProbeWindow);
         probing = false;
         // The probe may be inside a hand-off: serve until it is out.
         vdl::platform::MainThread::WaitServing([&] { return probe_done.load(); }, 5000ms);
@@ -377,10 +450,11 @@ void BM_Cameras(benchmark::State& state) {
         state.counters["cpu_ms_per_frame"] = frames > 0 ? cpu / frames * 1e3 : 0;
         state.counters["main_cpu_us_per_frame"] = frames > 0 ? main_cpu / frames * 1e6 : 0;
         state.counters["serve_us_per_frame"] = frames > 0 ? serve / frames : 0;
+        state.counters["main_allocs_per_frame"] = frames > 0 ? allocations / frames : 0;
         state.counters["probe_p50_us"] = Percentile(round_trips, 0.5);
         state.counters["probe_p99_us"] = Percentile(round_trips, 0.99);
         state.counters["servers_ok"] = all_running ? 1 : 0;
-        // Every thread of the process, voluntary and involuntary (the probe's few included).
+        // Every thread of the process, voluntary and involuntary.
         state.counters["switches_per_frame"] = frames > 0 ? static_cast<double>(switches) / frames : 0;
     }
 }

@@ -1,7 +1,7 @@
 // Many cameras at once: 256 type-0 cameras (motion-JPEG push over HTTP) on the real
 // acquisition threads, frame road and kick, recording every frame (mode 0), fed at 10 frames
 // per second each by one paced push server on 127.0.0.1 (a thread of this process; its CPU
-// is taken out). Run it pinned to two cores (bench/cameras.sh does: taskset -c 0,1).
+// is taken out). Run it pinned to two cores (bench/cameras.sh does, on cores 6 and 7).
 //
 // Reported over a fixed window after every camera has delivered a frame:
 //   served            frames the server handed to the sockets (a camera that has not taken
@@ -9,6 +9,7 @@
 //   recorded          frames the station delivered and recorded
 //   recorded_pct      recorded against served
 //   cpu_ms_per_frame  the station's CPU (process minus the server thread) per recorded frame
+//   cores_used        the same CPU over the window: how many cores the station kept busy
 //   floor_ms_per_frame the quarter-size decode of the same pictures alone, per frame: the
 //                     least a station that compares every frame can spend
 //
@@ -220,6 +221,8 @@ void BM_ManyCameras(benchmark::State& state) {
         state.counters["recorded"] = frames;
         state.counters["recorded_pct"] = served > 0 ? frames / served * 100 : 0;
         state.counters["cpu_ms_per_frame"] = frames > 0 ? cpu / frames * 1e3 : 0;
+        state.counters["cores_used"] =
+            cpu / std::chrono::duration<double>(window).count();
         state.counters["floor_ms_per_frame"] = floor * 1e3;
     }
 }

@@ -25,6 +25,8 @@ PACKAGES=(
   poppler-utils cups-daemon printer-driver-cups-pdf
   # Peers of the remote-access benchmark.
   wrk nginx-light
+  # The camera benchmark's peer (bench/cameras.sh) and the profiler its figures are read with.
+  motion linux-perf
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "analysis/motiondetection.h"
 #include "engine/camera/camerahost.h"
 #include "engine/camera/connectiontypes.h"
+#include "engine/supervision/kickrequest.h"
 #include "engine/supervision/pacing.h"
 #include "engine/settings/tmaincontext.h"
 #include "engine/camera/twebcam.h"
@@ -62,11 +63,19 @@ double FramePipeline::Now() const {
 void FramePipeline::PaceFrame() {
     camera_.Alive = true;
     const auto settings = camera_.Settings();
-    // Every thread but the self-paced one parks after each frame until the kick lets it
-    // go on.
-    if (settings->ConnectionType() != kSelfPacedConnectionType) thread_.SuspendSelf();
-    if (thread_.GiveUp() || thread_.Terminated()) return;
     const tmaincontext& context = camera_.Host().Context();
+    // Every thread but the self-paced one parks after each frame until the kick lets it
+    // go on; the pass its last served frame brought lets it go on at once instead.
+    const std::uint64_t pass = std::exchange(pass_, KickRequest::kNoPass);
+    if (settings->ConnectionType() != kSelfPacedConnectionType) {
+        if (context.Kick.PassHolds(pass)) {
+            ++parks_passed_;
+        } else {
+            ++parks_waited_;
+            thread_.SuspendSelf();
+        }
+    }
+    if (thread_.GiveUp() || thread_.Terminated()) return;
     const bool auto_tune_off = context.AutoTuneOff.load();
     const auto wait = PacingWait(auto_tune_off, context.PacingDelay.load(), settings->FramePause(),
                                  context.GlobalFramePause.load());
@@ -248,35 +257,45 @@ void FramePipeline::OpenWindowAndNote() {
             camera_.StartPostAlarmTimer();
         }
     }
-    camera_.LastFrameTime = Now();
+    camera_.LastFrameTime = frame_time_;
     if (motion_) camera_.RestartPatrolTimer();
     no_motion_flag_ = !motion_;
 }
 
-CameraFrame FramePipeline::FrameEvent(const QImage& picture, const Bytes& bytes) const {
-    CameraFrame event;
-    event.index = camera_.Index();
-    event.last_picture_path = last_picture_path_;
-    event.motion_level = motion_level_;
-    event.no_motion = no_motion_flag_;
-    event.picture = picture;
-    event.bytes = bytes;
-    return event;
+CameraFrame& FramePipeline::FrameEvent(const QImage& picture, const Bytes& bytes) {
+    // The one event of this road, filled afresh: its path keeps its room from frame to frame.
+    event_.index = camera_.Index();
+    event_.last_picture_path.assign(last_picture_path_);
+    event_.motion_level = motion_level_;
+    event_.no_motion = no_motion_flag_;
+    event_.picture = picture;
+    event_.bytes = bytes;
+    event_.decoded.reset();
+    return event_;
+}
+
+void FramePipeline::ReleaseFrameEvent() {
+    event_.picture = QImage();
+    event_.bytes.reset();
+    event_.decoded.reset();
 }
 
 void FramePipeline::DeliverJpegFrame(const QImage& picture, const Bytes& bytes) {
     try {
-        const auto settings = camera_.Settings();
         OpenWindowAndNote();
         if (motion_ && frame_mode_ == kModeMotion) camera_.MotionMarker = true;
 
-        camera_.Host().JpegFrameArrived(FrameEvent(picture, bytes));
+        {
+            const EventRelease release{*this};
+            camera_.Host().JpegFrameArrived(FrameEvent(picture, bytes));
+        }
 
-        // Recorded as received: no re-encode on the recording road.
+        // Recorded as received: no re-encode on the recording road. The bytes are the
+        // analysing thread's, alive until its file work is done.
         RecordFrame([this] { FlushPrebuffer(); },
-                    [this, bytes, time = Now()](bool) { WriteFrame(*bytes, time); });
+                    [this, &bytes](bool) { WriteFrame(*bytes, frame_time_); });
         NoteLastPicture();
-        RaiseAlarms(*settings);
+        RaiseAlarms(*frame_settings_);
         delivery_errors_.Succeeded();
     } catch (const std::exception& e) {
         NoteDeliveryFailure(e);
@@ -309,17 +328,32 @@ void FramePipeline::RecordFrame(std::function<void()> flush, std::function<void(
     const RecordChoice choice = ChooseRecording(frame_mode_, alarm_recording, motion_, quiet_);
     if (!choice.record) return;
     if (choice.flush_first) work_.flush = std::move(flush);
-    work_.write = [write = std::move(write), alarm_recording] { write(alarm_recording); };
+    work_.write = std::move(write);
+    work_.alarm_recording = alarm_recording;
 }
 
 void FramePipeline::HandOff(const std::function<void()>& deliver, Bytes last_picture,
                             std::function<Bytes()> frame_picture) {
     work_ = {};
+    // What the main thread's turn needs is made here: the settings, the frame's time and the
+    // lastpic.jpg path.
+    frame_settings_ = camera_.Settings();
+    frame_time_ = Now();
+    if (last_picture && frame_settings_ != path_settings_) {
+        last_picture_file_ = camera_.CameraFolder() + "lastpic.jpg";
+        path_settings_ = frame_settings_;
+    }
     next_last_picture_ = std::move(last_picture);
     frame_picture_ = std::move(frame_picture);
     delivered_motion_ = motion_;
     delivered_quiet_ = quiet_;
-    thread_.Synchronize(deliver);
+    pass_ = KickRequest::kNoPass;
+    thread_.Synchronize([this, &deliver] {
+        deliver();
+        // Served: unless something holds the sweeps, this thread's next park returns at once,
+        // in the same main-thread turn instead of a kick of its own.
+        if (camera_.Running.load()) pass_ = camera_.Host().Context().Kick.TakePass();
+    });
     next_last_picture_.reset();
     frame_picture_ = nullptr;
     DoFileWork();
@@ -334,7 +368,7 @@ void FramePipeline::TakeAlarmPicture() {
 
 void FramePipeline::NoteLastPicture() {
     if (!next_last_picture_) return;
-    last_picture_path_ = camera_.CameraFolder() + "lastpic.jpg";
+    last_picture_path_.assign(last_picture_file_);
     work_.last_picture = next_last_picture_;
 }
 
@@ -347,7 +381,7 @@ void FramePipeline::DoFileWork() {
     // picture is still written.
     try {
         if (work.flush) work.flush();
-        if (work.write) work.write();
+        if (work.write) work.write(work.alarm_recording);
     } catch (const std::exception&) {
     }
     if (work.last_picture) WriteLastPicture(*work.last_picture);
@@ -385,6 +419,10 @@ void FramePipeline::FlushPrebuffer() {
 }
 
 void FramePipeline::RaiseAlarms(const twebcamsettings& settings) {
+    const bool motion_alarm =
+        motion_ && (frame_mode_ == kModeMotion || settings.TripwireAsMotion());
+    const bool quiet_alarm = quiet_ && frame_mode_ == kModeNoMotion;
+    if (!motion_alarm && !quiet_alarm) return;
     CameraAlarms* alarms = camera_.Host().Context().AlarmManager;
     // The patrol's own moves would look like motion.
     if (alarms == nullptr || camera_.PatrolMoving.load()) return;
@@ -398,10 +436,8 @@ void FramePipeline::RaiseAlarms(const twebcamsettings& settings) {
         DeliveredFrame(const DeliveredFrame&) = delete;
         DeliveredFrame& operator=(const DeliveredFrame&) = delete;
     } delivered(camera_, delivered_frame_);
-    if (motion_ && (frame_mode_ == kModeMotion || settings.TripwireAsMotion())) {
-        alarms->MotionAlarm(camera_.Index());
-    }
-    if (quiet_ && frame_mode_ == kModeNoMotion) alarms->MotionAlarm(camera_.Index());
+    if (motion_alarm) alarms->MotionAlarm(camera_.Index());
+    if (quiet_alarm) alarms->MotionAlarm(camera_.Index());
 }
 
 }  // namespace vdl::engine

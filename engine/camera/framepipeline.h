@@ -1,6 +1,7 @@
 #pragma once
 // The frame road of one acquisition thread: a driver that has completed a frame hands it
-// here. The road paces the thread (it parks until the kick resumes it, then waits the
+// here. The road paces the thread (it parks until the kick resumes it, or goes on at once
+// with the pass its last served frame brought while nothing held the sweeps, then waits the
 // pacing delay), analyses the frame on the thread (quarter-size decodes of this and the
 // previous frame, the motion and tripwire comparisons, the count of quiet frames, the
 // pre-alarm feed) and delivers it on the main thread through the thread's hand-off: the
@@ -126,6 +127,10 @@ class FramePipeline {
     const std::string& LastPicturePath() const { return last_picture_path_; }
     // Frames the drivers have handed to the JPEG roads so far (any thread may read it).
     std::uint64_t FramesTaken() const { return frames_taken_.load(); }
+    // The thread's parks after a frame: those that waited for the kick, and those that a
+    // pass from the last served frame let go on at once (any thread may read them).
+    std::uint64_t ParksWaited() const { return parks_waited_.load(); }
+    std::uint64_t ParksPassed() const { return parks_passed_.load(); }
 
   private:
     using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -159,7 +164,8 @@ class FramePipeline {
     // after the hand-off, under the camera lock.
     struct FileWork {
         std::function<void()> flush;  // the pre-alarm frames first; empty: none
-        std::function<void()> write;  // the frame's record; empty: not recorded
+        std::function<void(bool)> write;  // the frame's record; empty: not recorded
+        bool alarm_recording = false;     // what write is given: an alarm recording runs
         Bytes last_picture;           // what lastpic.jpg becomes; null: it stays
         // The frame's picture as lastpic.jpg has it, for lastalm.jpg; empty: no alarm took it.
         std::function<Bytes()> alarm_picture;
@@ -187,8 +193,14 @@ class FramePipeline {
     // Compares a decoded frame with the previous one of its road when the camera asks for it.
     void CompareDecoded(const streams::DecodedFrame& current, const twebcamsettings& settings);
     void OpenWindowAndNote();
-    // The frame event of the frame being delivered, with its picture and bytes.
-    CameraFrame FrameEvent(const QImage& picture, const Bytes& bytes) const;
+    // The frame event of the frame being delivered, with its picture and bytes; the road
+    // keeps one and lets its picture and bytes go again once it is delivered.
+    CameraFrame& FrameEvent(const QImage& picture, const Bytes& bytes);
+    void ReleaseFrameEvent();
+    struct EventRelease {
+        FramePipeline& road;
+        ~EventRelease() { road.ReleaseFrameEvent(); }
+    };
     // The recording rule for a frame in the given mode: whether it is recorded, and whether
     // the pre-alarm frames go first.
     struct RecordChoice {
@@ -199,7 +211,8 @@ class FramePipeline {
                                  bool quiet) const;
     // Decides, as the recording mode and window say, whether the frame is recorded and
     // whether the pre-alarm frames go first; the file work then runs flush and
-    // write(alarm_recording) on the camera's thread.
+    // write(alarm_recording) on the camera's thread. The functions may refer to what the
+    // analysing thread holds until its file work is done.
     void RecordFrame(std::function<void()> flush, std::function<void(bool)> write);
     void WriteFrame(std::span<const std::uint8_t> jpeg, double date_time);
     void FlushPrebuffer();
@@ -228,6 +241,14 @@ class FramePipeline {
     std::uint8_t frame_mode_ = kModeMonitor;
     int bitmap_frame_counter_ = 0;
     std::string last_picture_path_;
+    // Made on this thread before each hand-off, for the main thread's turn and the file work:
+    // the settings and time of the frame, and lastpic.jpg's path (made again only when the
+    // settings change).
+    std::shared_ptr<const twebcamsettings> frame_settings_;
+    double frame_time_ = 0;
+    std::shared_ptr<const twebcamsettings> path_settings_;
+    std::string last_picture_file_;
+    CameraFrame event_;
     // The last picture HandOff was given, and the work the delivery left (main thread inside
     // the hand-off, this thread around it).
     Bytes next_last_picture_;
@@ -240,6 +261,11 @@ class FramePipeline {
         FramePipeline& road;
     } delivered_frame_{*this};
     std::atomic<std::uint64_t> frames_taken_{0};
+    std::atomic<std::uint64_t> parks_waited_{0};
+    std::atomic<std::uint64_t> parks_passed_{0};
+    // The pass the main thread gave as it served the last frame (written there inside the
+    // hand-off, used up by the next park on this thread).
+    std::uint64_t pass_ = 0;
     // The quarter-size picture of the last frame this road delivered, and the bytes it came
     // from. The next frame's comparison needs the camera's last frame at that size; when the
     // camera still holds these very bytes (the same shared buffer, which the key keeps alive,

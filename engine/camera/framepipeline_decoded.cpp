@@ -72,30 +72,35 @@ void FramePipeline::HandOffDecoded(const std::shared_ptr<const FrameJpeg>& jpeg,
 void FramePipeline::DeliverDecodedFrame(const std::shared_ptr<const FrameJpeg>& jpeg,
                                         DecodedRoad road) {
     try {
-        const auto settings = camera_.Settings();
         OpenWindowAndNote();
         if (motion_) camera_.MotionMarker = true;
 
-        CameraFrame event = FrameEvent(jpeg->Frame().Quarter(), nullptr);
-        event.decoded = jpeg;
+        {
+            const EventRelease release{*this};
+            CameraFrame& event = FrameEvent(jpeg->Frame().Quarter(), nullptr);
+            event.decoded = jpeg;
+            if (road == DecodedRoad::kBitmap) {
+                camera_.Host().BitmapFrameArrived(event);
+            } else {
+                camera_.Host().JpegFrameArrived(event);
+            }
+        }
         if (road == DecodedRoad::kBitmap) {
-            camera_.Host().BitmapFrameArrived(event);
-            // Compressed on the camera's thread by the file work, not here.
+            // Compressed on the camera's thread by the file work, not here. The frame is the
+            // analysing thread's, alive until its file work is done.
             RecordFrame([this] { FlushBitmapPrebuffer(); },
-                        [jpeg, this, time = Now()](bool alarm_recording) {
+                        [&jpeg, this](bool alarm_recording) {
                             if (alarm_recording) {
                                 WriteFrame(vdl::platform::EncodeJpeg(jpeg->Frame().Full(),
                                                                      kAlarmRecordingQuality),
-                                           time);
+                                           frame_time_);
                             } else {
-                                WriteFrame(*jpeg->Get(), time);
+                                WriteFrame(*jpeg->Get(), frame_time_);
                             }
                         });
-        } else {
-            camera_.Host().JpegFrameArrived(event);
         }
         NoteLastPicture();
-        RaiseAlarms(*settings);
+        RaiseAlarms(*frame_settings_);
         delivery_errors_.Succeeded();
     } catch (const std::exception& e) {
         NoteDeliveryFailure(e);

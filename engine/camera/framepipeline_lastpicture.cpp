@@ -3,10 +3,12 @@
 // (with the caption, when the caption goes on it) are made on the camera's thread before
 // the frame's hand-off. The alarm picture lastalm.jpg (in the recording folder) is written the
 // same way, after a delivery that raised an alarm.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <QImage>
@@ -25,23 +27,42 @@ namespace {
 
 constexpr int kCaptionQuality = 90;
 
-// Through a temporary file and a rename, so a reader that does not take the lock (a browser
-// on the camera folder) never sees half a picture. No fsync: the file is rewritten with
-// every frame, and the next frame mends a picture lost in a crash.
+// Through a second file swapped in by one rename, so a reader that does not take the lock (a
+// browser on the camera folder) never sees half a picture. No fsync: the file is rewritten
+// with every frame, and the next frame mends a picture lost in a crash.
+//
+// The second file is rewritten in place (never emptied first) and swapped with the picture
+// (RENAME_EXCHANGE), so it keeps the previous picture until the next one: ext4 sends a file to
+// the disk at once when it is renamed over another or emptied by a truncate, which every frame
+// of every camera would pay for as a block write. Where the swap is not to be had (the first
+// picture, a file system without it) a plain rename does.
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t k = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(done));
+        if (k > 0) {
+            done += static_cast<std::size_t>(k);
+        } else if (k < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ok = false;
         }
     }
-    std::filesystem::rename(temp, path);
+    if (ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
+    }
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return;
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
+    }
 }
 
 }  // namespace
@@ -86,7 +107,7 @@ void FramePipeline::WriteAlarmPicture(const Bytes& made, const std::function<Byt
 
 void FramePipeline::WriteLastPicture(std::span<const std::uint8_t> picture) {
     try {
-        ReplaceFile(camera_.CameraFolder() + "lastpic.jpg", picture);
+        ReplaceFile(last_picture_file_, picture);
     } catch (const std::exception&) {
         // A full disk or a missing folder: the next frame tries again.
     }

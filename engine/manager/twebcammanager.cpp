@@ -66,10 +66,11 @@ class FlagDown {
   public:
     FlagDown(std::atomic<bool>& flag, KickRequest& kick) : flag_(flag), kick_(kick) {
         flag_ = false;
+        kick_.Hold();
     }
     ~FlagDown() {
         flag_ = true;
-        kick_.Post();
+        kick_.Release();
     }
     FlagDown(const FlagDown&) = delete;
     FlagDown& operator=(const FlagDown&) = delete;

@@ -59,7 +59,8 @@ bool CameraSupervision::KickEnabled() const {
 void CameraSupervision::kickthreads() {
     // Cleared first: a thread that parks from here on posts a request of its own.
     context_.Kick.Served();
-    if (!context_.Kick.Enabled()) return;
+    // Held by a start-all or stop-all: its release posts a request of its own.
+    if (!context_.Kick.SweepsFree()) return;
     vdl::platform::GuardTimer([this] { cameras_.ResumeSuspendedThreads(); }, OnTickError);
 }
 

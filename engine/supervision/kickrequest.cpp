@@ -30,8 +30,18 @@ void KickRequest::Connect(Poster poster) {
 }
 
 void KickRequest::SetEnabled(bool on) {
+    if (!on) ++epoch_;
     enabled_.store(on);
     if (on) Post();
+}
+
+void KickRequest::Hold() {
+    ++holds_;
+    ++epoch_;
+}
+
+void KickRequest::Release() {
+    if (holds_.load() > 0 && --holds_ == 0) Post();
 }
 
 }  // namespace vdl::engine

@@ -1,5 +1,7 @@
-// Supervision with real acquisition threads on local push cameras: the kick is the only way
-// a parked camera goes on, and a station whose cameras deliver nothing is never kicked.
+// Supervision with real acquisition threads on local push cameras: a parked camera goes on
+// only with the kick or the pass its served frame brought, nothing goes on while the main
+// thread is blocked or the sweeps are held, and a station whose cameras deliver nothing is
+// never kicked.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -84,6 +86,25 @@ class SupervisedCamerasTest : public vdl::testing::TempHome {
         auto* t = dynamic_cast<tstreamthread*>(host.cameras[i]->CurrentAcquisitionThread());
         return t ? t->Pipeline().FramesTaken() : 0;
     }
+    FramePipeline& Road(std::size_t i) const {
+        return dynamic_cast<tstreamthread&>(*host.cameras[i]->CurrentAcquisitionThread())
+            .Pipeline();
+    }
+    bool AllParked() const {
+        for (const auto& c : host.cameras) {
+            const AcquisitionThread* t = c->CurrentAcquisitionThread();
+            if (t == nullptr || !t->Suspended()) return false;
+        }
+        return true;
+    }
+    // Whether every camera has taken n frames more than from says.
+    std::function<bool()> EachTook(std::vector<std::uint64_t> from, std::uint64_t n) const {
+        return [this, from = std::move(from), n] {
+            for (std::size_t i = 0; i < from.size(); ++i)
+                if (Taken(i) < from[i] + n) return false;
+            return true;
+        };
+    }
     std::vector<std::uint64_t> AllTaken() const {
         std::vector<std::uint64_t> out;
         for (std::size_t i = 0; i < host.cameras.size(); ++i) out.push_back(Taken(i));
@@ -97,6 +118,17 @@ class SupervisedCamerasTest : public vdl::testing::TempHome {
             vdl::platform::MainThread::ServePending();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    // Serves hand-offs only: the main loop never runs, so no kick is ever served.
+    static bool ServeHandOffsOnly(const std::function<bool()>& done,
+                                  std::chrono::milliseconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vdl::platform::MainThread::WaitServing([] { return false; }, 1ms);
         }
         return true;
     }
@@ -125,11 +157,7 @@ TEST_F(SupervisedCamerasTest, BlockedMainThreadHoldsEveryCameraUntilItServesAgai
     constexpr int kCameras = 4;
     FakeServer server(ManyPictures());
     AddCameras(kCameras, server.Port());
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(std::vector<std::uint64_t>(kCameras, 0), 3)));
 
     // Blocked: the main thread neither serves hand-offs nor runs its loop.
     const auto before = AllTaken();
@@ -141,11 +169,64 @@ TEST_F(SupervisedCamerasTest, BlockedMainThreadHoldsEveryCameraUntilItServesAgai
     }
     EXPECT_LE(host.context.Kick.Posted() - posted_before, 1u);
 
-    ASSERT_TRUE(Serve([&] {
-        for (std::size_t i = 0; i < kCameras; ++i)
-            if (Taken(i) < during[i] + 3) return false;
-        return true;
-    }));
+    ASSERT_TRUE(Serve(EachTook(during, 3)));
+}
+
+// While nothing holds the sweeps, the turn that serves a frame lets its thread go on: the
+// cameras keep taking frames with no kick served at all, and no park waits for one.
+TEST_F(SupervisedCamerasTest, ServedFrameGoesOnWithoutAKickWhileTheSweepsAreFree) {
+    constexpr int kCameras = 3;
+    FakeServer server(ManyPictures());
+    AddCameras(kCameras, server.Port());
+    ASSERT_TRUE(Serve(EachTook(std::vector<std::uint64_t>(kCameras, 0), 3)));
+
+    const auto before = AllTaken();
+    const int resumes = host.resumes;
+    std::vector<std::uint64_t> waited;
+    std::vector<std::uint64_t> passed;
+    for (std::size_t i = 0; i < kCameras; ++i) {
+        waited.push_back(Road(i).ParksWaited());
+        passed.push_back(Road(i).ParksPassed());
+    }
+    ASSERT_TRUE(ServeHandOffsOnly(EachTook(before, 6)));
+    EXPECT_EQ(host.resumes, resumes);
+    for (std::size_t i = 0; i < kCameras; ++i) {
+        EXPECT_EQ(Road(i).ParksWaited(), waited[i]) << "camera " << i;
+        EXPECT_GE(Road(i).ParksPassed(), passed[i] + 5) << "camera " << i;
+    }
+}
+
+// A start-all holds the sweeps: a thread whose frame is served meanwhile, or whose pass came
+// before the hold, parks and stays parked however often the main loop serves (kicks
+// included); the release's kick lets every one go on.
+TEST_F(SupervisedCamerasTest, HeldSweepsKeepAServedThreadParkedUntilTheKick) {
+    constexpr int kCameras = 3;
+    FakeServer server(ManyPictures());
+    AddCameras(kCameras, server.Port());
+    ASSERT_TRUE(Serve(EachTook(std::vector<std::uint64_t>(kCameras, 0), 3)));
+
+    std::vector<std::uint64_t> waited;
+    for (std::size_t i = 0; i < kCameras; ++i) waited.push_back(Road(i).ParksWaited());
+    host.context.Kick.Hold();  // what a start-all or stop-all does while it runs
+    ASSERT_TRUE(Serve([&] { return AllParked(); }));
+    const auto parked = AllTaken();
+    for (std::size_t i = 0; i < kCameras; ++i) {
+        EXPECT_EQ(Road(i).ParksWaited(), waited[i] + 1) << "camera " << i;
+    }
+    const int resumes = host.resumes;
+    // Hand-offs and posted calls served all along: a count, not a time bound.
+    Serve([] { return false; }, 500ms);
+    EXPECT_TRUE(AllParked());
+    EXPECT_EQ(AllTaken(), parked);
+    EXPECT_EQ(host.resumes, resumes) << "a kick served during the hold resumes nobody";
+
+    host.context.Kick.Release();
+    ASSERT_TRUE(Serve(EachTook(parked, 3)));
+    EXPECT_GT(host.resumes, resumes);
+    for (std::size_t i = 0; i < kCameras; ++i) {
+        EXPECT_EQ(Road(i).ParksWaited(), waited[i] + 1)
+            << "camera " << i << ": the park of the hold was the only wait, passes after it";
+    }
 }
 
 // Sixteen cameras connected to a camera that never sends a picture: nothing parks, so

@@ -1003,6 +1003,53 @@ TEST_F(FramePipelineTest, PaceFrameParksThenWaitsThePacingDelay) {
     }
 }
 
+// The main thread's turn that serves a frame gives its thread a pass: the next park returns
+// at once, unless something held the sweeps (a start-all or stop-all, the kick off) at the
+// serving or since. A pass serves one park only.
+TEST_F(FramePipelineTest, ServedFrameLetsTheNextParkGoOnUnlessTheSweepsAreHeld) {
+    struct Case {
+        const char* what;
+        bool kick_on;
+        bool held_while_served;
+        bool held_after_served;  // held between the serving and the park
+        bool released_before_park;
+        bool decodes;
+        int suspends;
+    };
+    const Case cases[] = {
+        {"sweeps free", true, false, false, false, true, 0},
+        {"start-all running as the frame is served", true, true, false, false, true, 1},
+        {"start-all begun before the park", true, false, true, false, true, 1},
+        {"start-all begun and ended before the park", true, false, true, true, true, 1},
+        {"kick off", false, false, false, false, true, 1},
+        {"frame never served", true, false, false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vdl::engine::KickRequest& kick = host.context.Kick;
+        kick.SetEnabled(c.kick_on);
+        twebcam& cam = Camera(vdl::engine::kModeMonitor);
+        FakeThread t;
+        FramePipeline road(cam, t, false);
+        if (c.held_while_served) kick.Hold();
+        Bytes f = c.decodes ? Frame(Scene::Plain, 0) : Bytes{0xFF, 0xD8, 0x00};
+        road.AnalyseJpegFrame(f);
+        if (c.held_while_served) kick.Release();
+        if (c.held_after_served) kick.Hold();
+        if (c.released_before_park) kick.Release();
+        road.PaceFrame();
+        EXPECT_EQ(t.suspends, c.suspends);
+        EXPECT_EQ(road.ParksWaited(), static_cast<std::uint64_t>(c.suspends));
+        EXPECT_EQ(road.ParksPassed(), static_cast<std::uint64_t>(1 - c.suspends));
+        // The pass is used up: with no frame served since, the next park waits for the kick.
+        road.PaceFrame();
+        EXPECT_EQ(t.suspends, c.suspends + 1);
+        if (c.held_after_served && !c.released_before_park) kick.Release();
+        camera->Stop();
+    }
+    host.context.Kick.SetEnabled(false);
+}
+
 TEST_F(FramePipelineTest, PaceFrameStopsAfterGiveUpOrTerminate) {
     twebcam& cam = Camera(vdl::engine::kModeMonitor);
     for (int which = 0; which < 2; ++which) {

@@ -77,4 +77,42 @@ TEST(KickRequest, FailedPostLeavesNoRequestPending) {
     EXPECT_EQ(calls, 2);
 }
 
+// A pass taken while the sweeps are free lets a thread go on as it parks, until something
+// holds the sweeps or turns the kick off; a hold posts nothing until the last release.
+TEST(KickRequest, PassHoldsOnlyWhileNothingHeldTheSweepsSinceItWasTaken) {
+    KickRequest kick;
+    int posted = 0;
+    kick.Connect([&] { ++posted; });
+    EXPECT_EQ(kick.TakePass(), KickRequest::kNoPass) << "kick off";
+    EXPECT_FALSE(kick.PassHolds(KickRequest::kNoPass));
+
+    kick.SetEnabled(true);
+    kick.Served();
+    const auto free_pass = kick.TakePass();
+    EXPECT_TRUE(kick.PassHolds(free_pass));
+    EXPECT_TRUE(kick.PassHolds(free_pass)) << "asking does not use it up";
+
+    kick.Hold();  // a start-all
+    EXPECT_FALSE(kick.SweepsFree());
+    EXPECT_FALSE(kick.PassHolds(free_pass));
+    EXPECT_EQ(kick.TakePass(), KickRequest::kNoPass);
+    kick.Hold();  // a stop-all inside it
+    kick.Release();
+    EXPECT_EQ(posted, 1) << "still held: no request yet";
+    EXPECT_FALSE(kick.SweepsFree());
+    kick.Release();
+    EXPECT_EQ(posted, 2) << "the last release posts for the threads parked meanwhile";
+    EXPECT_TRUE(kick.SweepsFree());
+    EXPECT_FALSE(kick.PassHolds(free_pass)) << "a pass from before the hold stays spent";
+    kick.Release();  // unbalanced: ignored
+    EXPECT_TRUE(kick.SweepsFree());
+
+    const auto after_hold = kick.TakePass();
+    EXPECT_TRUE(kick.PassHolds(after_hold));
+    kick.SetEnabled(false);
+    kick.SetEnabled(true);
+    EXPECT_FALSE(kick.PassHolds(after_hold)) << "turned off and on since";
+    EXPECT_TRUE(kick.PassHolds(kick.TakePass()));
+}
+
 }  // namespace

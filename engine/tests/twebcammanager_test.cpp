@@ -54,7 +54,9 @@ struct ThreadLog {
     int freed_unjoined = 0;
     int resumed = 0;
     std::vector<bool> resume_allowed_at_create;  // filled when a manager is given
+    std::vector<bool> sweeps_free_at_create;     // filled when a kick is given
     const twebcammanager* manager = nullptr;
+    const KickRequest* kick = nullptr;
 };
 
 class FakeThread : public AcquisitionThread {
@@ -63,6 +65,7 @@ class FakeThread : public AcquisitionThread {
         ++log_.created;
         ++log_.alive;
         if (log_.manager) log_.resume_allowed_at_create.push_back(log_.manager->ResumeAllowed());
+        if (log_.kick) log_.sweeps_free_at_create.push_back(log_.kick->SweepsFree());
     }
     ~FakeThread() override {
         if (!joined_) ++log_.freed_unjoined;
@@ -139,6 +142,7 @@ class ManagerTest : public vdl::testing::TempHome {
                                                     context_.Config, Factory(), clock_);
         manager_->SetView(&view_);
         log_.manager = manager_.get();
+        log_.kick = &context_.Kick;
         return *manager_;
     }
 
@@ -271,12 +275,17 @@ TEST_F(ManagerTest, StartAndStopSinglyMarkedAndAll) {
     m.UnmarkAll();
     EXPECT_FALSE(m.CameraByIndex(1)->Marked);
 
-    // The kick sweep must not resume threads while a group start runs.
+    // The kick sweep must not resume threads while a group start runs, and the start holds
+    // the kick itself, so no served frame lets its thread go on meanwhile either.
+    context_.Kick.SetEnabled(true);
     log_.resume_allowed_at_create.clear();
+    log_.sweeps_free_at_create.clear();
     m.StartAll();
     EXPECT_EQ(m.RunningCount(), 3);
     EXPECT_EQ(log_.resume_allowed_at_create, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(log_.sweeps_free_at_create, (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(m.ResumeAllowed());
+    EXPECT_TRUE(context_.Kick.SweepsFree());
     m.StopAll();
     EXPECT_EQ(m.RunningCount(), 0);
     EXPECT_EQ(log_.alive, 0);

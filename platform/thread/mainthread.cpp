@@ -38,10 +38,14 @@ struct Dispatcher {
     std::deque<Job*> queue;
     std::uint64_t wake_count = 0;
     bool shut_down = false;
-    // The application whose event loop serves the queue, and whether a wake-up event is
-    // already on its way (one is enough: it serves everything queued when it runs).
-    QCoreApplication* app = nullptr;
+    // Whether a wake-up event is on its way (one is enough: it serves everything queued when
+    // it runs).
     bool wake_posted = false;
+    // The application whose event loop serves the queue. Posting to it takes its own lock, not
+    // mu: a worker posts after letting go of the queue, so the main thread never waits for a
+    // post to take the queue's lock.
+    std::mutex app_mu;
+    QCoreApplication* app = nullptr;  // written under both locks
 };
 
 // Never destroyed: a worker may still look at it while the process exits.
@@ -60,15 +64,22 @@ void OnPostedWake() {
     MainThread::ServePending();
 }
 
-// Called with the lock held, so the application cannot go away under the post.
-void PostWakeLocked(Dispatcher& d) {
-    if (d.app == nullptr || d.wake_posted || d.shut_down) return;
+// Called with mu held: whether the caller is to post the wake-up (after letting mu go).
+bool TakeWakeLocked(Dispatcher& d) {
+    if (d.app == nullptr || d.wake_posted || d.shut_down) return false;
     d.wake_posted = true;
-    QMetaObject::invokeMethod(d.app, &OnPostedWake, Qt::QueuedConnection);
+    return true;
+}
+
+// Under the application's lock, so it cannot go away under the post.
+void PostWake(Dispatcher& d) {
+    std::lock_guard lk(d.app_mu);
+    if (d.app != nullptr) QMetaObject::invokeMethod(d.app, &OnPostedWake, Qt::QueuedConnection);
 }
 
 // Runs as the application is destroyed: no more posts to it.
 void DetachQt() {
+    std::lock_guard app_lk(D().app_mu);
     std::lock_guard lk(D().mu);
     D().app = nullptr;
     D().wake_posted = false;
@@ -83,12 +94,17 @@ void MainThread::Init() {
     if (g_main_id.load() != self) return;
     QCoreApplication* app = QCoreApplication::instance();
     Dispatcher& d = D();
-    std::lock_guard lk(d.mu);
-    if (app == nullptr || app == d.app) return;
-    d.app = app;
-    d.wake_posted = false;
-    qAddPostRoutine(&DetachQt);
-    if (!d.queue.empty()) PostWakeLocked(d);
+    bool post = false;
+    {
+        std::lock_guard app_lk(d.app_mu);
+        std::lock_guard lk(d.mu);
+        if (app == nullptr || app == d.app) return;
+        d.app = app;
+        d.wake_posted = false;
+        qAddPostRoutine(&DetachQt);
+        post = !d.queue.empty() && TakeWakeLocked(d);
+    }
+    if (post) PostWake(d);
 }
 
 bool MainThread::IsMainThread() {
@@ -104,12 +120,19 @@ void MainThread::Run(const std::function<void()>& fn) {
     Dispatcher& d = D();
     Job job;
     job.fn = &fn;
+    bool post = false;
     {
-        std::unique_lock lk(d.mu);
+        std::lock_guard lk(d.mu);
         if (d.shut_down) throw VdlError(kShutDownMessage);
         d.queue.push_back(&job);
         d.main_cv.notify_all();
-        PostWakeLocked(d);
+        post = TakeWakeLocked(d);
+    }
+    // A wake-up already served meanwhile (the job with it) costs the main loop one empty
+    // turn, nothing more.
+    if (post) PostWake(d);
+    {
+        std::unique_lock lk(d.mu);
         job.cv.wait(lk, [&] { return job.done || job.failed; });
         if (job.failed) throw VdlError(kShutDownMessage);
     }
