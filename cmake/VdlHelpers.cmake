@@ -117,11 +117,14 @@ function(vdl_add_library name)
   vdl_unity(${name} ALONE ${A_ALONE})
 endfunction()
 
-# vdl_add_test(NAME DIR <folder> LABEL <label> LIBS <libs>... [ALONE <files>...])
-#   One test program from every *_test.cpp in <folder>; each test case becomes a CTest test
-#   carrying the label, so `ctest -L engine -j` runs them in parallel.
+# vdl_add_test(NAME DIR <folder> LABEL <label> LIBS <libs>... [ALONE <files>...]
+#              [SPLIT <suites>...])
+#   One test program from every *_test.cpp in <folder>. Just before the tests run, CTest lists
+#   the program's cases and makes one entry per suite, carrying the label, so `ctest -L engine
+#   -j` runs the suites in parallel and `ctest -R CameraListTest` finds one; each case of a
+#   suite under SPLIT (slow ones) is an entry of its own (cmake/VdlTestEntries.cmake).
 function(vdl_add_test name)
-  cmake_parse_arguments(A "" "DIR;LABEL" "LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;LABEL" "LIBS;ALONE;SPLIT" ${ARGN})
   if(NOT VDL_BUILD_TESTS)
     return()
   endif()
@@ -132,10 +135,27 @@ function(vdl_add_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vdl_testing vdl_warnings)
   vdl_unity(${name} ALONE ${A_ALONE})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VDL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  # Listed again only when the program (or this file) is newer than the entries.
+  file(GENERATE OUTPUT ${include_file} CONTENT "\
+if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+  if(NOT EXISTS [==[${entries}]==] OR
+     NOT [==[${entries}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
+     NOT [==[${entries}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE} OR
+     NOT [==[${entries}]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/cmake/VdlTestEntries.cmake]==])
+    include([==[${CMAKE_SOURCE_DIR}/cmake/VdlTestEntries.cmake]==])
+    vdl_write_entries([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      [==[${entries}]==] [==[${A_LABEL}]==]
+      [==[QT_QPA_PLATFORM=offscreen;VDL_SOURCE_DIR=${CMAKE_SOURCE_DIR}]==] 300
+      [==[${A_SPLIT}]==])
+  endif()
+  include([==[${entries}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # vdl_add_fuzzer(NAME SOURCES <files>... LIBS <libs>... CORPUS <folder> LABEL <label>)

@@ -25,6 +25,7 @@ constexpr const char* kVars[3] = {"VARDOLIN_HOME", "VARDOLIN_REGISTRY_USER",
 }
 
 void TempHome::SetUp() {
+    saved_cwd_ = fs::current_path();
     const fs::path values[3] = {Home(), UserRegistry(), MachineRegistry()};
     for (int i = 0; i < 3; ++i) {
         if (const char* v = std::getenv(kVars[i])) {
@@ -44,6 +45,8 @@ void TempHome::TearDown() {
             unsetenv(kVars[i]);
         }
     }
+    std::error_code ec;
+    fs::current_path(saved_cwd_, ec);
 }
 
 }  // namespace vdl::testing

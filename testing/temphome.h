@@ -1,7 +1,8 @@
 #pragma once
 // A fresh program folder and fresh registry roots for one test: sets VARDOLIN_HOME,
 // VARDOLIN_REGISTRY_USER and VARDOLIN_REGISTRY_MACHINE to new temporary folders and removes
-// them (and restores the variables) afterwards.
+// them afterwards, restoring the variables and the working folder (a station moves into its
+// camera folder), so the next test of the process starts where this one did.
 #include <filesystem>
 #include <string>
 
@@ -35,6 +36,7 @@ class TempHome : public ::testing::Test {
     TempDir dir_;
     std::string saved_[3];
     bool had_[3] = {false, false, false};
+    std::filesystem::path saved_cwd_;
 };
 
 }  // namespace vdl::testing

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWidget>
 
 #include "engine/camera/camerafolders.h"
 #include "engine/models/cameramodels.h"
@@ -308,10 +309,12 @@ TEST_F(ModelEditorWindow, UnsavedEditsAskOnClosing) {
 }
 
 TEST_F(ModelEditorWindow, CommandReportsWhetherAModelWasSaved) {
+    // The main window in the station: it owns the editor the command makes and keeps.
+    QWidget owner;
     vdl::ui::CameraModelCommands commands(prompter_, Program());
     bool shown = false;
     WhenModal("defcamtype", [](QWidget& d) { Click(d, "CancelBtn"); }, &shown);
-    EXPECT_FALSE(commands.EditCameraModels(nullptr));
+    EXPECT_FALSE(commands.EditCameraModels(&owner));
     EXPECT_TRUE(shown);
 
     shown = false;
@@ -321,7 +324,7 @@ TEST_F(ModelEditorWindow, CommandReportsWhetherAModelWasSaved) {
         Click(d, "Button2");
         Click(d, "CancelBtn");
     }, &shown);
-    EXPECT_TRUE(commands.EditCameraModels(nullptr));
+    EXPECT_TRUE(commands.EditCameraModels(&owner));
     EXPECT_TRUE(fs::exists(Program() / "Uusi.CDF"));
 }
 

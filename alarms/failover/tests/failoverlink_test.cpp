@@ -169,6 +169,9 @@ TEST(FailoverLink, ListenerAnswersOnlyAWholeRequest) {
     const auto port = static_cast<std::uint16_t>(vdl::testing::FreeLocalPort());
     auto o = Fast(port, 0);
     o.partner = "127.0.0.1";
+    // Twice the second for which a partial request is kept open below, so a loaded machine's
+    // slow connect does not let the silence time run out inside it.
+    o.silence_ms = 3000;
     FailoverRoles roles("beta", kRoleOnline);
     FailoverLink link(roles, o);
     ASSERT_TRUE(link.Start());
