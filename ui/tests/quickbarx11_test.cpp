@@ -230,7 +230,8 @@ TEST_F(QuickBarX11Test, ThePanelOfAnotherProgramMovesTheBarBesideIt) {
         const auto comma = out.find(',', at);
         return comma == std::string::npos ? -1 : std::atoi(out.c_str() + comma + 1);
     };
-    EXPECT_EQ(bar_top(), 0);
+    // The window manager may still be placing the bar when the work area has changed.
+    EXPECT_TRUE(WaitUntil([&] { return bar_top() == 0; }, 20s)) << bar_top();
 
     auto panel = std::make_unique<PeerProcess>(
         "/usr/bin/python3",
