@@ -13,6 +13,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   libsdl2-dev
   libxcb1-dev libxcb-ewmh-dev
+  # The screenshot tests' watch on the X server's drawing (DAMAGE).
+  libxcb-damage0-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev lld
   ffmpeg curl
   python3-gi python3-gst-1.0 gir1.2-gst-rtsp-server-1.0

@@ -242,6 +242,9 @@ void tFTPthread::Upload(const Round& round, bool& timed_out) {
         LogTrail(round, local, line);
     };
     const std::string error = vdl::platform::UploadFtpFile(job);
+    // libcurl keeps the same limits and may notice one before the check above does: a failure
+    // past the step's deadline is that step's time-out all the same.
+    if (!error.empty() && clock_.Monotonic() > deadline) timed_out = true;
     if (timed_out && !Terminated()) {
         LogTimeout(round);
         return;

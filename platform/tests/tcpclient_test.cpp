@@ -179,10 +179,13 @@ TEST_F(TcpClientTest, ALargeSendIsBufferedAndDrainsToAReader) {
     ASSERT_TRUE(PumpUntil([&] { return tcp_.Connected(); }));
     const int ready_after_connect = ready;
     std::string sent;
+    // Each block is cut from one pattern rather than filled byte by byte: under
+    // ThreadSanitizer the byte loop took longer than the reader took to drain the socket, so
+    // nothing was ever left to buffer.
+    std::string pattern((1 << 20) + 64, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i % 251);
     for (int block = 0; block < 64 && tcp_.BytesWaiting() == 0; ++block) {
-        std::string bytes(1 << 20, '\0');
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>((i + block) % 251);
+        const std::string bytes = pattern.substr(static_cast<std::size_t>(block), 1 << 20);
         tcp_.Send(bytes);
         sent += bytes;
     }

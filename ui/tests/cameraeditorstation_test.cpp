@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -149,15 +148,14 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
         << "the restarted station did not record the camera";
 
     if (xvfb) {
-        // Grabs until the pictures have reached the window; the PNG stays as the artefact.
+        // Grabs at each change of the screen until the pictures have reached the window; the
+        // PNG stays as the artefact.
         const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "cameraeditor_station.png";
-        std::vector<QRect> regions;
-        for (int attempt = 0; attempt < 30 && regions.size() < 2; ++attempt) {
-            const QImage shot = xvfb->Grab(png);
-            ASSERT_FALSE(shot.isNull());
-            regions = vdl::ui::testkit::SolidRegions(shot, colour, 12, 40, 30);
-            if (regions.size() < 2) std::this_thread::sleep_for(1s);
-        }
+        const QImage shot = xvfb->GrabWhenDrawn(png, [&](const QImage& image) {
+            return vdl::ui::testkit::SolidRegions(image, colour, 12, 40, 30).size() >= 2;
+        });
+        ASSERT_FALSE(shot.isNull()) << "no screenshot of " << xvfb->Name();
+        std::vector<QRect> regions = vdl::ui::testkit::SolidRegions(shot, colour, 12, 40, 30);
         ASSERT_GE(regions.size(), 2u) << "the live picture and the grid cell; see " << png;
         std::sort(regions.begin(), regions.end(), [](const QRect& a, const QRect& b) {
             return a.width() * a.height() > b.width() * b.height();

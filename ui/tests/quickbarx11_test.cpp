@@ -141,14 +141,13 @@ TEST_F(QuickBarX11Test, DocksWithAStrutAndGivesTheSpaceBackWhenKilled) {
 
     // The camera's picture reaches the bar's button (the top 80 rows are the bar's).
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "quickbar.png";
-    int count = 0;
-    for (int attempt = 0; attempt < 40 && count < 2000; ++attempt) {
-        const QImage shot = xvfb_->Grab(png);
-        ASSERT_FALSE(shot.isNull());
-        count = vdl::ui::testkit::CountColour(shot.copy(0, 0, 1280, 80), qRgb(0x20, 0xC0, 0x60), 12);
-        if (count < 2000) std::this_thread::sleep_for(1s);
-    }
-    EXPECT_GE(count, 2000) << "see " << png;
+    const auto count = [](const QImage& shot) {
+        return vdl::ui::testkit::CountColour(shot.copy(0, 0, 1280, 80), qRgb(0x20, 0xC0, 0x60), 12);
+    };
+    const QImage shot =
+        xvfb_->GrabWhenDrawn(png, [&](const QImage& image) { return count(image) >= 2000; });
+    ASSERT_FALSE(shot.isNull()) << "no screenshot of " << xvfb_->Name();
+    EXPECT_GE(count(shot), 2000) << "see " << png;
 
     station_->Signal(SIGKILL);
     ASSERT_TRUE(station_->WaitFinished(30s));
@@ -165,18 +164,17 @@ TEST_F(QuickBarX11Test, AGridDragAddsAButtonAndACtrlDragFloatsTheBar) {
     // The camera's grid cell: the rightmost of its colour below the bar (the grid stands at
     // the window's right edge, the live picture left of it).
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "quickbar_grid.png";
-    QPoint cell(-1, -1);
-    for (int attempt = 0; attempt < 40 && cell.x() < 0; ++attempt) {
-        const QImage shot = xvfb_->Grab(png);
-        ASSERT_FALSE(shot.isNull());
-        for (int x = shot.width() - 1; x >= 0 && cell.x() < 0; --x)
+    const auto grid_cell = [](const QImage& shot) {
+        for (int x = shot.width() - 1; x >= 0; --x)
             for (int y = 90; y < shot.height(); ++y)
-                if (vdl::ui::testkit::CountColour(shot.copy(x, y, 1, 1), qRgb(0x20, 0xC0, 0x60), 12)) {
-                    cell = QPoint(x - 30, y + 30);
-                    break;
-                }
-        if (cell.x() < 0) std::this_thread::sleep_for(1s);
-    }
+                if (vdl::ui::testkit::CountColour(shot.copy(x, y, 1, 1), qRgb(0x20, 0xC0, 0x60), 12))
+                    return QPoint(x - 30, y + 30);
+        return QPoint(-1, -1);
+    };
+    const QImage shot =
+        xvfb_->GrabWhenDrawn(png, [&](const QImage& image) { return grid_cell(image).x() >= 0; });
+    ASSERT_FALSE(shot.isNull()) << "no screenshot of " << xvfb_->Name();
+    const QPoint cell = grid_cell(shot);
     ASSERT_GE(cell.x(), 0) << "no grid cell in " << png;
     Run("xdotool", {"mousemove", std::to_string(cell.x()), std::to_string(cell.y())});
     Run("xdotool", {"click", "1"});
@@ -232,7 +230,8 @@ TEST_F(QuickBarX11Test, ThePanelOfAnotherProgramMovesTheBarBesideIt) {
         const auto comma = out.find(',', at);
         return comma == std::string::npos ? -1 : std::atoi(out.c_str() + comma + 1);
     };
-    EXPECT_EQ(bar_top(), 0);
+    // The window manager may still be placing the bar when the work area has changed.
+    EXPECT_TRUE(WaitUntil([&] { return bar_top() == 0; }, 20s)) << bar_top();
 
     auto panel = std::make_unique<PeerProcess>(
         "/usr/bin/python3",

@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,18 +142,16 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
                                      "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"});
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] { return CamerasRecording(); }, 90s));
 
-    // Screenshots until the pictures have reached the window (frames keep coming).
+    // A screenshot at each change of the screen until the pictures have reached the window
+    // (frames keep coming).
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "station.png";
-    std::vector<QRect> first_regions;
-    std::vector<QRect> second_regions;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QImage shot = xvfb.Grab(png);
-        ASSERT_FALSE(shot.isNull());
-        first_regions = SolidRegions(shot, first, 12, 40, 30);
-        second_regions = SolidRegions(shot, second, 12, 40, 30);
-        if (first_regions.size() >= 2 && !second_regions.empty()) break;
-        std::this_thread::sleep_for(1s);
-    }
+    const QImage shot = xvfb.GrabWhenDrawn(png, [&](const QImage& image) {
+        return SolidRegions(image, first, 12, 40, 30).size() >= 2 &&
+               !SolidRegions(image, second, 12, 40, 30).empty();
+    });
+    ASSERT_FALSE(shot.isNull()) << "no screenshot of " << name;
+    std::vector<QRect> first_regions = SolidRegions(shot, first, 12, 40, 30);
+    const std::vector<QRect> second_regions = SolidRegions(shot, second, 12, 40, 30);
     // The live picture (the larger) and the grid cell of the selected first camera.
     ASSERT_GE(first_regions.size(), 2u) << "see " << png;
     std::sort(first_regions.begin(), first_regions.end(), [](const QRect& a, const QRect& b) {

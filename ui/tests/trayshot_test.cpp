@@ -70,14 +70,13 @@ TEST_F(TrayShot, IconEmbedsAndMinimiseHidesTheWindow) {
     // The icon's dark camera body shows in the white bar once it is embedded and painted.
     const fs::path png = fs::path(VARDOLIN_BINARY).parent_path() / "tray.png";
     const QColor body(40, 40, 48);
-    int icon_pixels = 0;
-    for (int attempt = 0; attempt < 60 && icon_pixels < 60; ++attempt) {
-        std::this_thread::sleep_for(1s);
-        const QImage shot = xvfb.Grab(png);
-        ASSERT_FALSE(shot.isNull());
-        icon_pixels = vdl::ui::testkit::CountColour(shot.copy(0, 0, 200, 32), body, 12);
-    }
-    EXPECT_GE(icon_pixels, 60) << "no tray icon in the bar; see " << png;
+    const auto icon_pixels = [&](const QImage& shot) {
+        return vdl::ui::testkit::CountColour(shot.copy(0, 0, 200, 32), body, 12);
+    };
+    const QImage shot =
+        xvfb.GrabWhenDrawn(png, [&](const QImage& image) { return icon_pixels(image) >= 60; });
+    ASSERT_FALSE(shot.isNull()) << "no screenshot of " << xvfb.Name();
+    EXPECT_GE(icon_pixels(shot), 60) << "no tray icon in the bar; see " << png;
 
     // The window exists but is not shown: it went into the tray rather than the task bar.
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] { return !FindWindows(xvfb.Name(), false).empty(); },

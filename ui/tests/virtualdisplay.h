@@ -70,6 +70,23 @@ class VirtualDisplay {
         }
     }
 
+    // Grabs the screen into png each time its pixels have changed (the server's damage reports,
+    // printed by the screen_damage program beside the test program), from the screen as it is
+    // now, until `complete` accepts the picture; then returns it. For windows that report no
+    // paints of their own (the station itself). Returns the last picture (null when none was
+    // grabbed) once `limit` passed without a change that completes the picture.
+    template <class Complete>
+    QImage GrabWhenDrawn(const std::filesystem::path& png, Complete complete,
+                         std::chrono::seconds limit = std::chrono::seconds(180)) const {
+        vdl::testing::PeerProcess watch(
+            (std::filesystem::canonical("/proc/self/exe").parent_path() / "screen_damage").string(),
+            {},
+            vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture,
+                                      .environment = {"DISPLAY=" + name_}});
+        if (!watch.Started()) return {};
+        return GrabWhenPainted(watch, png, complete, limit);
+    }
+
     // False when the server did not come up (the test skips).
     bool Up() const { return up_; }
     const std::string& Name() const { return name_; }

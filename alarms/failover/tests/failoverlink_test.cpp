@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -78,12 +79,12 @@ struct RawPeer {
 std::pair<std::string, bool> TalkWhilePumping(std::uint16_t port, std::vector<std::string> parts,
                                               std::chrono::milliseconds wait) {
     std::pair<std::string, bool> result;
-    bool done = false;
+    std::atomic<bool> done = false;  // read by the pumping main thread
     std::thread t([&] {
         result = RawPeer::Talk(port, parts, wait);
         done = true;
     });
-    Pump([&] { return done; }, wait + 10s);
+    Pump([&] { return done.load(); }, wait + 10s);
     t.join();
     return result;
 }
