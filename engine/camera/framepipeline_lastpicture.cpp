@@ -28,17 +28,17 @@ namespace {
 constexpr int kCaptionQuality = 90;
 
 // Through a second file swapped in by one rename, so a reader that does not take the lock (a
-// browser on the camera folder) never sees half a picture. No fsync: the file is rewritten
-// with every frame, and the next frame mends a picture lost in a crash.
+// browser on the camera folder) never sees half a picture, and one that has the old picture
+// open keeps it whole. No fsync: the file is rewritten with every frame, and the next frame
+// mends a picture lost in a crash.
 //
-// The second file is rewritten in place (never emptied first) and swapped with the picture
-// (RENAME_EXCHANGE), so it keeps the previous picture until the next one: ext4 sends a file to
-// the disk at once when it is renamed over another or emptied by a truncate, which every frame
-// of every camera would pay for as a block write. Where the swap is not to be had (the first
-// picture, a file system without it) a plain rename does.
+// The new picture is swapped with the old one (RENAME_EXCHANGE) and the old one, now under the
+// second name, is removed: ext4 sends a file to the disk at once when it is renamed over
+// another, which every frame of every camera would pay for as a block write. Where the swap
+// is not to be had (the first picture, a file system without it) a plain rename does.
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
     bool ok = true;
     std::size_t done = 0;
@@ -53,14 +53,17 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
             ok = false;
         }
     }
-    if (ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (!ok) {
         ::unlink(temp.c_str());
         throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
     }
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return;
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp.c_str());
+        return;
+    }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
         throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
     }
 }
