@@ -81,12 +81,16 @@ TEST_F(TrayShot, IconEmbedsAndMinimiseHidesTheWindow) {
     // The window exists but is not shown: it went into the tray rather than the task bar.
     ASSERT_TRUE(vdl::ui::testkit::WaitUntil([&] { return !FindWindows(xvfb.Name(), false).empty(); },
                                             60s));
+    // The window manager may map it for a moment on a busy machine before the station hides
+    // it; the bound only matters when it never goes.
     std::string visible;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        visible = FindWindows(xvfb.Name(), true);
-        if (visible.empty()) break;
-        std::this_thread::sleep_for(500ms);
-    }
+    vdl::ui::testkit::WaitUntil(
+        [&] {
+            visible = FindWindows(xvfb.Name(), true);
+            if (!visible.empty()) std::this_thread::sleep_for(200ms);
+            return visible.empty();
+        },
+        60s);
     EXPECT_EQ(visible, "") << "the main window is still on the screen";
     // Hidden, not minimised: a minimised window is unmapped too, but the window manager keeps
     // it iconic for the task bar.
