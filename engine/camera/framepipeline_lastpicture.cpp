@@ -20,6 +20,7 @@
 #include "engine/camera/twebcamsettings.h"
 #include "platform/error.h"
 #include "platform/jpeg.h"
+#include "platform/posixfd.h"
 
 namespace vdl::engine {
 
@@ -40,19 +41,7 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw vdl::platform::VdlError("Et voi kirjoittaa tiedostoon " + path);
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t k = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(done));
-        if (k > 0) {
-            done += static_cast<std::size_t>(k);
-        } else if (k < 0 && errno == EINTR) {
-            continue;
-        } else {
-            ok = false;
-        }
-    }
+    bool ok = vdl::platform::WriteFully(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0) ok = false;
     if (!ok) {
         ::unlink(temp.c_str());

@@ -11,16 +11,11 @@
 #include <memory>
 #include <span>
 
-extern "C" {
-#include <libavutil/buffer.h>
-}
+#include "platform/av/avhandles.h"
 
 namespace vdl::engine::capture {
 
-struct BufferUnref {
-    void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
-};
-using BufferPtr = std::unique_ptr<AVBufferRef, BufferUnref>;
+using vdl::platform::av::BufferPtr;
 
 // One captured frame: `used` bytes at the start of `buffer`, the rest of it room.
 struct CapturedFrame {

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
@@ -22,11 +23,15 @@ struct CodecContextFree {
 struct SwsFree {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
+struct BufferUnref {
+    void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
+};
 
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferUnref>;
 
 // A new reference to the same picture: decoded pictures are never written again, so a
 // reference is as good as a copy and costs no pixels.

@@ -321,5 +321,29 @@ TEST(Jpeg, DecodesFfmpegPicture) {
     EXPECT_EQ(DecodeJpeg(jpeg, 8, true).size(), QSize(80, 60));
 }
 
+// The smallest decode that still covers what is shown; the decoder rounds its sizes up.
+TEST(JpegScale, ScaledDecodeCoversTheShownSize) {
+    struct Case {
+        QSize full, shown;
+        int scale;
+    };
+    const Case cases[] = {
+        {{640, 480}, {160, 120}, 4},   // exactly a quarter
+        {{640, 480}, {161, 120}, 2},   // one pixel wider than a quarter
+        {{640, 480}, {80, 60}, 8},     // an eighth, the smallest decode
+        {{640, 480}, {10, 10}, 8},
+        {{641, 481}, {81, 61}, 8},     // 641 / 8 rounds up to 81
+        {{640, 480}, {640, 480}, 1},   // full size
+        {{640, 480}, {1280, 960}, 1},  // enlarged
+        {{640, 480}, {}, 1},           // nothing shown
+        {{}, {160, 120}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JpegScaleFor(c.full, c.shown), c.scale)
+            << c.full.width() << "x" << c.full.height() << " shown " << c.shown.width() << "x"
+            << c.shown.height();
+    }
+}
+
 }  // namespace
 }  // namespace vdl::platform

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/jpeg.h"
-
 namespace vdl::ui {
 
 bool IsZoomMode(int mode) {
@@ -45,10 +43,6 @@ std::string ZoomLabel(int mode) {
         default:
             return "";
     }
-}
-
-int DecodeScaleFor(QSize full, QSize shown) {
-    return vdl::platform::JpegScaleFor(full, shown);
 }
 
 namespace {

@@ -29,11 +29,6 @@ std::string ZoomLabel(int mode);
 // without area.
 std::optional<QSize> ZoomTargetSize(QSize picture, int mode, QSize box);
 
-// The divisor (8, 4, 2 or 1) of a JPEG decode that is still at least as large as the picture
-// is shown: the decoder's scaled size is the full size divided and rounded up. 1 when shown
-// is empty or not smaller than full.
-int DecodeScaleFor(QSize full, QSize shown);
-
 // Where a shown picture of that size sits in the box: centred, never left of or above 0.
 QPoint CentredOrigin(QSize box, QSize shown);
 
