@@ -123,12 +123,18 @@ QImage DecodedFrame::Shown(QSize size) const {
         if (made.size() == size) return made;
     Shared& shared = *source_->shared;
     const AVFrame& frame = *source_->frame;
+    // swscale makes an odd width of packed RGB with chroma at full width, in plain C and about
+    // 2.7 times as slow (1080p to 619x349: 4.4 ms against 1.7): such a picture is made one
+    // column wider and shown without that column.
+    const int room = size.width() % 2;
     QImage picture = shared.pool.Fill(
-        size, QImage::Format_RGB32, [&](std::uint8_t* top_row, int stride) {
+        size, QImage::Format_RGB32,
+        [&](std::uint8_t* top_row, int stride) {
             std::lock_guard shared_lock(shared.mu);
-            return shared.ShownScalerFor(size).Convert(frame, size.width(), size.height(),
-                                                       top_row, stride);
-        });
+            return shared.ShownScalerFor(size).Convert(frame, size.width() + room,
+                                                       size.height(), top_row, stride);
+        },
+        room);
     if (!picture.isNull()) source_->shown.push_back(picture);
     return picture;
 }

@@ -9,7 +9,25 @@ namespace {
 
 std::atomic<std::uint64_t> all_allocations{0};
 
+void LetGo(void* held) {
+    delete static_cast<QImage*>(held);
+}
+
+// The first `width` columns of `picture`, over its rows; the picture is held (and so kept from
+// reuse) until the last copy of the part is gone.
+QImage LeftPart(const QImage& picture, int width) {
+    auto* held = new QImage(picture);
+    return QImage(held->constBits(), width, held->height(), held->bytesPerLine(),
+                  held->format(), LetGo, held);
+}
+
 }  // namespace
+
+QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill, int room) {
+    if (room <= 0 || size.isEmpty()) return Fill(size, format, fill);
+    const QImage whole = Fill(QSize(size.width() + room, size.height()), format, fill);
+    return whole.isNull() ? whole : LeftPart(whole, size.width());
+}
 
 QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill) {
     if (size.isEmpty()) return {};

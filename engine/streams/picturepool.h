@@ -24,6 +24,10 @@ class PicturePool {
     PicturePool& operator=(const PicturePool&) = delete;
 
     QImage Fill(QSize size, QImage::Format format, const Filler& fill);
+    // The same with `room` more pixels at the end of every row: fill writes size.width() +
+    // room of them, and the picture handed out shows the first size.width(). Its buffer comes
+    // back to the pool when the last copy of the picture is gone.
+    QImage Fill(QSize size, QImage::Format format, const Filler& fill, int room);
 
     // Pictures allocated so far by this pool and by every pool of the process: a pool that
     // works stops allocating once it has filled.

@@ -145,7 +145,8 @@ TEST_F(StreamDecoderTest, PicturesAreWithinTwoLevelsOfFfmpegsInTheColoursTheStre
 }
 
 // What the views draw: each frame at exactly the size it is shown, in one bicubic pass from the
-// decoder's picture, within 2 levels of ffmpeg's own scaling and conversion of the same frame;
+// decoder's picture, within 2 levels of ffmpeg's own scaling and conversion of the same frame
+// (an odd width as ffmpeg scales one column more, that column left out);
 // made once per size and shared; its buffers reused from frame to frame, a picture still held
 // never written over; no full-size conversion for it.
 TEST_F(StreamDecoderTest, ShownPicturesAreFfmpegsScalingInOnePassIntoReusedBuffers) {
@@ -154,10 +155,17 @@ TEST_F(StreamDecoderTest, ShownPicturesAreFfmpegsScalingInOnePassIntoReusedBuffe
     const QSize sizes[] = {{1920, 1080}, {960, 540}, {701, 393}};
     for (const QSize size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        const std::string scale = "scale=" + std::to_string(size.width()) + ":" +
+        // An odd width is made one column wider, that column left out.
+        const int made = size.width() + size.width() % 2;
+        const std::string scale = "scale=" + std::to_string(made) + ":" +
                                   std::to_string(size.height()) + ":flags=bicubic";
-        const QByteArray want = FfmpegBgr(clip, scale + ",format=bgr24");
-        const QByteArray other = FfmpegBgr(clip, scale + ":in_color_matrix=bt601,format=bgr24");
+        const std::string crop = made == size.width()
+                                     ? std::string()
+                                     : ",crop=" + std::to_string(size.width()) + ":" +
+                                           std::to_string(size.height()) + ":0:0";
+        const QByteArray want = FfmpegBgr(clip, scale + crop + ",format=bgr24");
+        const QByteArray other =
+            FfmpegBgr(clip, scale + ":in_color_matrix=bt601" + crop + ",format=bgr24");
         Run run = Decode(clip.string());
         ASSERT_EQ(run.frames.size(), 6u);
         const auto full_before = vdl::engine::streams::FullConversions();
