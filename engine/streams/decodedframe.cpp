@@ -25,11 +25,20 @@ std::atomic<std::uint64_t> full_conversions{0};
 // the decoder has moved on. A view drawing at a steady size keeps its swscale context.
 constexpr std::size_t kShownSizes = 4;
 
+// A picture made smaller is scaled with swscale's tent filter, widened with the ratio so that
+// every source pixel counts (at a third of 1080p half the cost of bicubic); one made larger
+// with bicubic, the ffmpeg program's own, which keeps edges sharper when zoomed in.
+int ShownFilter(QSize frame, QSize shown) {
+    return shown.width() <= frame.width() && shown.height() <= frame.height() ? SWS_BILINEAR
+                                                                                : SWS_BICUBIC;
+}
+
 }  // namespace
 
 struct DecodedFrame::Shared {
     struct ShownScaler {
         QSize size;
+        int filter = 0;
         std::unique_ptr<vdl::platform::av::BgrScaler> scaler;
     };
 
@@ -38,13 +47,16 @@ struct DecodedFrame::Shared {
     std::vector<ShownScaler> shown;  // the most recently used first
     PicturePool pool;
 
-    vdl::platform::av::BgrScaler& ShownScalerFor(QSize size) {
-        auto it = std::find_if(shown.begin(), shown.end(),
-                               [&](const ShownScaler& s) { return s.size == size; });
+    vdl::platform::av::BgrScaler& ShownScalerFor(QSize frame, QSize size) {
+        const int filter = ShownFilter(frame, size);
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const ShownScaler& s) {
+            return s.size == size && s.filter == filter;
+        });
         if (it == shown.end()) {
             if (shown.size() >= kShownSizes) shown.pop_back();
-            shown.push_back({size, std::make_unique<vdl::platform::av::BgrScaler>(
-                                       SWS_BICUBIC, AV_PIX_FMT_BGRA)});
+            shown.push_back({size, filter,
+                             std::make_unique<vdl::platform::av::BgrScaler>(filter,
+                                                                            AV_PIX_FMT_BGRA)});
             it = shown.end() - 1;
         }
         std::rotate(shown.begin(), it, it + 1);
@@ -131,7 +143,7 @@ QImage DecodedFrame::Shown(QSize size) const {
         size, QImage::Format_RGB32,
         [&](std::uint8_t* top_row, int stride) {
             std::lock_guard shared_lock(shared.mu);
-            return shared.ShownScalerFor(size).Convert(frame, size.width() + room,
+            return shared.ShownScalerFor(size_, size).Convert(frame, size.width() + room,
                                                        size.height(), top_row, stride);
         },
         room);

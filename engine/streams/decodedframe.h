@@ -28,9 +28,9 @@ class DecodedFrame {
     const QImage& Quarter() const { return quarter_; }
     // Format_BGR888 at full size; null when the conversion fails.
     QImage Full() const;
-    // Format_RGB32 at exactly `size`, scaled with the ffmpeg program's own filter (bicubic) in
-    // the colours the stream signals, for painting as it is. An odd width is scaled to one
-    // column more, which is left out. Its buffer comes from the
+    // Format_RGB32 at exactly `size`, scaled by swscale (bilinear when made smaller, bicubic
+    // when made larger) in the colours the stream signals, for painting as it is. An odd
+    // width is scaled to one column more, which is left out. Its buffer comes from the
     // decoder's pool and returns there when the last holder lets it go. Null when `size` is
     // empty or the conversion fails.
     QImage Shown(QSize size) const;

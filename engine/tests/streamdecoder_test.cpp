@@ -144,21 +144,29 @@ TEST_F(StreamDecoderTest, PicturesAreWithinTwoLevelsOfFfmpegsInTheColoursTheStre
     }
 }
 
-// What the views draw: each frame at exactly the size it is shown, in one bicubic pass from the
-// decoder's picture, within 2 levels of ffmpeg's own scaling and conversion of the same frame
-// (an odd width as ffmpeg scales one column more, that column left out);
+// What the views draw: each frame at exactly the size it is shown, in one pass from the
+// decoder's picture (bilinear when smaller, bicubic when larger), within 2 levels of ffmpeg's
+// own scaling and conversion of the same frame (an odd width as ffmpeg scales one column more,
+// that column left out);
 // made once per size and shared; its buffers reused from frame to frame, a picture still held
 // never written over; no full-size conversion for it.
 TEST_F(StreamDecoderTest, ShownPicturesAreFfmpegsScalingInOnePassIntoReusedBuffers) {
     const fs::path clip =
         MakeClip("moving-1080p", 1920, 1080, "yuv420p", {"-colorspace", "bt709"}, 6, "testsrc2");
-    const QSize sizes[] = {{1920, 1080}, {960, 540}, {701, 393}};
-    for (const QSize size : sizes) {
+    struct Case {
+        QSize size;
+        const char* filter;  // smaller with the tent filter, larger with bicubic
+    };
+    const Case cases[] = {{{1920, 1080}, "bilinear"},
+                          {{960, 540}, "bilinear"},
+                          {{701, 393}, "bilinear"},
+                          {{2401, 1351}, "bicubic"}};
+    for (const auto& [size, filter] : cases) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         // An odd width is made one column wider, that column left out.
         const int made = size.width() + size.width() % 2;
         const std::string scale = "scale=" + std::to_string(made) + ":" +
-                                  std::to_string(size.height()) + ":flags=bicubic";
+                                  std::to_string(size.height()) + ":flags=" + filter;
         const std::string crop = made == size.width()
                                      ? std::string()
                                      : ",crop=" + std::to_string(size.width()) + ":" +
