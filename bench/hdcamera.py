@@ -24,7 +24,6 @@ Runs on 127.0.0.1 only; every wait is bounded.
 """
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import tempfile
@@ -33,15 +32,12 @@ import time
 import station_times as st
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SERVER = os.path.join(HERE, "..", "engine", "tests", "peers", "rtsp_server.py")
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
 WINDOW = float(os.environ.get("WINDOW", "12"))
 SETTLE = float(os.environ.get("SETTLE", "3"))
 TYPES = [int(t) for t in os.environ.get("TYPES", "23,6").split(",")]
 CORES = [int(c) for c in os.environ.get("CORES", "2,3").split(",")]
 FPS = 15
-
-
 
 
 def pin(pid, core):
@@ -51,29 +47,6 @@ def pin(pid, core):
             os.sched_setaffinity(int(tid), {core})
         except OSError:
             pass
-
-
-class RtspServer:
-    def __init__(self):
-        self.port = st.free_port()
-        self.url = "rtsp://127.0.0.1:%d/test" % self.port
-        self.proc = subprocess.Popen(["/usr/bin/python3", SERVER, str(self.port), "--clip", st.hd_clip()],
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while not st.listening(self.port):
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                self.close()
-                raise RuntimeError("the RTSP server did not come up")
-            time.sleep(0.05)
-
-    def close(self):
-        self.proc.send_signal(signal.SIGTERM)
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
 
 
 def camera_spec(server, camera_type):
@@ -86,7 +59,7 @@ def camera_spec(server, camera_type):
 def one_round(work, camera_type):
     root = tempfile.mkdtemp(dir=work)
     env = st.station_env(root)
-    server = RtspServer()
+    server = st.HdClipServer()
     station = None
     try:
         subprocess.run([st.CAMERAS_TOOL, "--record-all", env["VARDOLIN_HOME"],

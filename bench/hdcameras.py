@@ -36,7 +36,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from station_times import cpu_seconds, free_port, hd_clip, station_env  # noqa: E402
+from station_times import HdClipServer, cpu_seconds, station_env  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..")
@@ -44,7 +44,6 @@ BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "def
 VARDOLIN = os.environ.get("STATION", os.path.join(BUILD, "bin", "vardolin"))
 CAMERAS_TOOL = os.path.join(BUILD, "bench", "station_cameras")
 PACKETS_TOOL = os.path.join(BUILD, "bench", "fmpg_packets")
-SERVER = os.path.join(SOURCE, "engine", "tests", "peers", "rtsp_server.py")
 CAMS = [int(c) for c in os.environ.get("CAMS", "1 4").split()]
 SECONDS = float(os.environ.get("SECONDS", "20"))
 FPS = 15
@@ -73,15 +72,11 @@ def camera_folders(root):
 
 def one_run(cams, work):
     root = tempfile.mkdtemp(dir=work)
-    port = free_port()
-    url = "rtsp://127.0.0.1:%d/test" % port
     procs = []
+    server = None
     try:
-        server = subprocess.Popen(["taskset", "-c", "2-7", "/usr/bin/python3", SERVER,
-                                   str(port), "--clip", hd_clip()],
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        procs.append(server)
+        server = HdClipServer(cores="2-7")
+        port, url = server.port, server.url
         deadline = time.monotonic() + WAIT_LIMIT
         while not ffmpeg_ready(url):
             if time.monotonic() > deadline:
@@ -143,6 +138,8 @@ def one_run(cams, work):
             if p.poll() is None:
                 p.kill()
                 p.wait()
+        if server:
+            server.close()
         shutil.rmtree(root, ignore_errors=True)
 
 

@@ -324,6 +324,38 @@ def hd_clip():
     return path
 
 
+class HdClipServer:
+    """The stream tests' GStreamer RTSP server replaying hd_clip() on 127.0.0.1 (every client
+    gets the clip from its start), optionally pinned to `cores` ("2-7"); up once it listens."""
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine", "tests",
+                          "peers", "rtsp_server.py")
+
+    def __init__(self, cores=None):
+        self.port = free_port()
+        self.url = "rtsp://127.0.0.1:%d/test" % self.port
+        pinned = ["taskset", "-c", cores] if cores else []
+        self.proc = subprocess.Popen(pinned + ["/usr/bin/python3", self.SCRIPT, str(self.port),
+                                               "--clip", hd_clip()],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + WAIT_LIMIT
+        while not listening(self.port):
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                self.close()
+                raise RuntimeError("the RTSP server did not come up")
+            time.sleep(0.05)
+
+    def close(self):
+        if self.proc.poll() is not None:
+            return
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
 def cpu_seconds(pid):
     """User + system seconds of a running process, all its threads."""
     with open("/proc/%d/stat" % pid) as f:
