@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Checks the rendered user's manual against its source and against the station program.
+
+  userman_check.py --manual docs/userman.md --pdf userman.pdf --program bin/vardolin
+
+- The PDF's text (pdftotext) holds every chapter heading, every heading of the source and
+  every caption the manual quotes, with the Finnish letters intact.
+- Every caption the manual quotes in double quotes is a text of the program: it is found in
+  the station's executable as the end of a string literal, in UTF-8 (plain C strings) or in
+  UTF-16 (Qt string literals), with a menu's '&' accelerator marks ignored. A caption the
+  windows do not show (a typo, a renamed button, a made-up name) fails here.
+"""
+import argparse
+import re
+import subprocess
+import sys
+
+# The chapters an operator looks for; each must stay in the manual under this heading.
+CHAPTERS = [
+    "Ensimmäinen käynnistys ja ensimmäinen kamera",
+    "Kuvanäkymä ja pikkukuvaruudukko",
+    "Tallennustavat ja tuntitiedostot",
+    "Liiketunnistus",
+    "Maskit ja ansalangat",
+    "Hälytykset ja hälytysviestit",
+    "Tallenteiden soitin",
+    "Tulostus ja AVI-vienti",
+    "Tallenteet-välilehti ja aikajanahaku",
+    "Levyrajat ja varmuuskopiointi",
+    "Aikataulut",
+    "PTZ ja partiointi",
+    "Monikameranäkymä",
+    "Näyttöikkunat ja kamerapalkki",
+    "Etäkatselijat",
+    "Kahden aseman pari (Online/Standby)",
+    "Salasanat",
+    "Lokit",
+    "Kun kamera ei käynnisty",
+]
+
+
+def squeeze(text):
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def source_headings(markdown):
+    return [squeeze(re.sub(r"^\d+\.\s*", "", m)) for m in re.findall(r"^#+\s+(.*)$", markdown, re.M)]
+
+
+def quoted_captions(markdown):
+    # Code spans hold addresses and file names, never captions.
+    prose = re.sub(r"`[^`]*`", "", markdown)
+    if prose.count('"') % 2:
+        raise SystemExit("userman.md: an unpaired double quote")
+    return sorted({squeeze(c) for c in re.findall(r'"([^"]+)"', prose)})
+
+
+def bare(text):
+    # pdftotext breaks lines where the page did and drops a hyphen that ends a line.
+    return re.sub(r"[\s-]+", "", text)
+
+
+def program_has(images, caption):
+    utf8, utf16 = images
+    return (caption.encode("utf-8") + b"\0") in utf8 or \
+        (caption.encode("utf-16-le") + b"\0\0") in utf16
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--manual", required=True)
+    ap.add_argument("--pdf", required=True)
+    ap.add_argument("--program", required=True)
+    args = ap.parse_args()
+
+    with open(args.manual, encoding="utf-8") as f:
+        markdown = f.read()
+    pages = subprocess.run(["pdftotext", "-enc", "UTF-8", args.pdf, "-"], check=True,
+                           capture_output=True).stdout.decode("utf-8").split("\f")
+    # Each page ends in its number; a sentence that runs on to the next page reads on without it.
+    pdf_text = bare(" ".join(re.sub(r"\n\s*\d+\s*$", "\n", page) for page in pages))
+    with open(args.program, "rb") as f:
+        binary = f.read()
+    images = (binary.replace(b"&", b""), binary.replace(b"&\0", b""))
+
+    faults = []
+    headings = source_headings(markdown)
+    for chapter in CHAPTERS:
+        if chapter not in headings:
+            faults.append(f"chapter missing from userman.md: {chapter}")
+    for heading in headings:
+        if bare(heading) not in pdf_text:
+            faults.append(f"heading missing from the PDF text: {heading}")
+    # Mangled UTF-8 (ä read as Latin-1 gives "Ã¤") or glyphs without a character.
+    for bad in ("Ã", "\ufffd"):
+        if bad in pdf_text:
+            faults.append(f"the PDF text holds {bad!r}: its letters did not come out right")
+
+    captions = quoted_captions(markdown)
+    if not captions:
+        faults.append("userman.md quotes no captions")
+    for caption in captions:
+        if not program_has(images, caption):
+            faults.append(f"quoted caption is no text of {args.program}: \"{caption}\"")
+        if bare(caption) not in pdf_text:
+            faults.append(f"quoted caption missing from the PDF text: \"{caption}\"")
+
+    for fault in faults:
+        print(fault)
+    print(f"{len(CHAPTERS)} chapters, {len(headings)} headings, {len(captions)} captions checked")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
