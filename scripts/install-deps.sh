@@ -25,6 +25,9 @@ PACKAGES=(
   # (Tk).
   xdotool x11-utils wmctrl trayer python3-tk
   poppler-utils cups-daemon printer-driver-cups-pdf
+  # The font the user's manual is set in when the build renders it (fontconfig pulls it in as
+  # its first choice; named here so the manual never falls back to another).
+  fonts-dejavu-core
   # Peers of the remote-access benchmark.
   wrk nginx-light
   # The camera benchmark's peer (bench/cameras.sh) and the profiler its figures are read with.
