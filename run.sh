@@ -11,5 +11,5 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target vardolin vdlmread
+cmake --build --preset default -j"$(nproc)" --target vardolin vdlmread userman
 exec ./build/default/bin/vardolin "$@"
