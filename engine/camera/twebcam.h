@@ -240,6 +240,8 @@ class twebcam {
     // The thread that currently fetches pictures (the acquisition thread, else the preview
     // thread), or nullptr. Main thread.
     AcquisitionThread* CurrentAcquisitionThread() const;
+    // The port-mode listener while the camera runs in port mode, or nullptr. Main thread.
+    const tPADthread* PortListener() const { return port_listener_.get(); }
     // The kick's sweep: resumes the parked acquisition threads of the camera.
     void ResumeSuspendedThreads();
 

@@ -4,10 +4,14 @@
 
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/camera/twebcam.h"
 #include "engine/settings/tmaincontext.h"
@@ -33,13 +37,14 @@ class PortListenerTest : public vdl::testing::TempHome {
         camera_.reset();
         TempHome::TearDown();
     }
-    twebcam& Make(int post_alarm_seconds) {
+    twebcam& Make(int post_alarm_seconds, const std::string& start_text = "MOTION=ON",
+                  const std::string& stop_text = "MOTION=OFF") {
         port_ = vdl::testing::FreeLocalPort();
         auto s = twebcamsettings::DefaultSettings("Piha");
         s.SetPortMode(1);
         s.SetPortModePort(port_);
-        s.SetPortMotionStartText("MOTION=ON");
-        s.SetPortMotionStopText("MOTION=OFF");
+        s.SetPortMotionStartText(start_text);
+        s.SetPortMotionStopText(stop_text);
         s.SetPostAlarmSeconds(post_alarm_seconds);
         s.SetRecordMode(254);
         fs::create_directories(Temp() / "cams");
@@ -121,6 +126,78 @@ TEST_F(PortListenerTest, EveryEventCountsWhenTheCameraLeavesItsConnectionsOpen) 
     for (const int fd : open) ::close(fd);
 }
 
+// A camera (or anyone who reaches its port) floods the listener with texts, each its own
+// segment, 1 ms apart. The listener waits after each text it handles, and what came during
+// the wait is read after it: a read never starts inside another read's wait (the nesting is
+// counted by the listener, not timed), every byte is read, and the texts sent last decide
+// whether the camera records. A read holding both texts starts the recording, so the texts
+// sent last are one kind for longer than one read takes in (4 KB): the last read holds
+// nothing else. Over 16 connections each connection's last read holds a start text.
+TEST_F(PortListenerTest, AFloodOfTextsIsReadAfterEachWaitInTheOrderItCame) {
+    struct Case {
+        const char* name;
+        int connections;
+        bool ends_recording;
+    };
+    const Case cases[] = {
+        {"one connection, ending with stop texts", 1, false},
+        {"16 connections, ending with start texts", 16, true},
+    };
+    constexpr int kTexts = 5000;
+    constexpr int kLastKindTexts = 500;
+    const std::string start_text = "MOTION_ON";
+    const std::string stop_text = "MOTION_OFF";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        twebcam& c = Make(0, start_text, stop_text);
+        const tPADthread* listener = c.PortListener();
+        ASSERT_NE(listener, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return listener->Listening(); }));
+        std::vector<int> fds;
+        for (int i = 0; i < k.connections; ++i) {
+            int fd = -1;
+            ASSERT_TRUE(RunUntil([&] { return (fd = ConnectTo(port_)) >= 0; }));
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            fds.push_back(fd);
+        }
+        std::uint64_t total = 0;
+        std::vector<const std::string*> texts;
+        for (int i = 0; i < kTexts; ++i) {
+            const bool start = i >= kTexts - kLastKindTexts ? k.ends_recording : i % 2 == 0;
+            texts.push_back(start ? &start_text : &stop_text);
+            total += texts.back()->size();
+        }
+        std::atomic<bool> sent{false};
+        std::atomic<int> failed_sends{0};
+        std::thread sender([&] {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int i = 0; i < kTexts; ++i) {
+                std::this_thread::sleep_until(begin + std::chrono::milliseconds(i));
+                const std::string& t = *texts[static_cast<std::size_t>(i)];
+                const int fd = fds[static_cast<std::size_t>(i % k.connections)];
+                if (::send(fd, t.data(), t.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(t.size()))
+                    ++failed_sends;
+            }
+            sent = true;
+        });
+        const bool read_all = RunUntil(
+            [&] {
+                return sent.load() && listener->BytesReceived() == total &&
+                       listener->ReadsRunning() == 0;
+            },
+            120s);
+        sender.join();
+        EXPECT_TRUE(read_all) << listener->BytesReceived() << " of " << total << " bytes read";
+        EXPECT_EQ(failed_sends.load(), 0);
+        EXPECT_EQ(listener->MostReadsAtOnce(), 1);
+        EXPECT_TRUE(listener->Listening());
+        EXPECT_EQ(c.AlarmRecording.load(), k.ends_recording);
+        for (const int fd : fds) ::close(fd);
+        camera_.reset();
+    }
+}
+
 TEST(PortTextMatcher, SplitTextsAndBytes) {
     PortTextMatcher m("ALARM", "CLEAR");
     EXPECT_EQ(m.Feed(std::string("\0\0AL", 4)), PortText::kNone);
@@ -129,6 +206,24 @@ TEST(PortTextMatcher, SplitTextsAndBytes) {
     EXPECT_EQ(m.Feed("CLEAR ALARM"), PortText::kStart);  // both: the start wins
     EXPECT_EQ(m.Feed(std::string(100000, 'x')), PortText::kNone);
     EXPECT_LE(m.Kept(), 4u);
+    // Reads that cut texts anywhere: a text begun after the one a read completes is still
+    // found when its rest comes.
+    struct Cut {
+        std::vector<std::string> reads;
+        std::vector<PortText> expected;
+    };
+    const Cut cuts[] = {
+        {{"MOTION_OFFMOTION_O", "N"}, {PortText::kStop, PortText::kStart}},
+        {{"MOTION_ONMOTION_O", "FF"}, {PortText::kStart, PortText::kStop}},
+        {{"MOTION_ON MOTION_OFF", "F"}, {PortText::kStart, PortText::kNone}},
+        {{"MOTION_OFFMOTION_ONMOTI", "ON_OFF"}, {PortText::kStart, PortText::kStop}},
+    };
+    for (const Cut& cut : cuts) {
+        PortTextMatcher split("MOTION_ON", "MOTION_OFF");
+        std::vector<PortText> got;
+        for (const std::string& r : cut.reads) got.push_back(split.Feed(r));
+        EXPECT_EQ(got, cut.expected) << cut.reads[0] << "|" << cut.reads[1];
+    }
     PortTextMatcher empty("", "");
     EXPECT_EQ(empty.Feed("anything"), PortText::kNone);
 }

@@ -19,7 +19,8 @@ class PortTextMatcher {
         : start_(std::move(start)), stop_(std::move(stop)) {}
 
     // The text this read completes: the start text wins when both occur. An empty text never
-    // occurs. After a match the kept bytes are dropped, so one text counts once.
+    // occurs. After a match the bytes up to the end of the last text found are dropped, so
+    // one text counts once, while a text begun after it is still found when its rest comes.
     PortText Feed(std::string_view chunk);
     std::size_t Kept() const { return kept_.size(); }
 

@@ -82,6 +82,9 @@ void tPADthread::Execute() {
         listen_fd_ = -1;
         return;
     }
+    reads_ = Loop().NewHandlerGroup();
+    // New connections are taken during a text's wait too, so their data's turn is known from
+    // its arrival.
     const auto listen_id = Loop().AddDescriptor(listen_fd_, POLLIN, [this](short) { Accept(); });
     listening_ = true;
     while (!Terminated()) PumpMessages(vdl::platform::WorkerLoop::kQuietSlice);
@@ -100,12 +103,22 @@ void tPADthread::Accept() {
         const auto s = camera_.Settings();
         auto c = std::make_unique<Connection>(Connection{
             0, PortTextMatcher(s->PortMotionStartText(), s->PortMotionStopText()), ++activity_});
-        c->id = Loop().AddDescriptor(fd, POLLIN, [this, fd](short) { DataIn(fd); });
+        c->id = Loop().AddDescriptor(fd, POLLIN, [this, fd](short) { DataIn(fd); }, reads_);
         connections_[fd] = std::move(c);
     }
 }
 
 void tPADthread::DataIn(int fd) {
+    struct Running {
+        std::atomic<int>& now;
+        explicit Running(std::atomic<int>& n, std::atomic<int>& most) : now(n) {
+            const int depth = ++now;
+            int seen = most.load();
+            while (depth > seen && !most.compare_exchange_weak(seen, depth)) {
+            }
+        }
+        ~Running() { --now; }
+    } running(reads_running_, most_reads_);
     const auto it = connections_.find(fd);
     if (it == connections_.end()) return;
     char buffer[4096];
@@ -115,6 +128,7 @@ void tPADthread::DataIn(int fd) {
         return;
     }
     if (n < 0) return;
+    received_ += static_cast<std::uint64_t>(n);
     it->second->last_active = ++activity_;
     const PortText text = it->second->matcher.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (text == PortText::kNone) return;
@@ -123,7 +137,9 @@ void tPADthread::DataIn(int fd) {
     } catch (const std::exception&) {
         // Listener errors are swallowed.
     }
-    // Texts are handled one at a time, in order.
+    // Texts are handled one at a time, in order. The wait serves new connections and a stop;
+    // the connections' data waits for it to end (the loop runs no read of this group inside
+    // another).
     WaitPumping(kAfterText);
 }
 

@@ -7,7 +7,11 @@
 // connection per event and leaves each open would otherwise be shut out, so a new connection
 // past that closes the one that has been quiet longest. Port 0 is refused; a port that cannot
 // be had is logged once.
+// After each text the listener waits 250 ms before it reads again, from any connection: what
+// arrives meanwhile stays in the sockets and is read after the wait, connection by connection
+// in the order it came, each read handled as one text.
 // The camera owns the thread and joins it.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +36,12 @@ class tPADthread final : public vdl::platform::Td5Thread {
     static void HandleText(twebcam& camera, PortText text);
     // The listening socket is open (for tests: the listener is ready).
     bool Listening() const { return listening_.load(); }
+    // Bytes read from the camera's connections so far.
+    std::uint64_t BytesReceived() const { return received_.load(); }
+    // How many reads of received data are running now, and the most that ever ran at once
+    // (one: a read never starts inside another's wait).
+    int ReadsRunning() const { return reads_running_.load(); }
+    int MostReadsAtOnce() const { return most_reads_.load(); }
 
   protected:
     void Execute() override;
@@ -47,6 +57,11 @@ class tPADthread final : public vdl::platform::Td5Thread {
     int port_;
     int listen_fd_ = -1;
     std::atomic<bool> listening_{false};
+    // The connections' reads run one at a time, never inside one another's wait.
+    vdl::platform::WorkerLoop::HandlerGroup reads_ = 0;
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<int> reads_running_{0};
+    std::atomic<int> most_reads_{0};
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::uint64_t activity_ = 0;  // counts accepts and receives, to order connections by
 };

@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -309,6 +311,112 @@ TEST(WorkerLoop, HandlerMayRemoveDescriptorsOfTheSamePass) {
     });
     loop.PumpMessages(10000ms);
     EXPECT_EQ(calls, 1);
+}
+
+// A handler that waits pumping (a pacing wait after each text a socket brings) while its
+// socket keeps receiving: the loop never calls it again inside that wait, and each byte that
+// came meanwhile is read after the wait, in order.
+TEST(WorkerLoop, ADescriptorHandlerWaitingPumpingIsNotCalledAgainInsideItself) {
+    WorkerLoop loop;
+    SocketPair s;
+    constexpr int kBytes = 40;
+    int depth = 0;
+    int deepest = 0;
+    int sent = 0;
+    std::string read_order;
+    const auto send_next = [&] {
+        const char c = static_cast<char>('A' + sent % 26);
+        ASSERT_EQ(write(s.fd[1], &c, 1), 1);
+        ++sent;
+    };
+    loop.AddDescriptor(s.fd[0], POLLIN, [&](short) {
+        deepest = std::max(deepest, ++depth);
+        char buffer[64];
+        const ssize_t n = read(s.fd[0], buffer, sizeof buffer);
+        if (n > 0) read_order.append(buffer, static_cast<std::size_t>(n));
+        // The next byte arrives during this handler's wait.
+        if (sent < kBytes) send_next();
+        loop.WaitPumping(3ms);
+        --depth;
+    });
+    send_next();
+    for (int pass = 0; pass < 10 * kBytes && static_cast<int>(read_order.size()) < kBytes; ++pass)
+        loop.PumpMessages(1000ms);
+
+    EXPECT_EQ(deepest, 1);
+    std::string expected;
+    for (int i = 0; i < kBytes; ++i) expected += static_cast<char>('A' + i % 26);
+    EXPECT_EQ(read_order, expected);
+}
+
+// Descriptors of one group (a listener's connections) wait for one another's handler, and
+// what came for them meanwhile is served in the order it came, not in the order they were
+// added; a descriptor outside the group still runs during the wait.
+TEST(WorkerLoop, OneGroupsHandlersRunOneAtATimeInTheOrderTheirDataCame) {
+    WorkerLoop loop;
+    SocketPair a;
+    SocketPair b;
+    SocketPair other;
+    const WorkerLoop::HandlerGroup group = loop.NewHandlerGroup();
+    std::vector<std::string> log;
+    const auto read_all = [](int fd) {
+        char buffer[64];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    };
+    loop.AddDescriptor(a.fd[0], POLLIN, [&](short) {
+        const std::string got = read_all(a.fd[0]);
+        log.push_back("a:" + got);
+        if (got != "1") return;
+        ASSERT_EQ(write(b.fd[1], "2", 1), 1);
+        ASSERT_EQ(write(other.fd[1], "x", 1), 1);
+        loop.PumpMessages(0ms);
+        // Later than b's byte, though a was added first.
+        ASSERT_EQ(write(a.fd[1], "3", 1), 1);
+        loop.WaitPumping(20ms);
+        log.push_back("a waited");
+    }, group);
+    loop.AddDescriptor(b.fd[0], POLLIN, [&](short) { log.push_back("b:" + read_all(b.fd[0])); },
+                       group);
+    loop.AddDescriptor(other.fd[0], POLLIN,
+                       [&](short) { log.push_back("other:" + read_all(other.fd[0])); });
+
+    ASSERT_EQ(write(a.fd[1], "1", 1), 1);
+    for (int pass = 0; pass < 50 && log.size() < 5; ++pass) loop.PumpMessages(1000ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "other:x", "a waited", "b:2", "a:3"}));
+}
+
+// A timer whose callback waits pumping: other timers keep firing meanwhile, the overdue timer
+// is neither fired inside its own callback nor spun on, and it fires once after it returns.
+TEST(WorkerLoop, ATimerWaitingPumpingFiresOnceAfterItsCallbackReturns) {
+    FakeClock clock;
+    auto backend = std::make_unique<SimBackend>(clock, true);
+    SimBackend& sim = *backend;
+    WorkerLoop loop(clock, std::move(backend));
+    WorkerTimer slow(loop);
+    WorkerTimer other(loop);
+    slow.SetInterval(10);
+    other.SetInterval(10);
+    int depth = 0, deepest = 0, slow_fired = 0, other_fired = 0, other_during_wait = 0;
+    slow.OnTimer = [&] {
+        deepest = std::max(deepest, ++depth);
+        if (++slow_fired == 1) loop.WaitPumping(100ms);
+        --depth;
+    };
+    other.OnTimer = [&] {
+        ++other_fired;
+        other_during_wait += depth;
+    };
+
+    // t=10: slow fires and waits until t=110, other fires every 10 ms meanwhile (10 to 110);
+    // then slow fires once, not once for each tick it missed.
+    EXPECT_TRUE(loop.WaitPumping(115ms));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(slow_fired, 2);
+    EXPECT_EQ(other_during_wait, 11);
+    EXPECT_EQ(other_fired, 11);
+    // A due timer held by its own callback does not make the loop's waits zero.
+    EXPECT_LE(std::count(sim.waits.begin(), sim.waits.end(), 0ms), 12);
 }
 
 TEST(WorkerLoop, WakeFromAnotherThreadIsNeverLost) {

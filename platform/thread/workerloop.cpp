@@ -18,18 +18,28 @@ void WorkerLoop::Wake() {
     backend_->Wake();
 }
 
-WorkerLoop::DescriptorId WorkerLoop::AddDescriptor(int fd, short events, ReadyHandler on_ready) {
+WorkerLoop::DescriptorId WorkerLoop::AddDescriptor(int fd, short events, ReadyHandler on_ready,
+                                                   HandlerGroup group) {
     const DescriptorId id = next_id_++;
-    watches_.push_back(Watch{id, fd, events, std::make_shared<ReadyHandler>(std::move(on_ready))});
+    watches_.push_back(Watch{id, fd, events, group != 0 ? group : id,
+                             std::make_shared<ReadyHandler>(std::move(on_ready))});
     return id;
 }
 
 void WorkerLoop::SetDescriptorEvents(DescriptorId id, short events) {
-    if (Watch* w = FindWatch(id)) w->events = events;
+    Watch* w = FindWatch(id);
+    if (w == nullptr || w->events == events) return;
+    w->events = events;
+    // What was seen answered the old events: look again with the new ones.
+    if (w->queued) {
+        w->queued = false;
+        std::erase_if(queue_, [id](const Queued& q) { return q.id == id; });
+    }
 }
 
 void WorkerLoop::RemoveDescriptor(DescriptorId id) {
     std::erase_if(watches_, [id](const Watch& w) { return w.id == id; });
+    std::erase_if(queue_, [id](const Queued& q) { return q.id == id; });
 }
 
 WorkerLoop::Watch* WorkerLoop::FindWatch(DescriptorId id) {
@@ -56,7 +66,8 @@ WorkerTimer* WorkerLoop::FindTimer(std::uint64_t id) const {
 milliseconds WorkerLoop::TimeToNearestTimer(milliseconds cap) const {
     const auto now = Now();
     for (const WorkerTimer* t : timers_) {
-        if (!t->Armed()) continue;
+        // A timer inside its own callback waits for it to return, however overdue.
+        if (!t->Armed() || t->running_) continue;
         if (t->deadline_ <= now) return milliseconds::zero();
         // Rounded up: waking before the deadline would only spin through an empty pass.
         cap = std::min(cap, std::chrono::ceil<milliseconds>(t->deadline_ - now));
@@ -65,33 +76,83 @@ milliseconds WorkerLoop::TimeToNearestTimer(milliseconds cap) const {
 }
 
 void WorkerLoop::PumpMessages(milliseconds max_wait) {
-    // Locals rather than members: a handler may pump again (a driver waiting inside a
-    // transfer event), and the nested pass must not overwrite this pass's lists.
+    // Locals rather than members: a handler may pump again (a pacing wait inside a socket's
+    // data), and the nested pass must not overwrite this pass's lists. A descriptor already
+    // seen ready is not asked again: it stays ready until its handler reads it, and asking
+    // would only end every wait at once while its handler is held.
     std::vector<WaitFd> fds;
     std::vector<DescriptorId> ids;
     fds.reserve(watches_.size());
     ids.reserve(watches_.size());
     for (const Watch& w : watches_) {
+        if (w.queued) continue;
         fds.push_back(WaitFd{w.fd, w.events, 0});
         ids.push_back(w.id);
     }
-    const milliseconds wait = Stopped()
+    const milliseconds wait = Stopped() || AnyRunnable()
                                   ? milliseconds::zero()
                                   : TimeToNearestTimer(std::max(max_wait, milliseconds::zero()));
     backend_->Wait(fds, wait);
-    RunReadyDescriptors(fds, ids);
+    const std::uint64_t pass = ++passes_;
+    QueueReady(fds, ids, pass);
+    RunQueued(pass);
     RunDueTimers();
 }
 
-void WorkerLoop::RunReadyDescriptors(const std::vector<WaitFd>& fds,
-                                     const std::vector<DescriptorId>& ids) {
+void WorkerLoop::QueueReady(const std::vector<WaitFd>& fds, const std::vector<DescriptorId>& ids,
+                            std::uint64_t pass) {
     for (std::size_t i = 0; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;
-        // An earlier handler of this pass may have removed this descriptor.
-        const Watch* w = FindWatch(ids[i]);
-        if (w == nullptr) continue;
-        const std::shared_ptr<ReadyHandler> handler = w->on_ready;
-        if (*handler) (*handler)(fds[i].revents);
+        Watch* w = FindWatch(ids[i]);
+        if (w == nullptr || w->queued) continue;
+        w->queued = true;
+        w->revents = fds[i].revents;
+        queue_.push_back(Queued{pass, w->id});
+    }
+}
+
+bool WorkerLoop::GroupRunning(HandlerGroup group) const {
+    return std::find(running_groups_.begin(), running_groups_.end(), group) !=
+           running_groups_.end();
+}
+
+bool WorkerLoop::AnyRunnable() const {
+    for (const Queued& q : queue_) {
+        for (const Watch& w : watches_)
+            if (w.id == q.id && !GroupRunning(w.group)) return true;
+    }
+    return false;
+}
+
+void WorkerLoop::RunQueued(std::uint64_t seen_by) {
+    // Readiness seen by a later pass (one nested in a handler of this pass) is that pass's to
+    // serve, or the next one's: a pass ends after what it saw itself.
+    for (;;) {
+        Watch* next = nullptr;
+        auto it = queue_.begin();
+        for (; it != queue_.end() && it->seen <= seen_by; ++it) {
+            Watch* w = FindWatch(it->id);
+            if (w != nullptr && !GroupRunning(w->group)) {
+                next = w;
+                break;
+            }
+        }
+        if (next == nullptr) return;
+        queue_.erase(it);
+        next->queued = false;
+        const short revents = next->revents;
+        const HandlerGroup group = next->group;
+        const std::shared_ptr<ReadyHandler> handler = next->on_ready;
+        running_groups_.push_back(group);
+        struct Done {
+            std::vector<HandlerGroup>& running;
+            HandlerGroup group;
+            ~Done() {
+                const auto at = std::find(running.rbegin(), running.rend(), group);
+                if (at != running.rend()) running.erase(std::next(at).base());
+            }
+        } done{running_groups_, group};
+        if (*handler) (*handler)(revents);
     }
 }
 
@@ -99,15 +160,24 @@ void WorkerLoop::RunDueTimers() {
     const auto now = Now();
     std::vector<std::uint64_t> due;
     for (const WorkerTimer* t : timers_)
-        if (t->Armed() && t->deadline_ <= now) due.push_back(t->id_);
+        if (t->Armed() && !t->running_ && t->deadline_ <= now) due.push_back(t->id_);
     for (const std::uint64_t id : due) {
-        // An earlier callback may have destroyed, stopped or re-armed this timer.
+        // An earlier callback may have destroyed, stopped or re-armed this timer, or be this
+        // timer's own callback waiting in a nested pass.
         WorkerTimer* t = FindTimer(id);
-        if (t == nullptr || !t->Armed() || t->deadline_ > now) continue;
+        if (t == nullptr || !t->Armed() || t->running_ || t->deadline_ > now) continue;
         // One tick however late the pass is; the next one an interval from now.
         t->deadline_ = now + milliseconds(t->interval_);
         // A copy: the callback may destroy its own timer.
         const std::function<void()> on_timer = t->OnTimer;
+        t->running_ = true;
+        struct Done {
+            WorkerLoop& loop;
+            std::uint64_t id;
+            ~Done() {
+                if (WorkerTimer* timer = loop.FindTimer(id)) timer->running_ = false;
+            }
+        } done{*this, id};
         if (on_timer) on_timer();
     }
 }

@@ -35,6 +35,8 @@ class WorkerLoop {
 
     using DescriptorId = std::uint64_t;
     using ReadyHandler = std::function<void(short revents)>;
+    // 0: the descriptor is a group of its own.
+    using HandlerGroup = std::uint64_t;
 
     // backend: nullptr gives a CurlPollBackend, so the loop can also run HTTP transfers.
     explicit WorkerLoop(Clock& clock = SystemClock(), std::unique_ptr<PollBackend> backend = {});
@@ -50,8 +52,13 @@ class WorkerLoop {
     bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_acquire); }
 
     // Watches fd for the poll(2) events given; on_ready gets the events that happened (errors
-    // and hang-ups included). The loop never closes fd; remove it before closing it.
-    DescriptorId AddDescriptor(int fd, short events, ReadyHandler on_ready);
+    // and hang-ups included). The loop never closes fd; remove it before closing it. A
+    // handler may be called when its descriptor is no longer ready (another handler read it
+    // first), so it reads without blocking.
+    DescriptorId AddDescriptor(int fd, short events, ReadyHandler on_ready,
+                               HandlerGroup group = 0);
+    // A group for AddDescriptor: its descriptors' handlers never run inside one another.
+    HandlerGroup NewHandlerGroup() { return next_id_++; }
     void SetDescriptorEvents(DescriptorId id, short events);
     void RemoveDescriptor(DescriptorId id);
 
@@ -73,15 +80,28 @@ class WorkerLoop {
         DescriptorId id;
         int fd;
         short events;
+        // The group whose handlers run one at a time (the watch's own id when it has none).
+        HandlerGroup group;
         // Shared so a handler that removes its own descriptor is not destroyed while it runs.
         std::shared_ptr<ReadyHandler> on_ready;
+        // Seen ready and waiting its turn: not polled again until served.
+        bool queued = false;
+        short revents = 0;
+    };
+    struct Queued {
+        std::uint64_t seen;  // the pass that saw it ready
+        DescriptorId id;
     };
 
     std::uint64_t AddTimer(WorkerTimer* timer);
     void RemoveTimer(std::uint64_t id);
     WorkerTimer* FindTimer(std::uint64_t id) const;
     Watch* FindWatch(DescriptorId id);
-    void RunReadyDescriptors(const std::vector<WaitFd>& fds, const std::vector<DescriptorId>& ids);
+    void QueueReady(const std::vector<WaitFd>& fds, const std::vector<DescriptorId>& ids,
+                    std::uint64_t pass);
+    bool AnyRunnable() const;
+    void RunQueued(std::uint64_t seen_by);
+    bool GroupRunning(HandlerGroup group) const;
     void RunDueTimers();
     std::chrono::milliseconds TimeToNearestTimer(std::chrono::milliseconds cap) const;
 
@@ -91,6 +111,11 @@ class WorkerLoop {
     std::uint64_t next_id_ = 1;
     std::vector<WorkerTimer*> timers_;
     std::vector<Watch> watches_;
+    // Ready descriptors in the order their readiness was seen.
+    std::vector<Queued> queue_;
+    std::uint64_t passes_ = 0;
+    // The groups whose handler is running now, outermost first.
+    std::vector<HandlerGroup> running_groups_;
 };
 
 }  // namespace vdl::platform

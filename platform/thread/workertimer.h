@@ -8,6 +8,8 @@
 //
 // A timer belongs to one loop and is used only on that loop's thread; it must not outlive
 // the loop. It may be changed or destroyed inside any callback, its own OnTimer included.
+// OnTimer never runs inside itself: a callback that waits pumping the loop sees other timers
+// fire, and its own fires once after it returns when it came due meanwhile.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,7 @@ class WorkerTimer {
     std::uint64_t id_;
     unsigned interval_ = 1000;
     bool enabled_ = true;
+    bool running_ = false;  // inside OnTimer: not fired again until it returns
     MonoTime deadline_{};
 };
 
