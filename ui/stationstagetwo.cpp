@@ -51,6 +51,8 @@ void Station::Timer3Timer() {
                 trace_.push_back("autostart");
                 commands_.ToolButton8Click();
                 view_.PumpMessages();
+                // A close served by the start or the pump has freed what the rest works on.
+                if (context_.CloseStarted) return;
             }
             if (context_.SwitchMinimise) view_.Minimise();
             if (context_.Extra1.QuickBarOpen() && OpenQuickBarAtStart) {
@@ -76,6 +78,7 @@ void Station::Timer3Timer() {
             }
         });
     }
+    if (context_.CloseStarted) return;
     if (multicam_ && regconfig_) {
         vdl::platform::GuardCommand(
             [this] {

@@ -382,20 +382,42 @@ void Tsupamain::showEvent(QShowEvent* event) {
     station_.FormShow();
 }
 
+int Tsupamain::RunMessageLoop() {
+    loop_running_ = true;
+    const int rc = QApplication::exec();
+    loop_running_ = false;
+    return rc;
+}
+
 void Tsupamain::closeEvent(QCloseEvent* event) {
+    // The close serves events while it stops the cameras: a second close meanwhile (a signal,
+    // a click) leaves it to the one in hand.
+    if (in_close_) {
+        event->ignore();
+        return;
+    }
     if (!station_.Context().CloseStarted && !close_without_password_ &&
         !station_.FormCloseQuery()) {
         event->ignore();
         return;
     }
-    // An open player (its loop, reader program and slaves) ends before anything is freed.
+    in_close_ = true;
+    // An open player (its loop, reader program and slaves) ends before anything is freed; so
+    // does an AVI export of the recordings tab, after the frame in hand.
     if (player_) player_->EndPlayer();
+    if (mjpeg_avi_) mjpeg_avi_->Cancel();
     station_.SetCloseByOperator(!close_without_password_);
     station_.FormClose();
     cameralist_->SetManager(station_.WebcamManager());
     event->accept();
-    // The program does not end when its last window hides (the tray): its close ends it.
+    in_close_ = false;
+    // The program does not end when its last window hides (the tray): its close ends it. The
+    // close may come from inside a nested loop (the player's, a dialog's, a progress step's)
+    // and a window may refuse the close that quit() asks of it; neither keeps the program
+    // running: every loop is told to end, the nested ones as their handlers return and the
+    // program's own once they have, and a loop opened from now on returns at once.
     QCoreApplication::quit();
+    if (loop_running_) QCoreApplication::exit(0);
 }
 
 // ---- StationView ---------------------------------------------------------------------------

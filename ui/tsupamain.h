@@ -77,6 +77,9 @@ class Tsupamain final : public QMainWindow,
     bool InitSystem() { return station_.InitSystem(); }
     // Closes as the File menu's command does, without a password (signals, remote requests).
     void RequestClose();
+    // The program's message loop: runs until the station closes. A close ends it whatever
+    // windows and nested loops are open at the time (see closeEvent).
+    int RunMessageLoop();
     // The recording player window, made when first asked for (and again when it was freed).
     Tmjpegplayer& Player();
     // The camera editor (made on first use, then kept): the camera-list commands call its
@@ -285,6 +288,8 @@ class Tsupamain final : public QMainWindow,
     MainAlarmWindow alarm_window_;
     Station station_;
     bool close_without_password_ = false;
+    bool in_close_ = false;
+    bool loop_running_ = false;
     QLabel* ofpslabel_ = nullptr;
     QLabel* Label27_ = nullptr;
     QLabel* StatusLabel_ = nullptr;

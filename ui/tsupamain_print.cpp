@@ -60,9 +60,22 @@ void Tsupamain::BuildPrintCommands(QMenu* file, Prompter& prompter) {
 // The export joins the recordings selected in the recordings browser: the entry stays disabled
 // while there is no browser to select them in.
 void Tsupamain::AddMjpegAviCommand(QMenu* menu) {
+    // The command is disabled while its export runs (the command refuses a second one too).
     QAction* a = AddCommand(menu, "CreateAVIfromselectedMJPEGfiles1",
-                            QStringLiteral("Luo AVI valituista MJPEG -tiedostoista..."),
-                            [this] { mjpeg_avi_->CreateAVIfromselectedMJPEGfiles1Click(); });
+                            QStringLiteral("Luo AVI valituista MJPEG -tiedostoista..."), [this] {
+                                auto* self = findChild<QAction*>(
+                                    QStringLiteral("CreateAVIfromselectedMJPEGfiles1"));
+                                const bool was = self && self->isEnabled();
+                                if (self) self->setEnabled(false);
+                                struct Enable {
+                                    QAction* a;
+                                    bool was;
+                                    ~Enable() {
+                                        if (a) a->setEnabled(was);
+                                    }
+                                } enable{self, was};
+                                mjpeg_avi_->CreateAVIfromselectedMJPEGfiles1Click();
+                            });
     a->setEnabled(mjpeg_avi_->HasBrowser());
 }
 

@@ -56,6 +56,27 @@ PlayerController::~PlayerController() {
     CloseReader();
 }
 
+PlayerController::Hold::Hold(PlayerController& controller)
+    : c(controller), outer(!controller.working_) {
+    c.working_ = true;
+}
+
+PlayerController::Hold::~Hold() {
+    if (!outer) return;
+    c.working_ = false;
+    if (c.finish_pending_) c.FinishPlayback();
+}
+
+PlayerController::Work::Work(PlayerController& controller) : c_(controller) {
+    if (c_.working_) throw platform::VdlError(kPlayerBusy);
+    c_.working_ = true;
+}
+
+PlayerController::Work::~Work() {
+    c_.working_ = false;
+    if (c_.finish_pending_) c_.FinishPlayback();
+}
+
 void PlayerController::CloseReader() {
     if (!reader_) return;
     try {
@@ -79,6 +100,10 @@ void PlayerController::OpenReader() {
 
 void PlayerController::PlayFile(const std::string& path, bool autoplay, bool flip,
                                 double start_time) {
+    if (working_) {
+        view_.ShowMessage(kPlayerBusy);
+        return;
+    }
     Open(path, autoplay, flip, start_time, true);
 }
 
@@ -86,6 +111,10 @@ bool PlayerController::PlayCameraFile(const std::string& path, bool autoplay, in
                                       int camera, const std::string& camera_name, bool flip,
                                       double start_time) {
     if (camera_mode_) return false;
+    if (working_) {
+        view_.ShowMessage(kPlayerBusy);
+        return false;
+    }
     prepared_.reset();
     camera_mode_ = true;
     camera_ = camera;
@@ -123,6 +152,13 @@ void PlayerController::Open(const std::string& path, bool autoplay, bool flip, d
 }
 
 void PlayerController::FinishPlayback() {
+    if (working_) {
+        // The reader is read further down the stack: it closes when the work ends.
+        finish_pending_ = true;
+        StopPlayback();
+        return;
+    }
+    finish_pending_ = false;
     camera_mode_ = false;
     StopPlayback();
     CloseReader();
@@ -201,7 +237,7 @@ void PlayerController::UpdatePositionDisplay() {
 }
 
 void PlayerController::Step(bool back) {
-    if (!reader_) return;
+    if (!reader_ || working_) return;
     if (back) reader_->StepBack();
     double t = 0;
     const auto frame = ReadWithRetry(t);
@@ -221,6 +257,7 @@ void PlayerController::prevbtnClick() {
 }
 
 void PlayerController::playbtnClick() {
+    if (working_ && !playing_) return;
     playing_ = !playing_;
     view_.SetTimer(PlayerTimer::Slide, playing_);
     view_.SetPlayDown(playing_);
@@ -243,7 +280,7 @@ void PlayerController::stopbtnClick() {
 
 void PlayerController::slidetimerTimer() {
     view_.SetTimer(PlayerTimer::Slide, false);
-    if (changing_file_ || tracking_ || !playing_) return;
+    if (changing_file_ || tracking_ || !playing_ || working_) return;
     try {
         if (slaves_ && slaves_->Count() > 0) {
             StepEarliest();
@@ -286,7 +323,7 @@ void PlayerController::psliderTrackEnd(int position) {
     const bool was_down = playing_;
     stopbtnClick();
     tracking_ = false;
-    if (!reader_) return;
+    if (!reader_ || working_) return;
     for (int i = 0; i < 3; ++i) {
         try {
             reader_->SetPercent(position);
@@ -306,7 +343,7 @@ void PlayerController::psliderTrackEnd(int position) {
 }
 
 void PlayerController::ChangeFile(bool next) {
-    if (changing_file_ || !CanWalk()) return;
+    if (changing_file_ || !CanWalk() || working_) return;
     changing_file_ = true;
     try {
         was_playing_ = playing_;
@@ -355,6 +392,7 @@ void PlayerController::FileTimer(bool next) {
 
 void PlayerController::kickofftimerTimer() {
     view_.SetTimer(PlayerTimer::Kickoff, false);
+    if (working_) return;
     playing_ = true;
     view_.SetPlayDown(true);
     view_.SetTimer(PlayerTimer::Slide, true);
@@ -371,7 +409,7 @@ void PlayerController::SetEnhance(bool on) {
 }
 
 void PlayerController::RedrawCurrentFrame() {
-    if (playing_) return;
+    if (playing_ || working_) return;
     nextbtnClick();
     prevbtnClick();
 }
@@ -381,6 +419,7 @@ void PlayerController::SyncSlavesToTime() {
     next_time_ = current_time_;
     // Stepping and jumping happen while stopped: a frame read ahead before them is stale.
     prepared_.reset();
+    Hold hold(*this);
     slaves_->SyncToTime(current_time_);
 }
 
@@ -388,6 +427,7 @@ void PlayerController::StepEarliest() {
     if (!slaves_) return;
     const int k = slaves_->EarliestNextPlayer(next_time_);
     if (k > 0) {
+        Hold hold(*this);
         slaves_->StepSlave(k);
         return;
     }
@@ -415,6 +455,7 @@ void PlayerController::SaveRecordingAs(const std::string& target) {
 
 void PlayerController::ExtractJpegs(const std::string& folder, ProgressSink& progress) {
     if (!reader_) return;
+    Work work(*this);
     reader_->SetPercent(1);
     double t = 0;
     auto frame = reader_->ReadFrame(t);
@@ -426,7 +467,7 @@ void PlayerController::ExtractJpegs(const std::string& folder, ProgressSink& pro
         ~End() { p.End(); }
     } end{progress};
     const bool captions = tools_.captions_on && tools_.draw_caption && tools_.captions_on();
-    for (int number = 1; frame && !progress.Cancelled(); ++number) {
+    for (int number = 1; frame && !progress.Cancelled() && !finish_pending_; ++number) {
         std::vector<std::uint8_t> bytes = std::move(*frame);
         if (captions) {
             try {
@@ -467,7 +508,7 @@ bool PlayerController::PrepareAvi(QSize& size, double& start, double& end) {
 bool PlayerController::AviNextFrame(int frame_number, QImage& bitmap, ProgressSink& progress) {
     double t = 0;
     auto frame = ReadPicture(t);
-    if (!frame || progress.Cancelled()) return false;
+    if (!frame || progress.Cancelled() || finish_pending_) return false;
     avi_time_ = t;
     while (avi_time_ != 0 && (avi_time_ < avi_start_ || avi_time_ > avi_end_)) {
         progress.SetLabel("Ohita ruutuja...");

@@ -29,6 +29,7 @@ inline constexpr const char* kEndOfFileText = "End of file";
 inline constexpr const char* kAlreadyLastFile = "Näyttää jo valmiiksi viimeistä tiedostoa";
 inline constexpr const char* kSameFileMessage = "Tallenne on auki: valitse toinen tiedosto";
 inline constexpr const char* kAlreadyFirstFile = "Näyttää jo valmiiksi ensimmäistä tiedostoa";
+inline constexpr const char* kPlayerBusy = "Edellinen toiminto on vielä kesken";
 
 // What the player uses from the layers above it; every member may be empty.
 struct PlayerTools {
@@ -66,6 +67,25 @@ class PlayerController {
     PlayerController(PlayerView& view, PlayerTools tools);
     ~PlayerController();
 
+    // Work that reads the open recording while the window's events are served between its
+    // steps (the AVI conversion, the JPEG extraction). While it runs, what would move or close
+    // its reader does nothing: stepping, playback, the position slider, the file walk,
+    // redrawing and opening another recording; a second such work is refused with
+    // kPlayerBusy. The end of the player asked for meanwhile stops the work at its next step
+    // (as "Peru" does) and closes the reader when the work has ended.
+    class Work {
+      public:
+        // Throws VdlError (kPlayerBusy) while another work runs.
+        explicit Work(PlayerController& controller);
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+
+      private:
+        PlayerController& c_;
+    };
+    bool Working() const { return working_; }
+
     void SetBrowser(RecordingBrowser* browser) { browser_ = browser; }
     void SetSlaves(SlaveSync* slaves) { slaves_ = slaves; }
 
@@ -74,7 +94,8 @@ class PlayerController {
     // Camera mode: false (nothing done) while camera mode is already on.
     bool PlayCameraFile(const std::string& path, bool autoplay, int browser_index, int camera,
                         const std::string& camera_name, bool flip, double start_time);
-    // The end of either mode: stops playback, closes the reader and the slaves.
+    // The end of either mode: stops playback, closes the reader and the slaves (once the work
+    // in hand has ended).
     void FinishPlayback();
 
     void SkipToTime(double t);
@@ -102,6 +123,7 @@ class PlayerController {
     // file's. Throws VdlError for the open file itself and when the copy fails.
     void SaveRecordingAs(const std::string& target);
     // Extraction of single JPEG files into the folder, from 1 % of the file on.
+    // Runs as a Work of its own.
     void ExtractJpegs(const std::string& folder, ProgressSink& progress);
     // The AVI conversion's first step: from 1 %, the size of the first frame and the default
     // period (its full hour). False with "Tiedosto on tyhjä" when the file has no frame.
@@ -131,6 +153,17 @@ class PlayerController {
     int Percent() { return reader_ ? reader_->GetPercent() : 0; }
 
   private:
+    // Marks the reader as held for a wait on the slaves (which serves the window's events);
+    // inside other work it changes nothing.
+    struct Hold {
+        explicit Hold(PlayerController& controller);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        PlayerController& c;
+        bool outer;
+    };
+
     void Open(const std::string& path, bool autoplay, bool flip, double start_time,
               bool show_first);
     void OpenReader();
@@ -172,6 +205,8 @@ class PlayerController {
     int browser_index_ = 0;
     int interval_ = 150;
     int slider_position_ = 20;
+    bool working_ = false;
+    bool finish_pending_ = false;
 };
 
 }  // namespace vdl::rec

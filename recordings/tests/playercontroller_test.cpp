@@ -315,6 +315,46 @@ TEST_F(PlayerControllerTest, AviFramesFollowThePeriod) {
     EXPECT_EQ(none[0], blank);
 }
 
+// Work that reads the recording between served events holds its reader: stepping, playback,
+// the position slider, redrawing and opening another file do nothing meanwhile, a second work
+// is refused, and an end of the player asked for meanwhile stops the work at its next step and
+// closes the reader once the work has ended.
+TEST_F(PlayerControllerTest, WorkHoldsTheReaderUntilItEnds) {
+    const auto frames = WriteClip(Clip("a.mjpg"), kHour, 10);
+    WriteClip(Clip("b.mjpg"), kHour + 1.0 / 24, 10);
+    PlayerController c(view_, FileTools());
+    c.PlayFile(Clip("a.mjpg"), false, false, 0);
+    ASSERT_EQ(c.CurrentTime(), frames[0].time);
+    {
+        PlayerController::Work work(c);
+        EXPECT_TRUE(c.Working());
+        EXPECT_THROW(PlayerController::Work again(c), platform::VdlError);
+        c.nextbtnClick();
+        c.prevbtnClick();
+        c.psliderTrackEnd(80);
+        c.RedrawCurrentFrame();
+        c.playbtnClick();
+        c.slidetimerTimer();
+        EXPECT_FALSE(c.Playing());
+        c.PlayFile(Clip("b.mjpg"), true, false, 0);
+        EXPECT_EQ(c.PlayedFile(), Clip("a.mjpg").string());
+        EXPECT_EQ(view_.messages, std::vector<std::string>{kPlayerBusy});
+        EXPECT_EQ(c.CurrentTime(), frames[0].time);
+        // The work's reader is where the work left it: just after the frame on show.
+        QImage bitmap(64, 48, QImage::Format_RGB888);
+        CountingProgress progress;
+        c.SetAviPeriod(kHour, kHour + 1.0 / 24);
+        ASSERT_TRUE(c.AviNextFrame(0, bitmap, progress));
+        EXPECT_EQ(bitmap, Decoded(frames[1]).convertToFormat(QImage::Format_RGB888));
+
+        c.FinishPlayback();
+        EXPECT_TRUE(c.HasReader());
+        EXPECT_FALSE(c.AviNextFrame(1, bitmap, progress));
+    }
+    EXPECT_FALSE(c.Working());
+    EXPECT_FALSE(c.HasReader());
+}
+
 // The browser walk of camera mode.
 class FakeBrowser final : public RecordingBrowser {
   public:

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/error.h"
 #include "recordings/browser/copymovejob.h"
 #include "recordings/browser/deleterecordings.h"
 #include "recordings/format/stamps.h"
@@ -33,6 +34,15 @@ RecordingsCommands::RecordingsCommands(vdl::engine::tmaincontext& context, Passw
                                        RecordingsCommandsSide side)
     : context_(context), gates_(gates), prompter_(prompter), browser_(browser), progress_(progress),
       side_(std::move(side)) {}
+
+RecordingsCommands::Job::Job(RecordingsCommands& commands) : running(commands.job_running_) {
+    if (running) throw vdl::platform::VdlError(kFileJobRunning);
+    running = true;
+}
+
+RecordingsCommands::Job::~Job() {
+    running = false;
+}
 
 void RecordingsCommands::OpenSelectedRecording() {
     const int n = browser_.CurrentIndex();
@@ -71,6 +81,7 @@ void RecordingsCommands::FindFramebyDateTime1Click() {
 }
 
 void RecordingsCommands::CopyMoveSelectedFiles(bool move) {
+    Job job(*this);
     gates_.CheckOperatorPassword();
     browser_.StopLoading();
     const auto files = browser_.GetSelectedFiles(kRecordingKinds);
@@ -130,6 +141,7 @@ void RecordingsCommands::CopyMoveSelectedFiles(bool move) {
 }
 
 void RecordingsCommands::DeleteSelectedDiskPictures1Click() {
+    Job job(*this);
     gates_.CheckAdminPassword();
     browser_.StopLoading();
     const auto files = browser_.GetSelectedFiles(kRecordingKinds);
@@ -161,6 +173,7 @@ void RecordingsCommands::DeleteSelectedDiskPictures1Click() {
 }
 
 void RecordingsCommands::DeleteAllPicturesforcurrentwebcam1Click() {
+    Job job(*this);
     gates_.CheckAdminPassword();
     if (!side_.camera_count || side_.camera_count() == 0) {
         prompter_.ShowMessage(kNoCamerasForPictureDelete, MessageKind::Information);

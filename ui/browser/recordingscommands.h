@@ -46,6 +46,8 @@ struct RecordingsCommandsSide {
     std::function<void(bool on)> hourglass;
 };
 
+inline constexpr const char* kFileJobRunning = "Edellinen tiedostotoiminto on vielä kesken";
+
 class RecordingsCommands {
   public:
     RecordingsCommands(vdl::engine::tmaincontext& context, PasswordGates& gates, Prompter& prompter,
@@ -61,7 +63,21 @@ class RecordingsCommands {
     void DeleteSelectedDiskPictures1Click();
     void DeleteAllPicturesforcurrentwebcam1Click();
 
+    // True while a copy, move or delete runs beside the main thread (its wait serves the
+    // window's events); another of them asked for meanwhile is refused with kFileJobRunning.
+    bool JobRunning() const { return job_running_; }
+
   private:
+    // Marks the file job in hand; throws VdlError (kFileJobRunning) while one runs.
+    struct Job {
+        explicit Job(RecordingsCommands& commands);
+        ~Job();
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+        bool& running;
+    };
+
+    bool job_running_ = false;
     vdl::engine::tmaincontext& context_;
     PasswordGates& gates_;
     Prompter& prompter_;

@@ -71,6 +71,7 @@ void Tjoinmail::Run(MailingListKind kind) {
 }
 
 void Tjoinmail::OKBtnClick() {
+    if (sending_) return;
     const std::string address = Edit1_->text().toStdString();
     if (auto problem = vdl::engine::MailAddressProblem(address)) {
         prompter_.ShowMessage(*problem, MessageKind::Warning);
@@ -84,6 +85,10 @@ void Tjoinmail::OKBtnClick() {
     const std::string message =
         vdl::engine::MailingListMessage(Kind(), address, sites_.mailing_list, lines);
 
+    // The wait below serves the window's events: "Lähetä" stays disabled until the answer.
+    sending_ = true;
+    auto* send = findChild<QPushButton*>(QStringLiteral("OKBtn"));
+    send->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     WaitLabel_->show();
     std::optional<vdl::alarms::SmtpSendResult> result;
@@ -102,6 +107,8 @@ void Tjoinmail::OKBtnClick() {
     }
     QApplication::restoreOverrideCursor();
     WaitLabel_->hide();
+    send->setEnabled(true);
+    sending_ = false;
     if (result && result->sent)
         prompter_.ShowMessage(kMailSentText, MessageKind::Information);
     else

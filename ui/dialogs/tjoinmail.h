@@ -47,6 +47,7 @@ class Tjoinmail final : public QDialog {
     QLineEdit* Edit1_ = nullptr;
     QPlainTextEdit* Memo1_ = nullptr;
     QLabel* WaitLabel_ = nullptr;
+    bool sending_ = false;
 };
 
 }  // namespace vdl::ui

@@ -13,6 +13,7 @@ MjpegAviCommand::MjpegAviCommand(vdl::engine::tmaincontext& context, PasswordGat
     : context_(context), gates_(gates), prompter_(prompter), view_(view), progress_(progress) {}
 
 void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
+    if (running_) throw vdl::platform::VdlError(kAviExportRunning);
     gates_.CheckOperatorPassword();
     const auto files = browser_ ? browser_->GetSelectedFiles(vdl::rec::kKindMaskMjpg)
                                 : std::vector<std::string>{};
@@ -39,7 +40,7 @@ void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
                 *captions);
         };
     }
-    options.cancelled = [this] { return progress_.Cancelled(); };
+    options.cancelled = [this] { return cancelled_ || progress_.Cancelled(); };
     options.label = [this](const std::string& text) { progress_.SetLabel(text); };
     vdl::rec::MjpegAviSource source(files, options);
 
@@ -50,6 +51,14 @@ void MjpegAviCommand::CreateAVIfromselectedMJPEGfiles1Click() {
             c.view_.SetHourglass(false);
         }
     };
+    struct Run {
+        MjpegAviCommand& c;
+        explicit Run(MjpegAviCommand& command) : c(command) {
+            c.running_ = true;
+            c.cancelled_ = false;
+        }
+        ~Run() { c.running_ = false; }
+    } run{*this};
     try {
         QImage bitmap(source.FrameSize(), QImage::Format_BGR888);
         bitmap.fill(Qt::black);

@@ -21,6 +21,7 @@ namespace vdl::ui {
 inline constexpr const char* kNoMjpegSelected = "MJPEG -tiedostoja ei valittu";
 inline constexpr const char* kAviCreateError = "Virhe AVI -tiedostoa luotaessa";
 inline constexpr const char* kAviFromMjpegCaption = "Muunnetaan MJPEG -> AVI tiedostoksi";
+inline constexpr const char* kAviExportRunning = "AVI -tiedoston luonti on jo käynnissä";
 
 class MjpegAviCommand {
   public:
@@ -32,7 +33,12 @@ class MjpegAviCommand {
     bool HasBrowser() const { return browser_ != nullptr; }
     void SetManager(const vdl::engine::twebcammanager* manager) { manager_ = manager; }
 
+    // One export at a time: the export serves the window's events after every frame, and a
+    // second one started meanwhile is refused with kAviExportRunning.
     void CreateAVIfromselectedMJPEGfiles1Click();
+    bool Running() const { return running_; }
+    // The station closes: the export in hand ends after its frame, its file closed normally.
+    void Cancel() { cancelled_ = running_; }
 
   private:
     vdl::engine::tmaincontext& context_;
@@ -42,6 +48,8 @@ class MjpegAviCommand {
     ExportProgress& progress_;
     const vdl::rec::RecordingBrowser* browser_ = nullptr;
     const vdl::engine::twebcammanager* manager_ = nullptr;
+    bool running_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace vdl::ui

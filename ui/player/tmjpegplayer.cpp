@@ -97,8 +97,9 @@ void Tmjpegplayer::BuildControls() {
     QMenu* tools = menus->addMenu(QStringLiteral("T&yökalut"));
     PrintCurrentFrame1_ = add(tools, "PrintCurrentFrame1", QStringLiteral("Tulosta nykyinen ruutu"),
                               [this] { PrintCurrentFrame1Click(); });
-    add(tools, "ExtractIndividualJPEGs1", QStringLiteral("Poimi yksittäisiä JPEG:jä..."),
-        [this] { ExtractIndividualJPEGs1Click(); });
+    ExtractIndividualJPEGs1_ =
+        add(tools, "ExtractIndividualJPEGs1", QStringLiteral("Poimi yksittäisiä JPEG:jä..."),
+            [this] { ExtractIndividualJPEGs1Click(); });
     ConvertMJPEGtoAVI1_ = add(tools, "ConvertMJPEGtoAVI1", QStringLiteral("Muunna MJPEG -> AVI..."),
                               [this] { ConvertMJPEGtoAVI1Click(); });
     AddSelectedCamera1_ = add(nullptr, "AddSelectedCamera1", QStringLiteral("Lisää valittu kamera"),
@@ -166,6 +167,9 @@ void Tmjpegplayer::BuildControls() {
     MMLED1_->setFixedSize(14, 14);
     MMLED1_->setStyleSheet(QStringLiteral("background: silver; border-radius: 7px;"));
 
+    reader_controls_ = {pslider_,     prevbtn,       nextbtn,       playbtn_,     ToolButton5_,
+                        ToolButton9_, ToolButton10_, ToolButton2_,  flipbtn_,     SpeedButton1_,
+                        SpeedButton2_};
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{
              SpeedButton1_, prevbtn, stopbtn, playbtn_, nextbtn, SpeedButton2_, ToolButton5_,
@@ -211,17 +215,39 @@ void Tmjpegplayer::SetBrowser(vdl::rec::RecordingBrowser* browser) {
 }
 
 void Tmjpegplayer::UpdateCommands() {
+    const bool free = !in_work_ && !controller_.Working();
+    for (QWidget* w : reader_controls_) w->setEnabled(free);
     // "<" and ">" walk the browser's entries of camera mode; a file has no place there.
-    SpeedButton1_->setEnabled(controller_.CanWalk());
-    SpeedButton2_->setEnabled(controller_.CanWalk());
+    SpeedButton1_->setEnabled(free && controller_.CanWalk());
+    SpeedButton2_->setEnabled(free && controller_.CanWalk());
     PrintCurrentFrame1_->setEnabled(static_cast<bool>(PrintPicture));
-    ConvertMJPEGtoAVI1_->setEnabled(static_cast<bool>(ExportAvi));
-    Captions1_->setEnabled(static_cast<bool>(CaptionsDialog));
-    AddSelectedCamera1_->setEnabled(slaves_ != nullptr);
+    ConvertMJPEGtoAVI1_->setEnabled(free && static_cast<bool>(ExportAvi));
+    ExtractIndividualJPEGs1_->setEnabled(free);
+    Captions1_->setEnabled(free && static_cast<bool>(CaptionsDialog));
+    AddSelectedCamera1_->setEnabled(free && slaves_ != nullptr);
+}
+
+void Tmjpegplayer::RunReaderWork(const std::function<void()>& work) {
+    if (in_work_ || controller_.Working()) throw vdl::platform::VdlError(vdl::rec::kPlayerBusy);
+    in_work_ = true;
+    struct Enable {
+        Tmjpegplayer& p;
+        ~Enable() {
+            p.in_work_ = false;
+            p.UpdateCommands();
+        }
+    } enable{*this};
+    UpdateCommands();
+    work();
 }
 
 void Tmjpegplayer::PlayFile(const std::string& path, bool autoplay, bool flip,
                             double start_time) {
+    // Opened again from the main window while a conversion reads the open recording.
+    if (in_work_ || controller_.Working()) {
+        ShowMessage(vdl::rec::kPlayerBusy);
+        return;
+    }
     modal_result_ = false;
     flipbtn_->setChecked(flip);
     // Laid out and shown first, so the first frame is fitted to the box it appears in.
@@ -240,6 +266,10 @@ void Tmjpegplayer::PlayFile(const std::string& path, bool autoplay, bool flip,
 void Tmjpegplayer::PlayCameraFile(const std::string& path, bool autoplay, int browser_index,
                                   int camera, bool flip, double start_time) {
     if (controller_.CameraMode()) return;
+    if (in_work_ || controller_.Working()) {
+        ShowMessage(vdl::rec::kPlayerBusy);
+        return;
+    }
     flipbtn_->setChecked(flip);
     modal_result_ = false;
     setWindowModality(Qt::NonModal);
@@ -411,14 +441,22 @@ void Tmjpegplayer::SaveMJPEGas1Click() {
 void Tmjpegplayer::ExtractIndividualJPEGs1Click() {
     controller_.stopbtnClick();
     if (!controller_.HasReader()) return;
+    if (in_work_ || controller_.Working()) throw vdl::platform::VdlError(vdl::rec::kPlayerBusy);
     auto folder = prompter_.ChooseFolder("Valitse kansio", "");
     if (!folder) return;
-    controller_.ExtractJpegs(*folder, *progress_);
+    RunReaderWork([this, &folder] { controller_.ExtractJpegs(*folder, *progress_); });
 }
 
 void Tmjpegplayer::ConvertMJPEGtoAVI1Click() {
     controller_.stopbtnClick();
     if (!ExportAvi || !controller_.HasReader()) return;
+    // The period window, the file dialogs and the progress step all serve events: from the
+    // first frame read to the AVI's close the reader is this export's alone.
+    RunReaderWork([this] { ConvertToAvi(); });
+}
+
+void Tmjpegplayer::ConvertToAvi() {
+    vdl::rec::PlayerController::Work work(controller_);
     QSize size;
     double start = 0, end = 0;
     if (!controller_.PrepareAvi(size, start, end)) return;

@@ -68,7 +68,9 @@ class Tmjpegplayer final : public QDialog,
                         bool flip, double start_time) override;
     void PlayFile(const std::string& path, bool autoplay, bool flip, double start_time);
 
-    // Ends an open player (its loop, reader and slaves) before the station frees anything.
+    // Ends an open player (its loop, reader and slaves) before the station frees anything;
+    // work in hand (an AVI conversion, a JPEG extraction) is cancelled as by "Peru" and the
+    // reader closes when it has ended.
     void EndPlayer();
 
     // Menu and button handlers.
@@ -117,6 +119,11 @@ class Tmjpegplayer final : public QDialog,
                         bool checkable = false);
     void BuildControls();
     void UpdateCommands();
+    // Runs work that reads the recording between served events (the AVI conversion, the JPEG
+    // extraction): meanwhile the controls that would move the reader or start another such
+    // work are disabled. Refused with the controller's busy message while one runs.
+    void RunReaderWork(const std::function<void()>& work);
+    void ConvertToAvi();
     void SetModalResult();
 
     PlayerStation station_;
@@ -139,6 +146,8 @@ class Tmjpegplayer final : public QDialog,
     QToolButton* SpeedButton2_ = nullptr;
     QAction* PrintCurrentFrame1_ = nullptr;
     QAction* ConvertMJPEGtoAVI1_ = nullptr;
+    QAction* ExtractIndividualJPEGs1_ = nullptr;
+    std::vector<QWidget*> reader_controls_;
     QAction* Captions1_ = nullptr;
     QAction* AddSelectedCamera1_ = nullptr;
     std::unique_ptr<vdl::rec::SlaveMaster> slaves_;
@@ -147,6 +156,7 @@ class Tmjpegplayer final : public QDialog,
     int zoom_mode_ = -1;
     bool modal_result_ = false;
     bool in_exec_ = false;
+    bool in_work_ = false;
     QEventLoop* camera_loop_ = nullptr;
     vdl::rec::RecordingBrowser* browser_ = nullptr;
 };

@@ -12,7 +12,10 @@ class FakeStationView : public StationView {
   public:
     void SetHourglass(bool on) override { calls.push_back(on ? "hourglass" : "cursor"); }
     void ShowWaitWindow(bool on) override { calls.push_back(on ? "wait-show" : "wait-hide"); }
-    void PumpMessages() override { calls.push_back("pump"); }
+    void PumpMessages() override {
+        calls.push_back("pump");
+        if (on_pump) on_pump();
+    }
     void RefreshStatus() override { ++status_refreshes; }
     void RefreshGrids() override { ++grid_refreshes; }
     void ClearLiveView() override { calls.push_back("clear-live-view"); }
@@ -43,6 +46,8 @@ class FakeStationView : public StationView {
     std::vector<std::string> calls;
     std::vector<std::string> opened;
     std::function<void(int)> on_select;
+    // Runs inside every pump, as the window's events would.
+    std::function<void()> on_pump;
     WindowPlacement placement;
     std::pair<int, int> cell{0, 0};
     std::string ofps, folder_text, caption;

@@ -102,6 +102,49 @@ TEST_F(MjpegAviCommandTest, JoinsTheSelectionAtTheRecordRateMendedToFive) {
     EXPECT_EQ(view_.calls.back(), "cursor");
 }
 
+// The export serves the window's events after every frame: the same command asked for from
+// there is refused and the export in hand writes every frame; the station's close ends an
+// export after the frame in hand, its file closed normally.
+TEST_F(MjpegAviCommandTest, OneExportAtATimeAndTheStationsCloseEndsIt) {
+    const fs::path a = dir_.path() / "2026030110.mjpg";
+    std::vector<std::string> jpegs;
+    for (int i = 0; i < 20; ++i) jpegs.push_back(JpegOf(PatternPicture(96, 64, i)));
+    WriteMjpg(a, jpegs, Stamp(2026, 3, 1, 10, 0, 0));
+    SelectedFiles selection({a.string()});
+    command_.SetBrowser(&selection);
+
+    const fs::path first = dir_.path() / "first.avi", second = dir_.path() / "second.avi";
+    prompter_.ChoosePathNext(first.string());
+    prompter_.ChooseIndexNext(1);
+    std::vector<std::string> refused;
+    int pumps = 0;
+    view_.on_pump = [&] {
+        if (++pumps != 5) return;
+        EXPECT_TRUE(command_.Running());
+        prompter_.ChoosePathNext(second.string());
+        prompter_.ChooseIndexNext(1);
+        try {
+            command_.CreateAVIfromselectedMJPEGfiles1Click();
+        } catch (const std::exception& e) {
+            refused.push_back(e.what());
+        }
+    };
+    command_.CreateAVIfromselectedMJPEGfiles1Click();
+    EXPECT_EQ(refused, std::vector<std::string>{kAviExportRunning});
+    EXPECT_FALSE(command_.Running());
+    EXPECT_EQ(ProbeVideo(first)["nb_read_frames"], "20");
+    EXPECT_FALSE(fs::exists(second));
+
+    // The close comes during the fourth frame's step: three frames are in the file.
+    pumps = 0;
+    view_.on_pump = [&] {
+        if (++pumps == 4) command_.Cancel();
+    };
+    command_.CreateAVIfromselectedMJPEGfiles1Click();
+    EXPECT_EQ(ProbeVideo(second)["nb_read_frames"], "3");
+    EXPECT_EQ(prompter_.Count("message"), 0);
+}
+
 TEST_F(MjpegAviCommandTest, ASelectionWithoutFramesIsAnError) {
     const fs::path empty = dir_.path() / "2026030110.mjpg";
     WriteMjpg(empty, {}, 0);

@@ -20,10 +20,15 @@ class CountingProgress final : public vdl::rec::ProgressSink {
     void Begin(const std::string& caption) override { calls.push_back("begin " + caption); }
     void SetLabel(const std::string& text) override { labels.push_back(text); }
     void SetBar(int) override {}
-    bool Cancelled() override { return cancel; }
+    bool Cancelled() override {
+        if (on_cancelled) on_cancelled();
+        return cancel;
+    }
     void End() override { calls.push_back("end"); }
     std::vector<std::string> calls, labels;
     bool cancel = false;
+    // Runs where the window's events would be served.
+    std::function<void()> on_cancelled;
 };
 
 // The tab on four hour files; the grid active as after FormShow.
@@ -146,6 +151,37 @@ TEST_F(RecordingsTabTest, PeruStopsAfterTheFileInHand) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(out)) ++copied;
     EXPECT_LE(copied, 1);
     EXPECT_EQ(progress_.calls.back(), "end");
+}
+
+// The wait of a copy serves the window's events: a copy, a move or a delete asked for
+// meanwhile is refused, and the copy in hand copies every file.
+TEST_F(RecordingsTabTest, AFileJobAskedForDuringACopyIsRefused) {
+    browser_.SelectAll();
+    const fs::path out = dir_.path() / "out";
+    fs::create_directory(out);
+    prompter_.ChoosePathNext(out.string());
+    std::vector<std::string> refused;
+    progress_.on_cancelled = [&] {
+        if (!refused.empty()) return;
+        EXPECT_TRUE(commands_.JobRunning());
+        for (const auto& job : std::vector<std::function<void()>>{
+                 [&] { commands_.CopyMoveSelectedFiles(true); },
+                 [&] { commands_.DeleteSelectedDiskPictures1Click(); },
+                 [&] { commands_.DeleteAllPicturesforcurrentwebcam1Click(); }}) {
+            try {
+                job();
+            } catch (const std::exception& e) {
+                refused.push_back(e.what());
+            }
+        }
+    };
+    commands_.CopyMoveSelectedFiles(false);
+    EXPECT_EQ(refused, std::vector<std::string>(3, kFileJobRunning));
+    EXPECT_FALSE(commands_.JobRunning());
+    for (const char* name : {"2026031010.mjpg", "2026031012.mjpg", "2026031013.mjpg"}) {
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+        EXPECT_TRUE(fs::exists(cam_ / name)) << name;
+    }
 }
 
 TEST_F(RecordingsTabTest, NothingSelectedWarnsAndDeleteAsksNoMore) {

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -124,7 +126,17 @@ TEST(JoinMail, SendsTheCommentFromTheTypedAddress) {
     form.SelectKind(vdl::engine::MailingListKind::kComment);
     form.AddressField().setText("matti@example.fi");
     form.CommentBox().setPlainText("Hyvä ohjelma.\nKiitos!");
+    // "Lähetä" again while the answer is awaited (the wait serves the window's events): the
+    // button is disabled and the mail goes once.
+    bool clicked_during_send = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* send = form.findChild<QPushButton*>("OKBtn");
+        clicked_during_send = !send->isEnabled();
+        form.OKBtnClick();
+    });
     form.OKBtnClick();
+    EXPECT_TRUE(clicked_during_send);
+    EXPECT_TRUE(form.findChild<QPushButton*>("OKBtn")->isEnabled());
     EXPECT_EQ(prompter.Texts("message"), std::vector<std::string>{kMailSentText});
     const auto mails = Mails(dir.path());
     ASSERT_EQ(mails.size(), 1u);

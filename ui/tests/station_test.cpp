@@ -199,6 +199,28 @@ TEST_F(StationTest, CloseWritesRecordsBackAndStopsCameras) {
     EXPECT_EQ(std::count(s.Trace().begin(), s.Trace().end(), "close"), 1);
 }
 
+// Stage two serves the window's events after starting the cameras: a close served there frees
+// what the rest of stage two works on, so stage two ends with it (no alarms switched on, no
+// display windows restored, no kick).
+TEST_F(StationTest, ACloseDuringStageTwosPumpEndsStageTwo) {
+    vdl::ui::testkit::WriteCameras(Home(), {"Piha"});
+    Station& s = Make({"-autokäynnistys", "-HÄLYTYKSET"});
+    ASSERT_TRUE(s.InitSystem());
+    bool closed = false;
+    view_.on_pump = [&] {
+        if (closed || s.Context().StartAllRunning || Position(s.Trace(), "autostart") < 0) return;
+        closed = true;
+        s.FormClose();
+    };
+    s.Timer3Timer();
+    ASSERT_TRUE(closed);
+    const auto close = Position(s.Trace(), "close");
+    ASSERT_GE(close, 0);
+    for (const char* step : {"alarms-on", "restore-display-windows", "kick"})
+        EXPECT_EQ(Position(s.Trace(), step), -1) << step;
+    EXPECT_EQ(s.WebcamManager(), nullptr);
+}
+
 TEST_F(StationTest, CloseDuringStartAllSavesNothing) {
     Station& s = Make();
     ASSERT_TRUE(s.InitSystem());

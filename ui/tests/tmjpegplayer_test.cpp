@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "platform/thread/mainthread.h"
 #include "reader/tests/readerfixtures.h"
 #include "recordings/format/link/tcsmjpgfilereader.h"
+#include "recordings/tests/exportfixtures.h"
 #include "recordings/tests/playerfixtures.h"
 #include "ui/liveview/zoomgeometry.h"
 #include "ui/tests/alarmstationfixture.h"
@@ -226,6 +228,82 @@ TEST_F(PlayerWindowTest, FileModeCommandsAndSavingTheFrame) {
     EXPECT_EQ(image.size(), QSize(100, 80));
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(prompter_.LastFileChoice().default_name, "ruutu.jpg");
+}
+
+// The conversion serves the window's events after every frame. Asked for again from inside its
+// progress step, a second one is refused, the controls that move the reader are disabled and
+// stepping does nothing; the first AVI holds every frame it holds when it runs alone.
+TEST_F(PlayerWindowTest, ASecondConversionWhileOneRunsIsRefusedAndTheFirstKeepsEveryFrame) {
+    const fs::path clip = Temp() / "2026030510.mjpg";
+    constexpr int kFrames = 300;
+    pk::WriteClip(clip, kHour, kFrames);
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
+    ASSERT_TRUE(window.InitSystem());
+    Tmjpegplayer& player = window.Player();
+    auto* convert = player.findChild<QAction*>("ConvertMJPEGtoAVI1");
+    ASSERT_NE(convert, nullptr);
+
+    // Runs one conversion into `avi` with the default period; `inside` runs once from inside
+    // its progress step.
+    const auto run = [&](const fs::path& avi, const std::function<void()>& inside) {
+        prompter_.ChoosePathNext(avi.string());
+        prompter_.ChooseIndexNext(1);  // Motion JPEG
+        bool done_inside = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, &player, [&] {
+            if (player.GetPeriod().isVisible()) {
+                for (auto* b : player.GetPeriod().findChildren<QPushButton*>())
+                    if (b->text() == "Ok") b->click();
+                return;
+            }
+            if (done_inside || !player.Progress().isVisible() ||
+                !player.Progress().Label1().text().startsWith("Käsitellään ruutua "))
+                return;
+            done_inside = true;
+            // Posted too, so that the driver goes on ticking inside whatever it opens.
+            QTimer::singleShot(0, &player, inside);
+        });
+        driver.start(1);
+        // Posted: the driver's ticks run inside the conversion's steps.
+        QTimer::singleShot(0, &player, [&] {
+            convert->trigger();
+            player.Exit1Click();
+        });
+        player.PlayFile(clip.string(), false, false, 0);
+        EXPECT_TRUE(done_inside);
+        const auto probed = pk::ProbeVideo(avi);
+        return probed.count("nb_read_frames") ? std::stoi(probed.at("nb_read_frames")) : -1;
+    };
+
+    const int alone = run(Temp() / "alone.avi", [] {});
+    // From 1 % of the file on, the frame read for the size excepted.
+    EXPECT_GE(alone, kFrames - 5);
+    EXPECT_LT(alone, kFrames);
+
+    int percent_inside = -1, percent_after_step = -2;
+    const int first = run(Temp() / "first.avi", [&] {
+        EXPECT_FALSE(convert->isEnabled());
+        EXPECT_FALSE(player.findChild<QAction*>("ExtractIndividualJPEGs1")->isEnabled());
+        for (const char* name : {"nextbtn", "prevbtn", "playbtn", "SpeedButton2", "flipbtn"})
+            EXPECT_FALSE(player.findChild<QToolButton*>(name)->isEnabled()) << name;
+        EXPECT_FALSE(player.findChild<QSlider*>("pslider")->isEnabled());
+        // A second conversion to another file, asked for as the keyboard would reach it.
+        prompter_.ChoosePathNext((Temp() / "second.avi").string());
+        prompter_.ChooseIndexNext(1);
+        player.Run([&] { player.ConvertMJPEGtoAVI1Click(); });
+        percent_inside = player.Controller().Percent();
+        player.Controller().nextbtnClick();
+        player.Controller().psliderTrackEnd(90);
+        player.Controller().playbtnClick();
+        percent_after_step = player.Controller().Percent();
+        EXPECT_FALSE(player.Controller().Playing());
+    });
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(percent_after_step, percent_inside);
+    EXPECT_FALSE(fs::exists(Temp() / "second.avi"));
+    EXPECT_EQ(prompter_.Texts("message"), std::vector<std::string>{vdl::rec::kPlayerBusy});
+    EXPECT_TRUE(convert->isEnabled());
+    EXPECT_TRUE(player.findChild<QToolButton*>("nextbtn")->isEnabled());
 }
 
 // Camera mode waits in a loop of its own: the window is not modal, a second call returns at
