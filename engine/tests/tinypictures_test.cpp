@@ -1,7 +1,7 @@
 // Cameras whose pictures are tiny (1x1 to 8x8 and odd sizes such as 5x3 and 17x9), their size
-// changing every second, on the roads that decode: the stream getters (types 21 to 27, each
-// served by the peer it reads) and capture devices (type 9, libavdevice's lavfi source in
-// place of a device). All run at once beside a
+// changing every second, on every road that decodes: the stream getters (types 21 to 27, each
+// served by the peer it reads), the Vivotek control (type 6, an RTSP server) and capture
+// devices (type 9, libavdevice's lavfi source in place of a device). All run at once beside a
 // good camera; every picture a view, the comparison and the recording take is made of each
 // frame; the station lives, the tiny sizes arrive, and the good camera records on.
 #include <algorithm>
@@ -115,8 +115,15 @@ class TinyPicturesTest : public StreamThreadTest {
         StreamThreadTest::SetUp();
         tstreamthread::WatchdogIntervalMs = 6000;
         base_ = Temp() / "cams";
+        // The main window's kick resumes every camera's paced thread, these too.
+        kick_others_.setInterval(1);
+        QObject::connect(&kick_others_, &QTimer::timeout, [this] {
+            for (auto& c : others_) c->ResumeSuspendedThreads();
+        });
+        kick_others_.start();
     }
     void TearDown() override {
+        kick_others_.stop();
         for (auto& c : others_) c->Stop();
         others_.clear();
         StreamThreadTest::TearDown();
@@ -135,6 +142,7 @@ class TinyPicturesTest : public StreamThreadTest {
     }
 
     std::vector<std::unique_ptr<twebcam>> others_;
+    QTimer kick_others_;
     fs::path base_;
 };
 
@@ -254,6 +262,11 @@ TEST_F(TinyPicturesTest, EveryDecodingRoadLivesThroughTinyPicturesBesideAGoodCam
             r.SetStreamPath("test");
         });
     }
+    add("type 6", [&](twebcamsettings& r) {
+        r.SetConnectionType(6);
+        r.SetAddress("127.0.0.1");
+        r.SetStreamPath("rtsp://" + address(rtsp_tiny) + "/test");
+    });
     for (int device = 0; device < 7; ++device) {
         add("type 9 device " + std::to_string(device), [device](twebcamsettings& r) {
             r.SetConnectionType(9);
