@@ -116,6 +116,7 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     void AnalyseBitmapPicture(const streams::DecodedFrame& frame) override;
     void StartBitmapConnection() override;
     void LogMakerError(const std::string& message) override;
+    void LogRefusedPicture(const std::string& message) override;
 
     // The three lines of an error-log entry.
     // Runs on every getter's decoding thread before each packet is decoded: the tests hold

@@ -3,6 +3,11 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 #include "engine/camera/twebcam.h"
 #include "engine/camera/twebcamsettings.h"
@@ -21,7 +26,15 @@ struct CaptureDriver {
     CaptureHandoff handoff;
     CaptureFrameToPicture converter;
     std::unique_ptr<TVideoCap> capture;
+    std::string refused;  // the last kind of frame logged as refused
 };
+
+// A frame's size and format as the error log names them.
+std::string FrameKind(const CaptureFormat& f) {
+    const char* name = f.mjpeg ? "MJPEG" : av_get_pix_fmt_name(static_cast<AVPixelFormat>(f.pixel_format));
+    return std::to_string(f.width) + "x" + std::to_string(f.height) + " " +
+           (name != nullptr ? name : std::to_string(f.pixel_format));
+}
 
 bool Running(maker::MakerHost& host) {
     return host.Camera().Running && !host.Terminated();
@@ -42,8 +55,17 @@ void CaptureFrame(CaptureDriver& d) {
         CapturedFrame raw = d.handoff.Take();
         if (!raw.Empty() && !host.Terminated()) {
             // The bitmap road takes the picture as decoded: no BMP file made and read back.
-            const auto picture = d.converter.Convert(std::move(raw), d.capture->VideoFormat());
-            if (!picture.IsNull()) {
+            const CaptureFormat format = d.capture->VideoFormat();
+            const auto picture = d.converter.Convert(std::move(raw), format);
+            if (picture.IsNull()) {
+                // Logged once for each size and format, not for every frame.
+                const std::string kind = FrameKind(format);
+                if (kind != d.refused) {
+                    d.refused = kind;
+                    host.LogRefusedPicture("Kaappauslaitteen " + d.capture->DeviceName() +
+                                           " kuvaa " + kind + " ei voi muuntaa");
+                }
+            } else {
                 try {
                     host.AnalyseBitmapPicture(picture);
                 } catch (...) {

@@ -46,6 +46,9 @@ class MakerHost {
     // The first failure of a maker component on this camera start goes to the error log
     // (one line); later ones would only repeat it at every reconnect.
     virtual void LogMakerError(const std::string& message) = 0;
+    // A picture the camera sent that cannot be converted (its size or format): one line in the
+    // error log for each call; the caller calls once for each kind of picture, not per frame.
+    virtual void LogRefusedPicture(const std::string& message) = 0;
 };
 
 }  // namespace vdl::engine::maker

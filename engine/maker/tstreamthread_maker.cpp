@@ -62,6 +62,10 @@ void tstreamthread::StartBitmapConnection() {
 void tstreamthread::LogMakerError(const std::string& message) {
     if (maker_error_logged_) return;
     maker_error_logged_ = true;
+    LogRefusedPicture(message);
+}
+
+void tstreamthread::LogRefusedPicture(const std::string& message) {
     if (!context_->ErrorLog.Enabled.load()) return;
     const auto now = vdl::platform::ToLocal(camera_.Clock().Now());
     context_->ErrorLog.Add(vdl::platform::FormatLongTime(now) + " - " + settings_->Name() +

@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/av/avhandles.h"
 #include "platform/av/bgrscaler.h"
 #include "platform/av/imageframe.h"
+#include "platform/av/pictureroom.h"
 
 namespace vdl::engine::streams {
 
@@ -164,7 +165,7 @@ DecodedFrame DecodedFrameMaker::Make(const AVFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0) return out;
     const QSize size(frame.width, frame.height);
     const QSize q = QuarterSize(size);
-    QImage quarter(q.width(), q.height(), QImage::Format_BGR888);
+    QImage quarter = vdl::platform::av::RoomyPicture(q, QImage::Format_BGR888);
     if (quarter.isNull() ||
         !state_->quarter.Convert(frame, q.width(), q.height(), quarter.bits(),
                                  static_cast<int>(quarter.bytesPerLine()))) {

@@ -3,41 +3,35 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/av/pictureroom.h"
+
 namespace vdl::engine::streams {
 
 namespace {
 
 std::atomic<std::uint64_t> all_allocations{0};
 
-void LetGo(void* held) {
-    delete static_cast<QImage*>(held);
-}
-
-// The first `width` columns of `picture`, over its rows; the picture is held (and so kept from
-// reuse) until the last copy of the part is gone.
-QImage LeftPart(const QImage& picture, int width) {
-    auto* held = new QImage(picture);
-    return QImage(held->constBits(), width, held->height(), held->bytesPerLine(),
-                  held->format(), LetGo, held);
-}
-
 }  // namespace
 
-QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill, int room) {
-    if (room <= 0 || size.isEmpty()) return Fill(size, format, fill);
-    const QImage whole = Fill(QSize(size.width() + room, size.height()), format, fill);
-    return whole.isNull() ? whole : LeftPart(whole, size.width());
+QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill) {
+    return Fill(size, format, fill, 0);
 }
 
-QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill) {
-    if (size.isEmpty()) return {};
+QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill, int room) {
+    if (size.isEmpty() || room < 0) return {};
+    // The buffer has the room the converter writes past the picture, this one included.
+    const int written = size.width() + room;
+    const std::size_t stride = vdl::platform::av::RoomStride(
+        size, QImage::toPixelFormat(format).bitsPerPixel() / 8, written);
+    if (stride == 0) return {};
     QImage picture;
     {
         std::lock_guard lock(mu_);
         for (QImage& kept : pictures_) {
             // Held by the pool alone: no view shows it any more. Taken out while it is written,
             // so writing it never makes a copy.
-            if (kept.size() == size && kept.format() == format && kept.isDetached()) {
+            if (kept.size() == size && kept.format() == format &&
+                static_cast<std::size_t>(kept.bytesPerLine()) == stride && kept.isDetached()) {
                 picture = std::move(kept);
                 kept = QImage();
                 break;
@@ -47,7 +41,7 @@ QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill) 
     }
     if (picture.isNull()) {
         all_allocations.fetch_add(1);
-        picture = QImage(size, format);
+        picture = vdl::platform::av::RoomyPicture(size, format, written);
     }
     if (picture.isNull() || !fill(picture.bits(), static_cast<int>(picture.bytesPerLine()))) {
         Keep(picture);

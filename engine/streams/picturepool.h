@@ -16,7 +16,9 @@ namespace vdl::engine::streams {
 class PicturePool {
   public:
     // Fills a picture nobody else holds: fill(top row, bytes per line) writes every pixel and
-    // says whether it did. Null when the picture cannot be had or filled.
+    // says whether it did. The picture's buffer has the room a converter writes past its
+    // rows and below its last one (platform/av/pictureroom.h). Null when the picture cannot
+    // be had or filled.
     using Filler = std::function<bool(std::uint8_t* top_row, int stride)>;
 
     explicit PicturePool(std::size_t capacity = 12) : capacity_(capacity) {}
@@ -24,9 +26,8 @@ class PicturePool {
     PicturePool& operator=(const PicturePool&) = delete;
 
     QImage Fill(QSize size, QImage::Format format, const Filler& fill);
-    // The same with `room` more pixels at the end of every row: fill writes size.width() +
-    // room of them, and the picture handed out shows the first size.width(). Its buffer comes
-    // back to the pool when the last copy of the picture is gone.
+    // The same for a converter asked to write `room` more pixels in every row: fill writes
+    // size.width() + room of them, and the picture shows the first size.width().
     QImage Fill(QSize size, QImage::Format format, const Filler& fill, int room);
 
     // Pictures allocated so far by this pool and by every pool of the process: a pool that

@@ -122,6 +122,30 @@ TEST_F(MakerCamerasTest, CaptureDeviceDeliversFrames) {
     ExpectRecordingDecodes(5);
 }
 
+TEST_F(MakerCamerasTest, CaptureFramesThatCannotBeConvertedAreLoggedOnce) {
+    // Packed 4-bit pixels: the device gives them, the converter cannot read them.
+    capture::SetCaptureDeviceLister([] {
+        capture::CaptureDevice d;
+        d.description = "Nelibittinen";
+        d.input_format = "lavfi";
+        d.url = "testsrc2=size=8x8:rate=25,format=bgr4,realtime";
+        return std::vector<capture::CaptureDevice>{d};
+    });
+    StartCamera([](twebcamsettings& r) {
+        r.SetConnectionType(9);
+        r.SetVideoPort(0);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return ErrorLines() >= 1; }, std::chrono::seconds(60)));
+    ServeFor(std::chrono::milliseconds(1500));  // some 35 frames more
+    const std::string log = ErrorLogText();
+    EXPECT_EQ(ErrorLines(), 1) << log;
+    EXPECT_NE(log.find("Piha > Kaappauslaitteen testsrc2=size=8x8:rate=25,format=bgr4,realtime "
+                       "kuvaa 8x8 bgr4 ei voi muuntaa"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(host.bitmap_pictures.empty());
+}
+
 TEST_F(MakerCamerasTest, NoCaptureDeviceReconnectsQuietlyWithOneLogLine) {
     capture::SetCaptureDeviceLister([] { return std::vector<capture::CaptureDevice>{}; });
     EXPECT_TRUE(capture::CaptureDeviceNames().empty());

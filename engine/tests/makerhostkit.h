@@ -41,6 +41,7 @@ class FakeMakerHost : public maker::MakerHost {
     void WaitPumping(std::chrono::milliseconds ms) override { Waited(ms); }
     void PumpOnce(std::chrono::milliseconds) override { ++pumps; }
     void LogMakerError(const std::string& message) override { errors.push_back(message); }
+    void LogRefusedPicture(const std::string& message) override { errors.push_back(message); }
 
     twebcamsettings settings = twebcamsettings::DefaultSettings("Piha");
     bool terminated = false;

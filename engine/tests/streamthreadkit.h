@@ -41,6 +41,7 @@ class StreamHost : public CameraHost {
     }
     // A decoded frame's bytes are asked for here, as a remote client would.
     void JpegFrameArrived(const CameraFrame& frame) override {
+        if (on_frame) on_frame(frame);
         if (frame.bytes) frames.push_back(*frame.bytes);
         if (frame.decoded) {
             frames.push_back(*frame.decoded->Get());
@@ -49,6 +50,7 @@ class StreamHost : public CameraHost {
     }
     // The bitmap road's frames (capture devices, the maker controls): their full pictures.
     void BitmapFrameArrived(const CameraFrame& frame) override {
+        if (on_frame) on_frame(frame);
         if (frame.decoded) bitmap_pictures.push_back(frame.decoded->Frame().Full());
     }
     void CameraStatusChanged(int, int code) override { statuses.push_back(code); }
@@ -61,6 +63,8 @@ class StreamHost : public CameraHost {
     }
 
     tmaincontext context;
+    // Sees every frame of either road first (main thread).
+    std::function<void(const CameraFrame&)> on_frame;
     std::vector<Bytes> frames;  // main thread
     std::vector<QImage> pictures;  // the full pictures of the decoded frames (main thread)
     std::vector<QImage> bitmap_pictures;  // main thread

@@ -60,7 +60,10 @@ vdl::platform::av::FramePtr PatternFrame(int width, int height) {
 TEST(SharedBitmapTest, AFrameWrittenStraightIntoTheMemoryIsTheSameFileAsItsConvertedPicture) {
     // Odd widths leave padding at the end of each row; 1279 is wide enough for the vector
     // paths of the conversion.
-    for (const auto& [w, h] : {std::pair{13, 7}, std::pair{1279, 5}, std::pair{64, 4}}) {
+    // Tiny pictures: swscale's vector stores and blocks reach far past such rows.
+    for (const auto& [w, h] : {std::pair{13, 7}, std::pair{1279, 5}, std::pair{64, 4},
+                               std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3},
+                               std::pair{4, 4}, std::pair{8, 8}, std::pair{5, 3}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         const auto frame = PatternFrame(w, h);
         ASSERT_TRUE(frame);
