@@ -25,6 +25,10 @@ PACKAGES=(
   # (Tk).
   xdotool x11-utils wmctrl trayer python3-tk
   poppler-utils cups-daemon printer-driver-cups-pdf
+  # The Debian package: CPack finds its dependencies with dpkg-shlibdeps (which reads the
+  # programs' types with file); the package test checks it with lintian and its desktop entry
+  # with desktop-file-validate.
+  dpkg-dev file lintian desktop-file-utils
   # Peers of the remote-access benchmark.
   wrk nginx-light
   # The camera benchmark's peer (bench/cameras.sh) and the profiler its figures are read with.
