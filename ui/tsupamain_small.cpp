@@ -143,7 +143,8 @@ void Tsupamain::Contents1Click() {
     fs::path manual = station_.ProgramFolder() / "userman.pdf";
     std::error_code ec;
     if (!fs::is_regular_file(manual, ec)) {
-        const fs::path installed = vdl::platform::FindDataFile(station_.ExecutableFolder(), "userman.pdf");
+        const fs::path installed =
+            vdl::platform::FindDataFile(station_.ExecutableFolder(), "userman.pdf");
         if (installed.empty())
             throw vdl::platform::VdlError(manual.string() + " - " + ": tiedostoa ei löytynyt");
         manual = installed;

@@ -246,6 +246,8 @@ TEST_F(InstalledPackageTest, HoldsTheProgramsAndFilesInTheirPlacesWithFoundDepen
             std::regex_search(depends, std::regex(std::string("(^|, )") + wanted + "( |,|$)")))
             << wanted << " in " << depends;
     }
+    // The alarm sounds' GStreamer plugins, which nothing links.
+    EXPECT_EQ(ControlField("Recommends"), "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good");
     // The sanitizer runtimes of a test build are linked in, not depended on.
     EXPECT_EQ(depends.find("libasan"), std::string::npos);
     EXPECT_EQ(depends.find("libclang"), std::string::npos);
