@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a folder includes from a folder above it.
 
-Link order, lowest first: platform; recordings and analysis; engine; alarms, remote and ui.
+Link order, lowest first: platform; recordings and analysis; engine; alarms, remote and ui;
+then the packaging, whose tests run the installed programs.
 The reader program sits beside the engine and uses only the platform and the recording format.
 Tests and fuzz targets may also use the shared test kit."""
 import pathlib
@@ -20,6 +21,8 @@ ALLOWED = {
     "remote": {"platform", "recordings", "analysis", "engine", "alarms"},
     "ui": {"platform", "recordings", "analysis", "engine", "alarms", "remote"},
 }
+# The package's tests run the whole station, as installed.
+ALLOWED["packaging"] = set(ALLOWED)
 # The shared test kit serves the tests of every folder; library code never includes it.
 ALLOWED["testing"] = set(ALLOWED)
 TEST_PARTS = {"tests", "fuzz"}

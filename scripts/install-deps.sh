@@ -28,6 +28,10 @@ PACKAGES=(
   # The font the user's manual is set in when the build renders it (fontconfig pulls it in as
   # its first choice; named here so the manual never falls back to another).
   fonts-dejavu-core
+  # The Debian package: CPack finds its dependencies with dpkg-shlibdeps (which reads the
+  # programs' types with file); the package test checks it with lintian and its desktop entry
+  # with desktop-file-validate.
+  dpkg-dev file lintian desktop-file-utils
   # Peers of the remote-access benchmark.
   wrk nginx-light
   # The camera benchmark's peer (bench/cameras.sh) and the profiler its figures are read with.

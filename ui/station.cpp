@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/finnish.h"
 #include "platform/guard.h"
+#include "platform/home.h"
 #include "recordings/format/link/tcsmjpgfilereader.h"
 #include "ui/affiliateini.h"
 #include "ui/normalizepathcase.h"
@@ -62,6 +63,11 @@ Station::~Station() {
     scheduler_.StopForClose();
     FreeAtClose();
     vdl::platform::Td5Thread::SetPriorityRefusedSink({});
+}
+
+std::filesystem::path Station::ExecutableFolder() const {
+    return options_.executable_folder.empty() ? vdl::platform::ExecutableFolder()
+                                              : options_.executable_folder;
 }
 
 std::vector<std::string> Station::AbsentStartupSteps() {

@@ -70,6 +70,9 @@ inline constexpr const char* kStartLine = "Vardolin Professional käynnistetty";
 struct StationOptions {
     std::vector<std::string> params;  // the command line after the program's name
     std::filesystem::path program_folder;
+    // Where the read-only files installed with the program are found from: the running
+    // program's folder when empty.
+    std::filesystem::path executable_folder;
     vdl::platform::RegistryRoot registry_root = vdl::platform::RegistryRoot::User;
     vdl::engine::AcquisitionThreadFactory factory;
     // The alarm manager's window side (the main window's); required by the initialisation.
@@ -120,6 +123,7 @@ class Station {
     SchedulerCommands& Scheduler() { return scheduler_; }
     StationFailover& Failover() { return failover_; }
     const std::filesystem::path& ProgramFolder() const { return options_.program_folder; }
+    std::filesystem::path ExecutableFolder() const;
     Prompter& StationPrompter() { return prompter_; }
     vdl::remote::RemoteAccess* Remote() { return remote_.get(); }
     vdl::alarms::talarmmanager* AlarmManager() { return alarm_manager_.get(); }

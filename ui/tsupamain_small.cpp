@@ -1,7 +1,6 @@
 // The main window's smaller companions: the tray icon and hiding into it, help, about, the
 // version check, the mailing list, the error-log commands and the camera finder.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -10,6 +9,7 @@
 #include "engine/contact/siteaddresses.h"
 #include "platform/error.h"
 #include "platform/guard.h"
+#include "platform/home.h"
 #include "ui/passwordgates.h"
 #include "ui/tsupamain.h"
 
@@ -139,15 +139,16 @@ void Tsupamain::changeEvent(QEvent* event) {
 
 void Tsupamain::Contents1Click() {
     station_.Gates().CheckOperatorPassword();
+    // The program folder's own copy first, then the one installed with the program.
     fs::path manual = station_.ProgramFolder() / "userman.pdf";
     std::error_code ec;
-    if (!fs::exists(manual, ec)) {
-        const fs::path beside =
-            fs::path(QCoreApplication::applicationDirPath().toStdString()) / "userman.pdf";
-        if (fs::exists(beside, ec)) manual = beside;
+    if (!fs::is_regular_file(manual, ec)) {
+        const fs::path installed =
+            vdl::platform::FindDataFile(station_.ExecutableFolder(), "userman.pdf");
+        if (installed.empty())
+            throw vdl::platform::VdlError(manual.string() + " - " + ": tiedostoa ei löytynyt");
+        manual = installed;
     }
-    if (!fs::exists(manual, ec))
-        throw vdl::platform::VdlError(manual.string() + " - " + ": tiedostoa ei löytynyt");
     OpenAddress(manual.string());
 }
 

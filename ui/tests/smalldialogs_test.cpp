@@ -172,6 +172,8 @@ class MainWindowSmallTest : public vdl::testing::TempHome {
         fs::create_directories(Home());
         StationOptions o;
         o.program_folder = Home();
+        // No manual installed beside this program either.
+        o.executable_folder = Temp() / "bin";
         o.factory = testkit::IdleFactory();
         o.alarm_sound = &sound_;
         return std::make_unique<Tsupamain>(std::move(o), prompter_);

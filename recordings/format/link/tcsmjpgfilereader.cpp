@@ -51,7 +51,7 @@ tCSmjpgfilereader::~tCSmjpgfilereader() {
 }
 
 fs::path tCSmjpgfilereader::DefaultProgram() {
-    return platform::ExecutableFolder() / "vdlmread";
+    return platform::HelperProgram("vdlmread");
 }
 
 void tCSmjpgfilereader::ReturnPorts() {

@@ -17,7 +17,7 @@
 namespace vdl::rec {
 
 struct ReaderLinkOptions {
-    // Empty: "vdlmread" beside the running program.
+    // Empty: "vdlmread" beside the running program, or in the installed helper folder.
     std::filesystem::path program;
     // Null: the process-wide pool of ports 8001..8050.
     ReaderPortPool* ports = nullptr;
