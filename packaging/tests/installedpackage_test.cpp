@@ -105,7 +105,6 @@ struct Package {
     std::string listing;
     std::string control;
     std::string failure;  // why there is no package
-    bool manual_stand_in = false;
 };
 
 Package* package = nullptr;
@@ -131,14 +130,6 @@ class InstalledPackageTest : public vdl::testing::TempHome {
         if (unpacked.rc != 0) p.failure = "dpkg-deb -x: " + unpacked.out;
         p.listing = RunProgram({"dpkg-deb", "-c", p.deb.string()}).out;
         p.control = RunProgram({"dpkg-deb", "-f", p.deb.string()}).out;
-        // A tree configured without the manual's renderer packs no manual; F1 is then checked
-        // against a stand-in file of the same name.
-        const fs::path manual = p.root / "usr/share/vardolin/userman.pdf";
-        if (!fs::exists(BuildTree() / "share/vardolin/userman.pdf") && !fs::exists(manual)) {
-            fs::create_directories(manual.parent_path());
-            std::ofstream(manual) << "%PDF-1.4\n%%EOF\n";
-            p.manual_stand_in = true;
-        }
     }
     static void TearDownTestSuite() {
         delete package;
@@ -207,7 +198,6 @@ TEST_F(InstalledPackageTest, HoldsTheProgramsAndFilesInTheirPlacesWithFoundDepen
     };
     for (const Entry& e : files) {
         SCOPED_TRACE(e.path);
-        if (P().manual_stand_in && std::string(e.path).ends_with("userman.pdf")) continue;
         EXPECT_NE(P().listing.find(std::string(" ./") + e.path + "\n"), std::string::npos)
             << P().listing;
         struct stat st {};
