@@ -71,6 +71,7 @@ void tracserver::Detach() {
     listener_.Close();
     purge_timer_.reset();
     connections_.clear();
+    waiting_.Clear();
     open_ = 0;
 }
 
@@ -91,13 +92,9 @@ int tracserver::PartialRequests() {
 }
 
 bool tracserver::CloseLongestIdle() {
-    auto longest = connections_.end();
-    for (auto it = connections_.begin(); it != connections_.end(); ++it)
-        if (!it->second.busy && (longest == connections_.end() ||
-                                 it->second.idle_since < longest->second.idle_since))
-            longest = it;
-    if (longest == connections_.end()) return false;
-    Drop(longest->first);
+    const auto longest = waiting_.Longest();
+    if (!longest) return false;
+    Drop(*longest);
     return true;
 }
 
@@ -108,7 +105,7 @@ void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int 
     const std::uint64_t serial = next_serial_++;
     Connection& c = connections_[serial];
     c.info = {address, port, FreeId()};
-    c.idle_since = ++idle_count_;
+    waiting_.Wait(serial);
     auto& loop = services_.net->NetLoop();
     c.socket = std::make_unique<vdl::platform::TcpServerConnection>(loop, std::move(fd));
     c.socket->OnData = [this, serial](std::span<const std::uint8_t> b) { DataIn(serial, b); };
@@ -122,6 +119,7 @@ void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int 
 }
 
 void tracserver::Drop(std::uint64_t serial) {
+    waiting_.Leave(serial);
     connections_.erase(serial);
     open_ = static_cast<int>(connections_.size());
 }
@@ -204,6 +202,7 @@ void tracserver::NextRequest(std::uint64_t serial) {
 void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request) {
     Connection& c = connections_.at(serial);
     c.busy = true;
+    waiting_.Leave(serial);
     c.socket->SetReading(false);
     ++in_flight_;
     ++requests_run_;
@@ -228,7 +227,7 @@ void tracserver::Finished(std::uint64_t serial, std::optional<RemoteReply> reply
     if (it == connections_.end()) return;
     Connection& c = it->second;
     c.busy = false;
-    c.idle_since = ++idle_count_;
+    waiting_.Wait(serial);
     if (!reply) {
         c.socket->CloseAfterSend();
         return;

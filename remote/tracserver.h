@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/net/tcplistener.h"
+#include "platform/net/waitingline.h"
 #include "platform/thread/workertimer.h"
 #include "remote/clienttable.h"
 #include "remote/frameboard.h"
@@ -90,8 +91,6 @@ class tracserver {
         HttpReassembler http;
         bool busy = false;
         bool close_after_reply = false;
-        // When it last began to wait without a request running (a count, for order only).
-        std::uint64_t idle_since = 0;
     };
 
     // Network thread.
@@ -118,8 +117,9 @@ class tracserver {
     vdl::platform::TcpListener listener_;
     std::unique_ptr<vdl::platform::WorkerTimer> purge_timer_;
     std::map<std::uint64_t, Connection> connections_;
+    // The connections without a request running, longest waiting first.
+    vdl::platform::WaitingLine waiting_;
     std::uint64_t next_serial_ = 1;
-    std::uint64_t idle_count_ = 0;
     bool attached_ = false;
     std::atomic<int> in_flight_{0};
     std::atomic<int> open_{0};

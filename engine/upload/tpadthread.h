@@ -5,8 +5,8 @@
 // texts are handed to the main thread one at a time; the connection is never answered nor
 // closed by the station. At most kMaxConnections are open at once: a camera that opens a new
 // connection per event and leaves each open would otherwise be shut out, so a new connection
-// past that closes the one that has been quiet longest. Port 0 is refused; a port that cannot
-// be had is logged once.
+// past that closes the one that has waited longest without a whole text (bytes that end no text
+// do not count). Port 0 is refused; a port that cannot be had is logged once.
 // The camera owns the thread and joins it.
 #include <cstdint>
 #include <map>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/upload/porttextmatcher.h"
+#include "platform/net/waitingline.h"
 #include "platform/thread/td5thread.h"
 
 namespace vdl::engine {
@@ -41,14 +42,15 @@ class tPADthread final : public vdl::platform::Td5Thread {
     void Accept();
     void DataIn(int fd);
     void Close(int fd);
-    void CloseQuietest();
+    void CloseLongestWaiting();
 
     twebcam& camera_;
     int port_;
     int listen_fd_ = -1;
     std::atomic<bool> listening_{false};
     std::map<int, std::unique_ptr<Connection>> connections_;
-    std::uint64_t activity_ = 0;  // counts accepts and receives, to order connections by
+    // The connections by when they were accepted or last sent a whole text.
+    vdl::platform::WaitingLine waiting_;
 };
 
 }  // namespace vdl::engine
