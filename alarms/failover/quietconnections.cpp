@@ -1,5 +1,7 @@
 #include "alarms/failover/quietconnections.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 namespace vdl::alarms {
@@ -26,7 +28,7 @@ void QuietConnections::Close(std::uint64_t key) {
 void QuietConnections::Admit(QTcpSocket* socket) {
     if (!socket) return;
     // Room is made among the waiting ones; answered connections are on their way out.
-    while (static_cast<int>(waiting_.Size()) >= limit_) Close(*waiting_.Longest());
+    while (static_cast<int>(waiting_.Size()) >= std::max(limit_, 1)) Close(*waiting_.Longest());
     const std::uint64_t key = ++next_key_;
     held_[key] = Held{socket, false};
     waiting_.Wait(key);
