@@ -17,8 +17,8 @@ void RemoteAccess::Start(vdl::engine::RacSettingsImage& image, const StartOption
     net_ = std::make_unique<RemoteNetThread>(clock_);
     net_->Resume();
     workers_ = std::make_unique<RequestWorkers>();
-    const ServerServices services{&clock_, net_.get(), workers_.get(), &hooks_, &board_,
-                                  options.listen_address};
+    const ServerServices services{
+        &clock_, net_.get(), workers_.get(), &hooks_, &board_, options.listen_address, &backoff_};
     try {
         binary_ = std::make_unique<tracserver>(services, settings);
         const std::string error = binary_->Create(settings.BinaryPort());

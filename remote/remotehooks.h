@@ -1,6 +1,7 @@
 #pragma once
 // What the remote commands reach of the station. The station fills these in; each runs on the
-// main thread (the dispatcher makes the hand-off). An empty station command answers 810.
+// main thread (the dispatcher makes the hand-off), but for the two said to run elsewhere. An
+// empty station command answers 810.
 #include <functional>
 #include <string>
 
@@ -27,6 +28,8 @@ struct RemoteHooks {
     std::function<void(int camera, const std::string& text)> ZorPtzMove;
     // The camera's preset patrol runs (camera status byte 16).
     std::function<bool(int camera)> PatrolRunning;
+    // Adds one line to the events log; called on the network thread. Empty: not logged.
+    std::function<void(const std::string& line)> EventLog;
 };
 
 }  // namespace vdl::remote

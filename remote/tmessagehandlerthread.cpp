@@ -85,7 +85,9 @@ std::optional<RemoteReply> tmessagehandlerthread::Handle(const std::string& key,
     } else {
         reply_.set_status(password);
     }
-    return Framed();
+    RemoteReply out = Framed();
+    out.password = (password & 1) ? PasswordCheck::kRight : PasswordCheck::kWrong;
+    return out;
 }
 
 void tmessagehandlerthread::StationCommand(const std::function<void()>* hook,

@@ -32,11 +32,15 @@ struct RequestEnvironment {
     PictureHandOffs* picture_handoffs = nullptr;
 };
 
+// What the password check of a request found; none when the request was refused before it.
+enum class PasswordCheck { kNone, kRight, kWrong };
+
 // A reply's bytes: its own head (the HTTP header, the reply record, a payload of its own) and
 // then, for a picture, the frame's bytes as they lie, shared with every client of that frame.
 struct RemoteReply {
     std::string head;
     std::shared_ptr<const std::vector<std::uint8_t>> picture;
+    PasswordCheck password = PasswordCheck::kNone;
     // The whole reply in one text.
     std::string Bytes() const;
 };

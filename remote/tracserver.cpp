@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "platform/datetime.h"
 #include "platform/error.h"
+#include "platform/finnish.h"
 #include "platform/thread/mainthread.h"
 #include "remote/parseremoterequest.h"
 
@@ -21,8 +23,19 @@ std::string ListenErrorMessage(int port, const std::string& error) {
     return "Error listening on port  " + std::to_string(port) + "  Error is :  " + error;
 }
 
+std::string GuessingLine(const std::string& address, int wrong,
+                         const vdl::platform::Clock::WallTime& now) {
+    const auto local = vdl::platform::ToLocal(now);
+    return vdl::platform::FormatShortTime(local) + "  " + vdl::platform::FormatShortDate(local) +
+           " : Etäyhteys: väärä salasana " + std::to_string(wrong) +
+           " kertaa peräkkäin osoitteesta " + address + ", vastauksia hidastetaan";
+}
+
 tracserver::tracserver(const ServerServices& services, const tracsettingsrec& settings)
-    : services_(services), table_(*services.clock, settings.racmaxclients()) {
+    : services_(services),
+      own_backoff_(services.backoff ? nullptr : std::make_unique<PasswordBackoff>()),
+      backoff_(services.backoff ? services.backoff : own_backoff_.get()),
+      table_(*services.clock, settings.racmaxclients()) {
     env_.settings = settings;
     env_.server_name = CutServerName(settings.racservername());
     env_.table = &table_;
@@ -71,6 +84,7 @@ void tracserver::Detach() {
     listener_.Close();
     purge_timer_.reset();
     connections_.clear();
+    waiting_.Clear();
     open_ = 0;
 }
 
@@ -91,13 +105,9 @@ int tracserver::PartialRequests() {
 }
 
 bool tracserver::CloseLongestIdle() {
-    auto longest = connections_.end();
-    for (auto it = connections_.begin(); it != connections_.end(); ++it)
-        if (!it->second.busy && (longest == connections_.end() ||
-                                 it->second.idle_since < longest->second.idle_since))
-            longest = it;
-    if (longest == connections_.end()) return false;
-    Drop(longest->first);
+    const auto longest = waiting_.Longest();
+    if (!longest) return false;
+    Drop(*longest);
     return true;
 }
 
@@ -108,7 +118,7 @@ void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int 
     const std::uint64_t serial = next_serial_++;
     Connection& c = connections_[serial];
     c.info = {address, port, FreeId()};
-    c.idle_since = ++idle_count_;
+    waiting_.Wait(serial);
     auto& loop = services_.net->NetLoop();
     c.socket = std::make_unique<vdl::platform::TcpServerConnection>(loop, std::move(fd));
     c.socket->OnData = [this, serial](std::span<const std::uint8_t> b) { DataIn(serial, b); };
@@ -122,6 +132,7 @@ void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int 
 }
 
 void tracserver::Drop(std::uint64_t serial) {
+    waiting_.Leave(serial);
     connections_.erase(serial);
     open_ = static_cast<int>(connections_.size());
 }
@@ -136,6 +147,8 @@ void tracserver::CloseConnection(std::uint64_t serial) {
         return;
     }
     c.arrival.reset();
+    c.held.reset();
+    c.held_reply.reset();
     c.life->SetInterval(static_cast<unsigned>(kDrainGrace.count()));
     c.socket->CloseAfterSend();
 }
@@ -204,6 +217,7 @@ void tracserver::NextRequest(std::uint64_t serial) {
 void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request) {
     Connection& c = connections_.at(serial);
     c.busy = true;
+    waiting_.Leave(serial);
     c.socket->SetReading(false);
     ++in_flight_;
     ++requests_run_;
@@ -226,9 +240,48 @@ void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread
 void tracserver::Finished(std::uint64_t serial, std::optional<RemoteReply> reply) {
     auto it = connections_.find(serial);
     if (it == connections_.end()) return;
+    const std::string& address = it->second.info.address;
+    if (reply && reply->password == PasswordCheck::kRight) backoff_->Right(address);
+    if (reply && reply->password == PasswordCheck::kWrong) {
+        const auto now = services_.clock->Monotonic();
+        const PasswordBackoff::Answer answer = backoff_->Wrong(address, now);
+        if (answer.log_run && services_.hooks && services_.hooks->EventLog)
+            services_.hooks->EventLog(GuessingLine(address, answer.wrong, services_.clock->Now()));
+        if (answer.at > now) {
+            HoldBack(serial, std::move(*reply), answer.at - now);
+            return;
+        }
+    }
+    Deliver(serial, std::move(reply));
+}
+
+void tracserver::HoldBack(std::uint64_t serial, RemoteReply reply, std::chrono::nanoseconds wait) {
+    Connection& c = connections_.at(serial);
+    // Nothing runs for it: a full table may close it for a newcomer. It stays busy, so its
+    // next request is neither read nor started before this reply has gone.
+    waiting_.Wait(serial);
+    c.held_reply = std::move(reply);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    c.held = std::make_unique<vdl::platform::WorkerTimer>(services_.net->NetLoop());
+    c.held->SetInterval(static_cast<unsigned>(std::max<std::int64_t>(ms, 1)));
+    c.held->OnTimer = [this, serial] {
+        auto found = connections_.find(serial);
+        if (found == connections_.end()) return;
+        Connection& held = found->second;
+        std::optional<RemoteReply> out = std::move(held.held_reply);
+        held.held_reply.reset();
+        held.held.reset();  // this timer: allowed inside its own callback
+        if (out) Deliver(serial, std::move(out));
+    };
+}
+
+void tracserver::Deliver(std::uint64_t serial, std::optional<RemoteReply> reply) {
+    auto it = connections_.find(serial);
+    if (it == connections_.end()) return;
     Connection& c = it->second;
     c.busy = false;
-    c.idle_since = ++idle_count_;
+    waiting_.Wait(serial);
+    if (c.socket->Closing()) return;
     if (!reply) {
         c.socket->CloseAfterSend();
         return;

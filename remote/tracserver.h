@@ -10,7 +10,9 @@
 // must arrive whole within 10 s of its first byte. A connection lives at most 120 s. Ids
 // 1..1000 are reused; a server keeps at most 256 connections, and a new one past that closes
 // the connection that has waited longest without a request running. Every 10 s the purge
-// drops one client record unused for more than 20 s.
+// drops one client record unused for more than 20 s. Wrong passwords are answered later and
+// later (PasswordBackoff): the reply waits on a timer of the network thread, its connection
+// reads nothing more meanwhile and counts as waiting, so it cannot keep a new one out.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,9 +21,11 @@
 #include <string>
 
 #include "platform/net/tcplistener.h"
+#include "platform/net/waitingline.h"
 #include "platform/thread/workertimer.h"
 #include "remote/clienttable.h"
 #include "remote/frameboard.h"
+#include "remote/passwordbackoff.h"
 #include "remote/remotehooks.h"
 #include "remote/remotenetthread.h"
 #include "remote/requestreassembler.h"
@@ -47,7 +51,13 @@ struct ServerServices {
     const RemoteHooks* hooks = nullptr;
     FrameBoard* board = nullptr;
     std::string listen_address;  // "" = every interface
+    // Wrong passwords of both servers, on the network thread; nullptr: a server keeps its own.
+    PasswordBackoff* backoff = nullptr;
 };
+
+// The events-log line of a run of wrong passwords from one address.
+std::string GuessingLine(const std::string& address, int wrong,
+                         const vdl::platform::Clock::WallTime& now);
 
 // "Error listening on port  8888  Error is :  Address already in use"
 std::string ListenErrorMessage(int port, const std::string& error);
@@ -85,13 +95,14 @@ class tracserver {
         std::unique_ptr<vdl::platform::WorkerTimer> life;
         // Runs while part of a request has arrived; made the first time one waits.
         std::unique_ptr<vdl::platform::WorkerTimer> arrival;
+        // A reply to a wrong password, held back until this timer fires.
+        std::unique_ptr<vdl::platform::WorkerTimer> held;
+        std::optional<RemoteReply> held_reply;
         ConnectionInfo info;
         BinaryReassembler binary;
         HttpReassembler http;
         bool busy = false;
         bool close_after_reply = false;
-        // When it last began to wait without a request running (a count, for order only).
-        std::uint64_t idle_since = 0;
     };
 
     // Network thread.
@@ -101,6 +112,10 @@ class tracserver {
     void DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes);
     void NextRequest(std::uint64_t serial);
     void Finished(std::uint64_t serial, std::optional<RemoteReply> reply);
+    // Sends a finished request's reply (none: the connection closes) and goes on reading.
+    void Deliver(std::uint64_t serial, std::optional<RemoteReply> reply);
+    // Holds a wrong password's reply back for `wait`.
+    void HoldBack(std::uint64_t serial, RemoteReply reply, std::chrono::nanoseconds wait);
     void WaitForRest(std::uint64_t serial, Connection& c);
     void CloseConnection(std::uint64_t serial);
     // Closes the connection that has waited longest without a request running; false when
@@ -111,6 +126,8 @@ class tracserver {
     void Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request);
 
     ServerServices services_;
+    std::unique_ptr<PasswordBackoff> own_backoff_;
+    PasswordBackoff* backoff_;
     ClientTable table_;
     ScaledPictures pictures_;
     PictureHandOffs picture_handoffs_;
@@ -118,8 +135,9 @@ class tracserver {
     vdl::platform::TcpListener listener_;
     std::unique_ptr<vdl::platform::WorkerTimer> purge_timer_;
     std::map<std::uint64_t, Connection> connections_;
+    // The connections without a request running, longest waiting first.
+    vdl::platform::WaitingLine waiting_;
     std::uint64_t next_serial_ = 1;
-    std::uint64_t idle_count_ = 0;
     bool attached_ = false;
     std::atomic<int> in_flight_{0};
     std::atomic<int> open_{0};

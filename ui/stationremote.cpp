@@ -24,6 +24,8 @@ void Station::StartRemoteAccess() {
     hooks.ZorPtzMove = [this](int n, const std::string& text) {
         if (manager_) vdl::engine::MoveMakerCamera(*manager_, n, text);
     };
+    // A run of wrong passwords from one address; the log takes lines from any thread.
+    hooks.EventLog = [this](const std::string& line) { context_.EventLog.Add(line); };
     remote_ = std::make_unique<vdl::remote::RemoteAccess>(std::move(hooks));
     vdl::remote::RemoteAccess::StartOptions o;
     o.server_name = vdl::platform::InstallationName();

@@ -32,7 +32,7 @@ FailoverLink::FailoverLink(FailoverRoles& roles, FailoverLinkOptions options)
     : roles_(roles),
       options_(std::move(options)),
       connections_(options_.silence_ms, options_.connection_limit,
-                   [this](QTcpSocket& s, const QByteArray& d) { pingdaemonDataIn(s, d); }) {
+                   [this](QTcpSocket& s, const QByteArray& d) { return pingdaemonDataIn(s, d); }) {
     standbytimer_.setSingleShot(true);
     standbytimer_.setInterval(options_.poll_ms);
     pingporttimer_.setSingleShot(true);
@@ -141,26 +141,29 @@ void FailoverLink::ReplyEnded() {
     if (!stopped_) standbytimer_.start();
 }
 
-void FailoverLink::pingdaemonDataIn(QTcpSocket& connection, const QByteArray& data) {
+bool FailoverLink::pingdaemonDataIn(QTcpSocket& connection, const QByteArray& data) {
     auto [it, fresh] = requests_.try_emplace(&connection);
     if (fresh) {
         connect(&connection, &QObject::destroyed, this,
                 [this](QObject* gone) { requests_.erase(gone); });
     }
     const auto message = it->second.Add(Bytes(data));
-    // Anything but one whole request is ignored; the connection stays until it falls silent.
-    if (!message) return;
+    // Anything but one whole request is ignored; the connection stays until its time is up.
+    if (!message) return false;
     const auto answer = roles_.Request(*message);
-    if (!answer) return;
+    if (!answer) return false;
     connection.write(reinterpret_cast<const char*>(answer->reply.bytes.data()),
                      static_cast<qint64>(answer->reply.bytes.size()));
     connection.disconnectFromHost();
     Carry(answer->step);
+    return true;
 }
 
 LivenessPort::LivenessPort(int silence_ms, int connection_limit)
-    : connections_(silence_ms, connection_limit,
-                   [this](QTcpSocket& s, const QByteArray&) { pingdDataIn(s); }) {
+    : connections_(silence_ms, connection_limit, [this](QTcpSocket& s, const QByteArray&) {
+          pingdDataIn(s);
+          return true;
+      }) {
     connect(&pingd_, &QTcpServer::newConnection, this, [this] { pingdConnectionRequest(); });
 }
 

@@ -34,7 +34,9 @@ struct FailoverLinkOptions {
     std::string listen_address;  // "" for every interface
     int poll_ms = 2000;
     int answer_ms = 4000;
+    // A request must arrive whole within this time of its first byte.
     int silence_ms = 10000;
+    // Connections waiting for their request at once; one more closes the longest waiting.
     int connection_limit = 16;
 };
 
@@ -57,7 +59,8 @@ class FailoverLink : public QObject {
     void pingporttimerTimer();
     void pingportConnected(int status);
     void pingportDataIn(const QByteArray& data);
-    void pingdaemonDataIn(QTcpSocket& connection, const QByteArray& data);
+    // True when the connection's request was whole and is answered.
+    bool pingdaemonDataIn(QTcpSocket& connection, const QByteArray& data);
 
     QTimer& standbytimer() { return standbytimer_; }
     QTimer& pingporttimer() { return pingporttimer_; }
@@ -83,7 +86,8 @@ class FailoverLink : public QObject {
     bool stopped_ = false;
 };
 
-// The liveness port: any data gets "HTTP 1.0/OK" and the connection closes.
+// The liveness port: any data gets "HTTP 1.0/OK" and the connection closes. Every connection is
+// accepted; held ones cannot keep a probe out (see QuietConnections).
 class LivenessPort : public QObject {
   public:
     explicit LivenessPort(int silence_ms = 10000, int connection_limit = 16);

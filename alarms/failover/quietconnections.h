@@ -1,39 +1,58 @@
 #pragma once
-// The accepted connections of a listener that only answers short questions: a connection
-// that stays silent for the silence time (10 s) is closed, and at most a limit (16) are held
-// at a time; one more is closed as soon as it is accepted. A peer that connects and never
-// speaks cannot hold a socket for ever, nor can many of them exhaust the station's sockets.
+// The accepted connections of a listener that only answers short questions. A question must
+// arrive whole within the silence time (10 s) of the connection's first byte, and a connection
+// that says nothing is closed the silence time after it was accepted; bytes trickled in
+// meanwhile do not move either time. At most a limit (16) wait for their question at once: one
+// more does not refuse the newcomer but closes the connection that has waited longest. A peer
+// that holds connections open, silent or trickling, can neither keep a socket for ever nor
+// lock the partner's poll or a liveness probe out.
 //
 // Main thread.
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 #include <QByteArray>
 #include <QObject>
 #include <QTcpSocket>
 
+#include "platform/net/waitingline.h"
+
 namespace vdl::alarms {
 
 class QuietConnections : public QObject {
   public:
-    using DataHandler = std::function<void(QTcpSocket& socket, const QByteArray& data)>;
+    // Gets each read's bytes; true once the connection's question is whole and answered. From
+    // then on the connection no longer waits and is not closed to make room.
+    using DataHandler = std::function<bool(QTcpSocket& socket, const QByteArray& data)>;
 
     QuietConnections(int silence_ms, int limit, DataHandler on_data);
     ~QuietConnections() override;
 
-    // Takes an accepted socket over (it becomes this object's child). False, with the socket
-    // closed, when the limit is reached.
-    bool Admit(QTcpSocket* socket);
-    int Count() const { return count_; }
+    // Takes an accepted socket over (it becomes this object's child). When `limit` connections
+    // already wait, the one that has waited longest is closed first.
+    void Admit(QTcpSocket* socket);
+    // Connections held: waiting ones and answered ones still closing.
+    int Count() const { return static_cast<int>(held_.size()); }
+    int Waiting() const { return static_cast<int>(waiting_.Size()); }
     // Closes every held connection.
     void CloseAll();
 
   private:
-    void Forget(QTcpSocket* socket);
+    void Read(std::uint64_t key);
+    void Close(std::uint64_t key);
+
+    struct Held {
+        QTcpSocket* socket = nullptr;
+        bool heard = false;  // its first byte has come
+    };
 
     int silence_ms_;
     int limit_;
     DataHandler on_data_;
-    int count_ = 0;
+    std::uint64_t next_key_ = 0;
+    std::unordered_map<std::uint64_t, Held> held_;
+    vdl::platform::WaitingLine waiting_;
 };
 
 }  // namespace vdl::alarms

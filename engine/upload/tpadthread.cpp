@@ -16,7 +16,6 @@ namespace vdl::engine {
 struct tPADthread::Connection {
     vdl::platform::WorkerLoop::DescriptorId id = 0;
     PortTextMatcher matcher;
-    std::uint64_t last_active = 0;
 };
 
 tPADthread::tPADthread(twebcam& camera, int port) : camera_(camera), port_(port) {
@@ -99,12 +98,13 @@ void tPADthread::Accept() {
     for (;;) {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
-        if (static_cast<int>(connections_.size()) >= kMaxConnections) CloseQuietest();
+        if (static_cast<int>(connections_.size()) >= kMaxConnections) CloseLongestWaiting();
         const auto s = camera_.Settings();
-        auto c = std::make_unique<Connection>(Connection{
-            0, PortTextMatcher(s->PortMotionStartText(), s->PortMotionStopText()), ++activity_});
+        auto c = std::make_unique<Connection>(
+            Connection{0, PortTextMatcher(s->PortMotionStartText(), s->PortMotionStopText())});
         c->id = Loop().AddDescriptor(fd, POLLIN, [this, fd](short) { DataIn(fd); }, reads_);
         connections_[fd] = std::move(c);
+        waiting_.Wait(static_cast<vdl::platform::WaitingLine::Key>(fd));
     }
 }
 
@@ -129,9 +129,10 @@ void tPADthread::DataIn(int fd) {
     }
     if (n < 0) return;
     received_ += static_cast<std::uint64_t>(n);
-    it->second->last_active = ++activity_;
-    const PortText text = it->second->matcher.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const PortText text =
+        it->second->matcher.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (text == PortText::kNone) return;
+    waiting_.Wait(static_cast<vdl::platform::WaitingLine::Key>(fd));
     try {
         Synchronize([&] { HandleText(camera_, text); });
     } catch (const std::exception&) {
@@ -143,17 +144,15 @@ void tPADthread::DataIn(int fd) {
     WaitPumping(kAfterText);
 }
 
-void tPADthread::CloseQuietest() {
-    auto quietest = connections_.begin();
-    for (auto it = connections_.begin(); it != connections_.end(); ++it)
-        if (it->second->last_active < quietest->second->last_active) quietest = it;
-    if (quietest != connections_.end()) Close(quietest->first);
+void tPADthread::CloseLongestWaiting() {
+    if (const auto longest = waiting_.Longest()) Close(static_cast<int>(*longest));
 }
 
 void tPADthread::Close(int fd) {
     const auto it = connections_.find(fd);
     if (it == connections_.end()) return;
     Loop().RemoveDescriptor(it->second->id);
+    waiting_.Leave(static_cast<vdl::platform::WaitingLine::Key>(fd));
     ::close(fd);
     connections_.erase(it);
 }

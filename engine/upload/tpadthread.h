@@ -5,8 +5,8 @@
 // texts are handed to the main thread one at a time; the connection is never answered nor
 // closed by the station. At most kMaxConnections are open at once: a camera that opens a new
 // connection per event and leaves each open would otherwise be shut out, so a new connection
-// past that closes the one that has been quiet longest. Port 0 is refused; a port that cannot
-// be had is logged once.
+// past that closes the one that has waited longest without a whole text (bytes that end no text
+// do not count). Port 0 is refused; a port that cannot be had is logged once.
 // After each text the listener waits 250 ms before it reads again, from any connection: what
 // arrives meanwhile stays in the sockets and is read after the wait, connection by connection
 // in the order it came, each read handled as one text.
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/upload/porttextmatcher.h"
+#include "platform/net/waitingline.h"
 #include "platform/thread/td5thread.h"
 
 namespace vdl::engine {
@@ -51,7 +52,7 @@ class tPADthread final : public vdl::platform::Td5Thread {
     void Accept();
     void DataIn(int fd);
     void Close(int fd);
-    void CloseQuietest();
+    void CloseLongestWaiting();
 
     twebcam& camera_;
     int port_;
@@ -63,7 +64,8 @@ class tPADthread final : public vdl::platform::Td5Thread {
     std::atomic<int> reads_running_{0};
     std::atomic<int> most_reads_{0};
     std::map<int, std::unique_ptr<Connection>> connections_;
-    std::uint64_t activity_ = 0;  // counts accepts and receives, to order connections by
+    // The connections by when they were accepted or last sent a whole text.
+    vdl::platform::WaitingLine waiting_;
 };
 
 }  // namespace vdl::engine

@@ -90,6 +90,22 @@ inline std::string BinaryRequest(std::int32_t code, const std::string& regid,
     return std::string(r.bytes.begin(), r.bytes.end());
 }
 
+// The status of the next reply of either form (0 = none came whole); an HTTP reply's header is
+// read past first.
+inline std::int32_t ReadStatus(const Client& c, bool http) {
+    if (http) {
+        std::string head;
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            const std::string b = c.Read(1);
+            if (b.empty()) return 0;
+            head += b;
+        }
+    }
+    tremotereplyrec reply;
+    std::string payload;
+    return c.ReadReply(reply, payload) ? reply.status() : 0;
+}
+
 // Runs fn on a thread of its own while this (main) thread serves hand-offs; fn's result.
 template <class F>
 auto OffMain(F fn) -> decltype(fn()) {

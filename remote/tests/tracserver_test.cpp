@@ -88,8 +88,13 @@ TEST_F(Servers, BinaryReplyCarriesNamesStatusAndEcho) {
 TEST_F(Servers, WrongPasswordsFillNothingAndTheThirtyThirdIdIsRefused) {
     settings.set_racmaxclients(32);
     Start();
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(Ask(kCmdPing, "bogus" + std::to_string(i), "wrong"), RemoteStatusBadPassword);
+    // From 40 addresses: wrong passwords from one address are answered later and later, and
+    // this clock does not move.
+    for (int i = 0; i < 40; ++i) {
+        const std::string from = "127.0.1." + std::to_string(i + 1);
+        EXPECT_EQ(Ask(kCmdPing, "bogus" + std::to_string(i), "wrong", from.c_str()),
+                  RemoteStatusBadPassword);
+    }
     EXPECT_EQ(binary->Clients().Size(), 0u);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(Ask(kCmdPing, "id" + std::to_string(i), "Secret"), 801);
     EXPECT_EQ(Ask(kCmdPing, "id32", "Secret"), RemoteStatusTooManyClients);

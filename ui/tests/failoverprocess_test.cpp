@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "alarms/failover/failoversettings.h"
 #include "alarms/schedules/tschedulerec.h"
 #include "engine/settings/tregconfig.h"
+#include "testing/connectionholder.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/pythonpeer.h"
@@ -72,7 +74,8 @@ class FailoverProcessTest : public vdl::testing::TempHome {
 
     StationSetup& Add(const std::string& name, int host, int partner_host,
                       const std::string& mail_server = "", const std::string& notice = "",
-                      const std::string& schedule = "", bool failover = true) {
+                      const std::string& schedule = "", bool failover = true,
+                      bool camera = true) {
         auto s = std::make_unique<StationSetup>();
         s->name = name;
         s->address = base_ + std::to_string(host);
@@ -80,20 +83,22 @@ class FailoverProcessTest : public vdl::testing::TempHome {
         s->root = Temp() / (name + std::to_string(host));
         fs::create_directories(s->Home());
         fs::create_directories(s->Registry());
-        const int cam_port = vdl::testing::FreeLocalPort();
-        s->camera = std::make_unique<vdl::testing::FfmpegMjpegServer>(
-            cam_port, vdl::testing::FfmpegMjpegServer::Options{.size = "320x240", .rate = 10,
-                                                                .restart = true});
-        auto cam = vdl::engine::twebcamsettings::DefaultSettings("Piha");
-        cam.SetAddress("127.0.0.1:" + std::to_string(cam_port));
-        cam.SetStreamPath("video.mjpg");
-        cam.SetConnectionType(0);
-        cam.SetRecordMode(0);
-        if (!schedule.empty()) {
-            cam.SetFollowSchedule(true);
-            cam.SetScheduleName(schedule);
+        if (camera) {
+            const int cam_port = vdl::testing::FreeLocalPort();
+            s->camera = std::make_unique<vdl::testing::FfmpegMjpegServer>(
+                cam_port, vdl::testing::FfmpegMjpegServer::Options{.size = "320x240", .rate = 10,
+                                                                    .restart = true});
+            auto cam = vdl::engine::twebcamsettings::DefaultSettings("Piha");
+            cam.SetAddress("127.0.0.1:" + std::to_string(cam_port));
+            cam.SetStreamPath("video.mjpg");
+            cam.SetConnectionType(0);
+            cam.SetRecordMode(0);
+            if (!schedule.empty()) {
+                cam.SetFollowSchedule(true);
+                cam.SetScheduleName(schedule);
+            }
+            vdl::engine::WebcamsDef::InFolder(s->Home()).Append(cam);
         }
-        vdl::engine::WebcamsDef::InFolder(s->Home()).Append(cam);
 
         // The settings go into the station's own registry.
         const char* var = "VARDOLIN_REGISTRY_USER";
@@ -214,6 +219,55 @@ TEST_F(FailoverProcessTest, EqualNamesEndWithOneOnlineAndAWarning) {
     // The warning stands in the alarms log with the failover's other lines.
     const std::string logs = one.AlarmLog() + two.AlarmLog();
     EXPECT_NE(logs.find("same installation name \"site\""), std::string::npos) << logs;
+}
+
+// A third address holds connections on the ONLINE station's failover port, 16 on one pair and
+// 64 on another, each silent for 3 s and then trickling a byte every 3 s: for their 40 s the
+// STANDBY partner's polls are all answered (one that is not starts a takeover at once), so
+// neither STANDBY station takes over.
+TEST_F(FailoverProcessTest, HeldConnectionsOnTheFailoverPortStartNoTakeover) {
+    struct Pair {
+        StationSetup* alpha;
+        StationSetup* beta;
+        int held;
+        std::string holder;
+    };
+    std::vector<Pair> pairs;
+    for (const int held : {16, 64}) {
+        const int first = held == 16 ? 1 : 5;
+        StationSetup& alpha = Add("alpha", first, first + 1, "", "", "", true, false);
+        StationSetup& beta = Add("beta", first + 1, first, "", "", "", true, false);
+        pairs.push_back({&alpha, &beta, held, base_ + std::to_string(first + 2)});
+    }
+    // beta alone goes ONLINE; alpha, started next, learns from it that it is to wait.
+    for (auto& p : pairs) Launch(*p.beta);
+    for (auto& p : pairs)
+        ASSERT_TRUE(Wait([&] { return p.beta->Logged(kOnline); }, 90s)) << p.beta->AlarmLog();
+    for (auto& p : pairs) Launch(*p.alpha);
+    for (auto& p : pairs)
+        ASSERT_TRUE(Wait([&] { return p.alpha->Logged(kStandby); }, 90s))
+            << "alpha:\n" << p.alpha->AlarmLog() << "beta:\n" << p.beta->AlarmLog();
+
+    std::vector<std::unique_ptr<vdl::testing::ConnectionHolder>> holders;
+    std::vector<std::future<bool>> ends;
+    for (auto& p : pairs) {
+        holders.push_back(std::make_unique<vdl::testing::ConnectionHolder>(
+            p.holder, p.beta->address, port_, p.held, 40s));
+        ASSERT_TRUE(holders.back()->Started());
+        ends.push_back(std::async(std::launch::async,
+                                  [h = holders.back().get()] { return h->Finish(90s); }));
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        const auto& h = *holders[i];
+        SCOPED_TRACE(p.held);
+        EXPECT_TRUE(ends[i].get()) << h.Output();
+        EXPECT_TRUE(h.HeldAll()) << h.Output();
+        EXPECT_GE(h.Opened(), p.held) << h.Output();
+        EXPECT_FALSE(p.alpha->Logged(kFailover)) << p.alpha->AlarmLog();
+        EXPECT_FALSE(p.alpha->Logged(kOnline)) << p.alpha->AlarmLog();
+        EXPECT_FALSE(p.beta->Logged(kStandby)) << p.beta->AlarmLog();
+    }
 }
 
 // A raw partner in Python: the station answers a request split over two writes, and neither an

@@ -77,6 +77,13 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
     EXPECT_EQ(rc, 0) << report;
     EXPECT_NE(report.find(" checks, 0 failed"), std::string::npos) << report;
     std::printf("%s", report.c_str());
+    // The viewer's run of wrong passwords from 127.0.0.9 is one line of the events log.
+    const std::string events = Slurp(Home() / "events.txt");
+    std::size_t guess_lines = 0;
+    for (auto at = events.find("osoitteesta 127.0.0.9,"); at != std::string::npos;
+         at = events.find("osoitteesta 127.0.0.9,", at + 1))
+        ++guess_lines;
+    EXPECT_EQ(guess_lines, 1u) << events;
 
     // 32 clients keep a request each in flight: half wait for a newer picture, half step a
     // recording. The station ends under them, closes every connection and still saves.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,74 +21,15 @@
 #include <QCoreApplication>
 
 #include "alarms/failover/failoverlink.h"
+#include "alarms/failover/tests/rawpeer.h"
+#include "testing/connectionholder.h"
 #include "testing/localpeers.h"
 
 namespace {
 
 using namespace vdl::alarms;
+using namespace vdl::alarms::test;
 using namespace std::chrono_literals;
-
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-// A raw TCP client run on its own thread, so the listener under test keeps serving.
-struct RawPeer {
-    // Sends the parts with a pause between them, then reads until the peer closes or the
-    // wait ends. Returns what was read and whether the peer closed.
-    static std::pair<std::string, bool> Talk(std::uint16_t port,
-                                             const std::vector<std::string>& parts,
-                                             std::chrono::milliseconds wait) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-            ::close(fd);
-            return {"", false};
-        }
-        for (const auto& p : parts) {
-            (void)!::write(fd, p.data(), p.size());
-            std::this_thread::sleep_for(100ms);
-        }
-        std::string got;
-        bool closed = false;
-        const auto end = std::chrono::steady_clock::now() + wait;
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, 50) <= 0) continue;
-            char buf[256];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) {
-                closed = true;
-                break;
-            }
-            got.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return {got, closed};
-    }
-};
-
-std::pair<std::string, bool> TalkWhilePumping(std::uint16_t port, std::vector<std::string> parts,
-                                              std::chrono::milliseconds wait) {
-    std::pair<std::string, bool> result;
-    std::atomic<bool> done = false;  // read by the pumping main thread
-    std::thread t([&] {
-        result = RawPeer::Talk(port, parts, wait);
-        done = true;
-    });
-    Pump([&] { return done.load(); }, wait + 10s);
-    t.join();
-    return result;
-}
 
 std::string Bytes(const tfailoverrec& r) {
     return std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
@@ -210,6 +152,58 @@ TEST(LivenessPort, AnyByteGetsTheFixedAnswerAndAClose) {
     const auto [got, closed] = TalkWhilePumping(port, {"x"}, 3s);
     EXPECT_EQ(got, "HTTP 1.0/OK");
     EXPECT_TRUE(closed);
+}
+
+// Peers on other addresses hold 16 and 64 connections on two liveness ports at the station's
+// own limits, each silent for 3 s and then sending a byte (so it is answered, closed and comes
+// back): over their 40 s every probe is still answered.
+TEST(LivenessPortHeld, SixteenAndSixtyFourHeldConnectionsKeepNoProbeOut) {
+    constexpr int kCounts[2] = {16, 64};
+    LivenessPort pingd[2];
+    std::uint16_t ports[2];
+    std::vector<std::future<bool>> holders;
+    std::vector<std::unique_ptr<vdl::testing::ConnectionHolder>> held;
+    for (int k = 0; k < 2; ++k) {
+        ports[k] = static_cast<std::uint16_t>(vdl::testing::FreeLocalPort());
+        ASSERT_TRUE(pingd[k].Listen("127.0.0.1", ports[k]));
+        held.push_back(std::make_unique<vdl::testing::ConnectionHolder>(
+            "127.0.25." + std::to_string(3 + k), "127.0.0.1", ports[k], kCounts[k], 40s));
+        ASSERT_TRUE(held.back()->Started());
+        holders.push_back(
+            std::async(std::launch::async, [h = held.back().get()] { return h->Finish(90s); }));
+    }
+    // One probe a second on each port from this thread's own peer thread, until both end.
+    std::atomic<bool> stop = false;
+    std::atomic<bool> probed = false;
+    std::atomic<int> sent[2] = {0, 0};
+    std::atomic<int> answered[2] = {0, 0};
+    std::thread prober([&] {
+        while (!stop) {
+            for (int k = 0; k < 2; ++k) {
+                const auto [got, closed] = RawPeer::Talk(ports[k], {"x"}, 5s);
+                ++sent[k];
+                answered[k] += got == kLivenessAnswer && closed;
+            }
+            std::this_thread::sleep_for(1s);
+        }
+        probed = true;
+    });
+    const auto ended = [&] {
+        for (auto& h : holders)
+            if (h.wait_for(0s) != std::future_status::ready) return false;
+        return true;
+    };
+    EXPECT_TRUE(Pump(ended, 120s));
+    stop = true;
+    Pump([&] { return probed.load(); }, 30s);
+    prober.join();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(kCounts[k]);
+        EXPECT_TRUE(holders[static_cast<std::size_t>(k)].get()) << held[k]->Output();
+        EXPECT_TRUE(held[k]->HeldAll()) << held[k]->Output();
+        EXPECT_GE(sent[k].load(), 20);
+        EXPECT_EQ(answered[k].load(), sent[k].load());
+    }
 }
 
 }  // namespace

@@ -275,6 +275,19 @@ def main():
         h2, r2 = http("kmi_ping?authpass=%s&tag=2&" % PASSWORD, s)
         check(r1 and r2 and r1.tag == 1 and r2.tag == 2, "keep-alive serves two requests")
 
+    # A guesser from an address of its own over one kept connection: every wrong password is
+    # still answered 802, and each answer later than the one before.
+    s = connect(HTTP_PORT, "127.0.0.9")
+    waits = []
+    for i in range(8):
+        start = time.monotonic()
+        _, r = http("kmi_ping?authpass=guess%d&" % i, s)
+        waits.append(time.monotonic() - start)
+        check(r and r.status == 802, "guess %d gives 802" % i)
+    s.close()
+    check(waits[-1] >= 0.65, "the eighth guess waits its 700 ms (%.3f s)" % waits[-1])
+    check(ask(734, regid="viewer").status == 801, "the viewer is served after the guesser")
+
     print("%d checks, %d failed" % (len(PASSED), len(FAILS)), flush=True)
     return 1 if FAILS else 0
 
