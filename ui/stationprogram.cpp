@@ -43,10 +43,12 @@ int RunStationProgram(const StationOptions& options, Prompter& prompter,
     if (splash) splash->finish(&window);
     if (!initialised) return 1;  // the failure has been shown; nothing is saved
     if (window.station().TerminateRequested()) return 0;
+    // Routed before the lock is taken: a SIGTERM that comes as soon as the lock is seen must
+    // close the station, not kill it with its default action.
+    SignalClose on_signal([&window] { window.RequestClose(); });
     InstanceLock lock(options.program_folder / "VDLPRO");
     // Another copy runs: end without the message loop and without saving anything.
     if (!lock.TryAcquire()) return 0;
-    SignalClose on_signal([&window] { window.RequestClose(); });
     window.show();
     window.RunMessageLoop();
     return 0;
