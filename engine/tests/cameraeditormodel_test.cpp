@@ -297,6 +297,26 @@ TEST_F(CameraEditor, ChannelListHoldsAtMostSixtyFourEntries) {
     EXPECT_TRUE(editor.Controls().channels.empty());
 }
 
+// A damaged record's channel at the ends of its range selects no entry and is stored back as
+// it was when the editor is confirmed untouched, with and without the channel list.
+TEST_F(CameraEditor, ChannelAtTheEndsOfItsRangeIsKept) {
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    for (const bool listed : {true, false}) {
+        for (const std::int32_t channel : {kLeast, kLeast + 1, -1, 0, kMost}) {
+            twebcamsettings s = Camera();
+            s.SetUseChannelTemplate(listed);
+            s.SetChannelCount(4);
+            s.SetChannel(channel);
+            CameraEditorModel editor = Open(s, false);
+            if (listed || channel < 1) EXPECT_EQ(editor.Form().ComboBox3, -1) << channel;
+            editor.Check();
+            editor.Store();
+            EXPECT_EQ(editor.Result().Channel(), channel) << channel << " listed " << listed;
+        }
+    }
+}
+
 TEST_F(CameraEditor, NameChecks) {
     fs::create_directories(Base() / "Olemassa");
     struct Case { bool is_new; const char* original; const char* typed; std::vector<std::string> messages; };
