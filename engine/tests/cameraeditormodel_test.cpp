@@ -70,7 +70,10 @@ TEST(EditorNumbers, RefreshShownAndTyped) {
                            Typed{"193,", -193000}, Typed{"2,0", -2000},
                            Typed{"inf", std::nullopt}, Typed{"-0,5", std::nullopt},
                            Typed{"0.5", std::nullopt}, Typed{"", std::nullopt},
-                           Typed{"1,2,3", std::nullopt}, Typed{std::string(400, '9'), std::nullopt}})
+                           Typed{"1,2,3", std::nullopt}, Typed{std::string(400, '9'), std::nullopt},
+                           Typed{"2000000000990000000090000", std::nullopt},
+                           Typed{"9223372036854775,807", std::nullopt},
+                           Typed{"9223372036854776", std::nullopt}})
         EXPECT_EQ(RefreshFromText(c.text), c.stored) << c.text;
 }
 
