@@ -1,6 +1,7 @@
 #include "engine/cameraeditor/cameraeditormodel.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -33,6 +34,11 @@ bool AlwaysFullMotion(std::int32_t type) { return type == 2 || type == 3 || type
 bool HasOwnPort(std::int32_t type) { return AlwaysFullMotion(type) || type == 11; }
 bool NeedsLogin(std::int32_t type) { return type == 2 || type == 3 || type == 4; }
 constexpr std::int32_t kCaptureDeviceType = 9;
+
+// The list entry of a stored channel among count channels (1 is the first), -1 for none.
+int ChannelEntry(std::int32_t channel, std::int32_t count) {
+    return channel >= 1 && channel <= count ? channel - 1 : -1;
+}
 
 int ListEntry(std::int32_t stored) { return stored >= 1 && stored <= 3 ? stored - 1 : 1; }
 
@@ -87,7 +93,8 @@ void CameraEditorModel::FillForm() {
     f.ComboBox1 = 0;
     for (std::size_t i = 0; i < model_names_.size(); ++i)
         if (model_names_[i] == s.ModelName()) f.ComboBox1 = static_cast<int>(i);
-    f.ComboBox3 = s.Channel() - 1;
+    // Channels count from 1; a stored 0 or below (a damaged record) selects no entry.
+    f.ComboBox3 = ChannelEntry(s.Channel(), std::numeric_limits<std::int32_t>::max());
     f.Iport = std::to_string(s.VideoPort());
     f.ctport = std::to_string(s.ControlPort());
     f.RadioButton6 = AlwaysFullMotion(s.ConnectionType()) || s.SourceKind() == 2;
@@ -190,8 +197,7 @@ void CameraEditorModel::UpdateTypeControls() {
         // A damaged or hostile count never builds more entries than a device can have.
         const int count = Clamp(s.ChannelCount(), 0, kMaxChannels);
         for (int i = 1; i <= count; ++i) c.channels.push_back(std::to_string(i));
-        const std::int32_t channel = s.Channel();
-        f.ComboBox3 = channel >= 1 && channel <= count ? channel - 1 : -1;
+        f.ComboBox3 = ChannelEntry(s.Channel(), count);
     }
 
     const std::int32_t type = s.ConnectionType();

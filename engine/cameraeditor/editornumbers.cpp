@@ -44,9 +44,11 @@ std::optional<std::int64_t> ParseSecondsAsMilliseconds(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    // Whole seconds beyond this are refused: the milliseconds must still fit int64.
-    constexpr std::int64_t kLimit = 1'000'000'000'000'000;
-    std::int64_t ms = 0;
+    // Whole seconds beyond this are refused: with three digits of fraction the milliseconds
+    // must still fit int64.
+    constexpr std::int64_t kMostSeconds = (std::numeric_limits<std::int64_t>::max() - 999) / 1000;
+    std::int64_t seconds = 0;
+    std::int64_t fraction_ms = 0;
     int fraction_digits = -1;  // -1: before the comma
     bool digits = false;
     for (char c : text) {
@@ -57,15 +59,16 @@ std::optional<std::int64_t> ParseSecondsAsMilliseconds(std::string_view text) {
         if (!IsDigit(c)) return std::nullopt;
         digits = true;
         if (fraction_digits < 0) {
-            if (ms > kLimit) return std::nullopt;
-            ms = ms * 10 + (c - '0');
+            if (seconds > (kMostSeconds - (c - '0')) / 10) return std::nullopt;
+            seconds = seconds * 10 + (c - '0');
         } else if (fraction_digits < 3) {
             ++fraction_digits;
-            ms = ms * 10 + (c - '0');
+            fraction_ms = fraction_ms * 10 + (c - '0');
         }
     }
     if (!digits) return std::nullopt;
-    for (int d = fraction_digits < 0 ? 0 : fraction_digits; d < 3; ++d) ms *= 10;
+    for (int d = fraction_digits < 0 ? 0 : fraction_digits; d < 3; ++d) fraction_ms *= 10;
+    const std::int64_t ms = seconds * 1000 + fraction_ms;
     return negative ? -ms : ms;
 }
 

@@ -229,6 +229,10 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
 
     while (!stop_) {
         r = av_read_frame(fmt.get(), pkt.get());
+        // A stop ends FFmpeg's read early, and the demuxer then gives out what its parser holds
+        // of the access unit still arriving (on a busy machine, often only its first NAL unit):
+        // a packet read once stopping is never handed on, so no recording ends in half a frame.
+        if (stop_) break;
         if (r < 0) {
             if (r != AVERROR_EOF && r != AVERROR_EXIT) fail("read: " + AvErrorText(r));
             break;

@@ -70,7 +70,10 @@ TEST(EditorNumbers, RefreshShownAndTyped) {
                            Typed{"193,", -193000}, Typed{"2,0", -2000},
                            Typed{"inf", std::nullopt}, Typed{"-0,5", std::nullopt},
                            Typed{"0.5", std::nullopt}, Typed{"", std::nullopt},
-                           Typed{"1,2,3", std::nullopt}, Typed{std::string(400, '9'), std::nullopt}})
+                           Typed{"1,2,3", std::nullopt}, Typed{std::string(400, '9'), std::nullopt},
+                           Typed{"2000000000990000000090000", std::nullopt},
+                           Typed{"9223372036854775,807", std::nullopt},
+                           Typed{"9223372036854776", std::nullopt}})
         EXPECT_EQ(RefreshFromText(c.text), c.stored) << c.text;
 }
 
@@ -295,6 +298,26 @@ TEST_F(CameraEditor, ChannelListHoldsAtMostSixtyFourEntries) {
     CameraEditorModel editor = Open(Camera(), false);
     EXPECT_FALSE(editor.Controls().channel_enabled);
     EXPECT_TRUE(editor.Controls().channels.empty());
+}
+
+// A damaged record's channel at the ends of its range selects no entry and is stored back as
+// it was when the editor is confirmed untouched, with and without the channel list.
+TEST_F(CameraEditor, ChannelAtTheEndsOfItsRangeIsKept) {
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    for (const bool listed : {true, false}) {
+        for (const std::int32_t channel : {kLeast, kLeast + 1, -1, 0, kMost}) {
+            twebcamsettings s = Camera();
+            s.SetUseChannelTemplate(listed);
+            s.SetChannelCount(4);
+            s.SetChannel(channel);
+            CameraEditorModel editor = Open(s, false);
+            if (listed || channel < 1) EXPECT_EQ(editor.Form().ComboBox3, -1) << channel;
+            editor.Check();
+            editor.Store();
+            EXPECT_EQ(editor.Result().Channel(), channel) << channel << " listed " << listed;
+        }
+    }
 }
 
 TEST_F(CameraEditor, NameChecks) {

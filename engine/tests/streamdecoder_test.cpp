@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -248,6 +249,57 @@ TEST_F(StreamDecoderTest, FailuresReachTheErrorLogOncePerRun) {
             EXPECT_NE(text.find("Piha > Virhe kuvaa haettaessa:" + t), std::string::npos) << text;
         }
     }
+}
+
+// A camera's bytes held back in the middle of an access unit, then the connection stopped (on
+// a busy machine the stop often finds the reader there): the packets handed on are the whole
+// access units before it, each as ffmpeg splits the clip, and no part of the unfinished one.
+TEST_F(StreamDecoderTest, AStopInsideAnAccessUnitHandsOnNoPartOfIt) {
+    constexpr std::size_t kFrames = 100;
+    const fs::path clip = MakeClip("cut", 160, 120, "yuv420p", {}, kFrames, "testsrc2");
+    const auto units = vdl::engine::testkit::FfmpegPackets(clip.string(), kFrames, {});
+    ASSERT_EQ(units.size(), kFrames);
+    std::ifstream in(clip, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    // The units before kWhole end where the next one starts; that one arrives only in half.
+    constexpr std::size_t kWhole = 80;
+    std::size_t offered = units[kWhole].size / 2;
+    for (std::size_t i = 0; i < kWhole; ++i) offered += units[i].size;
+    ASSERT_LT(offered, bytes.size());
+
+    StreamDecoder decoder;
+    std::size_t at = 0;
+    StreamDecoder::Input input;
+    input.decode = false;
+    input.read = [&](std::span<std::uint8_t> out) -> int {
+        if (at < offered) {
+            const std::size_t n = std::min(out.size(), offered - at);
+            std::copy_n(bytes.data() + at, n, out.data());
+            at += n;
+            return static_cast<int>(n);
+        }
+        while (!decoder.Stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return -1;
+    };
+    std::mutex mu;
+    std::vector<std::string> seen;
+    decoder.Start(std::move(input), {},
+                  [&](std::span<const std::uint8_t> data, bool, const auto&) {
+                      std::lock_guard lock(mu);
+                      seen.push_back(vdl::engine::testkit::Md5(data.data(), data.size()) + " " +
+                                     std::to_string(data.size()));
+                  });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (decoder.Packets() < kWhole && !decoder.Ended() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(decoder.Packets(), kWhole) << decoder.Error();
+    decoder.Stop();
+    std::lock_guard lock(mu);
+    ASSERT_EQ(seen.size(), kWhole);
+    for (std::size_t i = 0; i < kWhole; ++i)
+        EXPECT_EQ(seen[i], units[i].md5 + " " + std::to_string(units[i].size)) << "unit " << i;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "recordings/backup/backupschedule.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace vdl::rec {
@@ -28,7 +29,8 @@ double DateOf(int year, int month, int day) {
 double NextMonthly(const BackupSettings& s, double today, double time_now, double at) {
     const auto d = vdl::platform::DecodeDateTime(today);
     const int c = MonthDay(d.year, d.month, s.DayOfMonth());
-    if (c > d.day) return today + at + (c - d.day);
+    const bool this_month = c >= 1 && c <= DaysInMonth(d.year, d.month);
+    if (this_month && c > d.day) return today + at + (c - d.day);
     if (c == d.day && time_now < at) return today + at;
     const int year = d.month == 12 ? d.year + 1 : d.year;
     const int month = d.month == 12 ? 1 : d.month + 1;
@@ -55,7 +57,10 @@ double NextBackupTime(const BackupSettings& s, double now) {
         case static_cast<int>(BackupSchedule::Daily):
             return time_now < at ? today + at : today + 1 + at;
         case static_cast<int>(BackupSchedule::Weekly): {
-            const int wanted = s.Weekday() + 1;  // as DayOfWeek counts: 1 Sunday .. 7 Saturday
+            // A damaged record that names no day of the week (0 Sunday .. 6 Saturday) never runs.
+            const std::int32_t weekday = s.Weekday();
+            if (weekday < 0 || weekday > 6) return 0;
+            const int wanted = weekday + 1;  // as DayOfWeek counts: 1 Sunday .. 7 Saturday
             const int day = vdl::platform::DayOfWeek(vdl::platform::DecodeDateTime(today));
             if (day == wanted) return time_now < at ? today + at : today + 7 + at;
             int ahead = wanted - day;

@@ -91,8 +91,13 @@ TEST(BackupSchedule, NextBackupTimeTable) {
         {"monthly 30 in January to February", 3, 0, 30, At(2023, 1, 31, 3), At(2023, 2, 28, 2)},
         {"monthly wraps the year", 3, 0, 5, At(2023, 12, 20, 3), At(2024, 1, 5, 2)},
         {"monthly day 0 falls back to 31 days", 3, 0, 0, At(2023, 12, 20, 3), At(2024, 1, 20, 2)},
+        {"monthly day 40 falls back to 31 days", 3, 0, 40, At(2023, 12, 5, 3), At(2024, 1, 5, 2)},
         {"schedule 0 never runs", 0, 0, 1, At(2024, 1, 1, 1), 0},
         {"schedule 4 never runs", 4, 0, 1, At(2024, 1, 1, 1), 0},
+        {"weekly day 7 never runs", 2, 7, 1, At(2024, 1, 1, 1), 0},
+        {"weekly day -1 never runs", 2, -1, 1, At(2024, 1, 1, 1), 0},
+        {"weekly day at the top of int32 never runs", 2, 2147483647, 1, At(2024, 1, 1, 1), 0},
+        {"weekly day at the bottom of int32 never runs", 2, -2147483647 - 1, 1, At(2024, 1, 1, 1), 0},
     };
     for (const auto& c : cases) {
         BackupSettings s;

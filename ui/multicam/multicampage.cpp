@@ -1,5 +1,7 @@
 #include "ui/multicam/multicampage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <QHBoxLayout>
@@ -12,6 +14,16 @@
 #include "ui/startuprules.h"
 
 namespace vdl::ui {
+
+namespace {
+
+// The period in seconds of a stored rotation setting (negative while off); the box holds it
+// within its range, and a damaged record's -2147483648 has no positive twin in an int.
+int StoredPeriod(std::int32_t stored) {
+    return static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{stored}), kRotationMaxSeconds));
+}
+
+}  // namespace
 
 MultiCamPage::MultiCamPage(vdl::engine::tmaincontext& context, vdl::engine::twebcammanager& manager,
                            DecodedFrames& decoded, QWidget* parent)
@@ -54,7 +66,7 @@ void MultiCamPage::ApplyRotationSetting(int stored) {
     if (stored == 0) stored = -5;
     {
         const QSignalBlocker quiet(SpinEdit1_);
-        SpinEdit1_->setValue(std::abs(stored));
+        SpinEdit1_->setValue(StoredPeriod(stored));
     }
     rotatecheckbox_->setChecked(false);
     autorotatetimer_.stop();
@@ -87,7 +99,7 @@ void MultiCamPage::rotatecheckboxClick() {
 void MultiCamPage::SpinEdit1Change() {
     if (!Gate()) {
         const QSignalBlocker quiet(SpinEdit1_);
-        SpinEdit1_->setValue(std::abs(I32At(context_.BackupSettings, kBackupRotation)));
+        SpinEdit1_->setValue(StoredPeriod(I32At(context_.BackupSettings, kBackupRotation)));
         return;
     }
     // The running timer takes the new period at its next tick.

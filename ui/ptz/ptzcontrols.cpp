@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QMargins>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "engine/manager/twebcammanager.h"
 #include "engine/ptz/joysticktick.h"
@@ -22,17 +24,34 @@ namespace vdl::ui {
 
 namespace {
 
-// The window's left edge 5 pixels right of the button and its top `above` pixels above the
-// button's lower edge; then moved as little as needed to lie wholly inside the work area of
-// the screen that holds the button (from a tool bar near the top it would start above it).
+// The margins the window manager's frame adds around window: its own once it has been
+// framed, else those of the button's window, framed by the same window manager, as the guess.
+QMargins FrameMargins(const QWidget& window, const QWidget& button) {
+    if (const QWindow* own = window.windowHandle()) {
+        const QMargins margins = own->frameMargins();
+        if (!margins.isNull()) return margins;
+    }
+    if (const QWindow* main = button.window()->windowHandle()) return main->frameMargins();
+    return {};
+}
+
+// The frame's left edge 5 pixels right of the button and its top `above` pixels above the
+// button's lower edge; then moved as little as needed for the whole window, frame and title
+// bar included, to lie inside the work area of the screen that holds the button (from a tool
+// bar near the top it would start above it).
 void PlaceBeside(QWidget& window, const QWidget& button, int above) {
     const QPoint bottom_left = button.mapToGlobal(QPoint(0, button.height()));
-    const QSize size = window.frameGeometry().size();
+    const QMargins frame = FrameMargins(window, button);
     const QScreen* screen =
         QGuiApplication::screenAt(button.mapToGlobal(button.rect().center()));
     if (!screen) screen = button.screen();
-    window.move(PlaceInside(QRect(QPoint(bottom_left.x() + button.width() + 5, bottom_left.y() - above), size),
-                            screen ? screen->availableGeometry() : QRect()));
+    const QPoint corner = PlaceInside(
+        QRect(QPoint(bottom_left.x() + button.width() + 5, bottom_left.y() - above),
+              window.size().grownBy(frame)),
+        screen ? screen->availableGeometry() : QRect());
+    // The client area's place: the window manager keeps it where it is asked to be and puts
+    // the frame around it.
+    window.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 }  // namespace
@@ -74,6 +93,8 @@ PtzControls::PtzControls(vdl::engine::tmaincontext& context, vdl::engine::twebca
     udbutton_->setCheckable(true);
     toolbar.addWidget(udbutton_);
     connect(udbutton_, &QToolButton::clicked, this, [this] { udbuttonClick(); });
+    ptz_placing_ = {ptzctl_, ptzbtn_, 182};
+    ud_placing_ = {userdefined_, udbutton_, 270};
     ptzctl_->OnClosed = [this] { ptzbtn_->setChecked(false); };
     userdefined_->OnClosed = [this] { udbutton_->setChecked(false); };
 
@@ -119,13 +140,32 @@ void PtzControls::ptzbtnClick() {
     ptzctl_->setVisible(ptzbtn_->isChecked());
     if (ptz_unplaced_ && ptzctl_->isVisible()) {
         ptz_unplaced_ = false;
-        PlaceBeside(*ptzctl_, *ptzbtn_, 182);
+        Place(ptz_placing_);
     }
 }
 
 void PtzControls::udbuttonClick() {
     userdefined_->setVisible(udbutton_->isChecked());
-    if (userdefined_->isVisible()) PlaceBeside(*userdefined_, *udbutton_, 270);
+    if (userdefined_->isVisible()) Place(ud_placing_);
+}
+
+void PtzControls::Place(Placing& placing) {
+    PlaceBeside(*placing.window, *placing.button, placing.above);
+    // Until the window manager has framed the window its frame is only guessed: placed again
+    // once it is shown, with the frame it really got.
+    placing.awaiting_frame = true;
+}
+
+bool PtzControls::PlaceOnceFramed(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Expose) return false;
+    for (Placing* placing : {&ptz_placing_, &ud_placing_}) {
+        QWindow* handle = placing->window->windowHandle();
+        if (!placing->awaiting_frame || watched != handle || !handle->isExposed()) continue;
+        placing->awaiting_frame = false;
+        PlaceBeside(*placing->window, *placing->button, placing->above);
+        return true;
+    }
+    return false;
 }
 
 void PtzControls::Timer1Timer() {
@@ -187,6 +227,7 @@ bool PtzControls::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    PlaceOnceFramed(watched, event);
     return AppMessageHook(watched, event);
 }
 

@@ -89,8 +89,22 @@ class PtzControls final : public QObject {
     Tuserdefined* userdefined_ = nullptr;
     QToolButton* ptzbtn_ = nullptr;
     QToolButton* udbutton_ = nullptr;
+    // A window placed beside its button, and whether its frame was still a guess then.
+    struct Placing {
+        QWidget* window = nullptr;
+        QWidget* button = nullptr;
+        int above = 0;
+        bool awaiting_frame = false;
+    };
+    void Place(Placing& placing);
+    // At the first exposure after a placement: placed again with the frame the window
+    // manager gave it.
+    bool PlaceOnceFramed(QObject* watched, QEvent* event);
+
     // Set at start, cleared when the PTZ window is first placed.
     bool ptz_unplaced_ = true;
+    Placing ptz_placing_;
+    Placing ud_placing_;
     QTimer timer1_;
     vdl::engine::JoystickPtz joystick_;
     std::unique_ptr<vdl::platform::SdlJoystick> sdl_;

@@ -117,6 +117,10 @@ TEST_F(MultiCamTest, RotationBoxKeepsThePeriodInTheBackupSettingsBehindTheGate) 
     page.ApplyRotationSetting(0);
     EXPECT_EQ(page.Period().value(), 5);
     EXPECT_FALSE(page.RotateBox().isChecked());
+    // A damaged record's least int is a period at the box's top, off.
+    page.ApplyRotationSetting(-2147483647 - 1);
+    EXPECT_EQ(page.Period().value(), page.Period().maximum());
+    EXPECT_FALSE(page.RotateBox().isChecked());
     EXPECT_TRUE(prompter_.ScriptUsedUp());
 }
 

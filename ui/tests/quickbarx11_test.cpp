@@ -78,10 +78,7 @@ class QuickBarX11Test : public vdl::testing::TempHome {
 
     std::string Display() const { return "DISPLAY=" + xvfb_->Name(); }
     std::string Run(const char* program, const std::vector<std::string>& args) {
-        PeerProcess p(QStandardPaths::findExecutable(program).toStdString(), args,
-                      vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture,
-                                                .environment = {Display()}});
-        return p.ReadAll(20s);
+        return xvfb_->Run(QStandardPaths::findExecutable(program).toStdString(), args);
     }
     void Launch() {
         station_ = std::make_unique<PeerProcess>(
@@ -105,18 +102,7 @@ class QuickBarX11Test : public vdl::testing::TempHome {
         return id;
     }
     static std::vector<int> Numbers(const std::string& text, std::size_t count) {
-        // xprop prints "NAME(CARDINAL) = 0, 80, 1280, 720".
-        std::vector<int> v;
-        auto at = text.find('=');
-        if (at == std::string::npos) return v;
-        while (v.size() < count) {
-            at = text.find_first_of("0123456789", at);
-            if (at == std::string::npos) break;
-            std::size_t used = 0;
-            v.push_back(std::stoi(text.substr(at), &used));
-            at += used;
-        }
-        return v;
+        return vdl::ui::testkit::VirtualDisplay::PropertyNumbers(text, count);
     }
 
     int port_ = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -85,6 +86,31 @@ class VirtualDisplay {
                                       .environment = {"DISPLAY=" + name_}});
         if (!watch.Started()) return {};
         return GrabWhenPainted(watch, png, complete, limit);
+    }
+
+    // What an X client program (xprop, xdotool, xwininfo) prints on this display.
+    std::string Run(const std::string& program, const std::vector<std::string>& args) const {
+        vdl::testing::PeerProcess p(
+            program, args,
+            vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture,
+                                      .environment = {"DISPLAY=" + name_}});
+        return p.ReadAll(std::chrono::seconds(20));
+    }
+
+    // The first `count` numbers after the '=' of an xprop line such as
+    // "_NET_WORKAREA(CARDINAL) = 0, 80, 1280, 720"; fewer when the property is missing.
+    static std::vector<int> PropertyNumbers(const std::string& text, std::size_t count) {
+        std::vector<int> v;
+        auto at = text.find('=');
+        if (at == std::string::npos) return v;
+        while (v.size() < count) {
+            at = text.find_first_of("0123456789", at);
+            if (at == std::string::npos) break;
+            std::size_t used = 0;
+            v.push_back(std::stoi(text.substr(at), &used));
+            at += used;
+        }
+        return v;
     }
 
     // False when the server did not come up (the test skips).
