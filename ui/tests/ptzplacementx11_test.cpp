@@ -47,16 +47,8 @@ class PtzPlacementX11Test : public vdl::testing::TempHome {
         }
         xvfb_ = std::make_unique<VirtualDisplay>(800);
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
-        openbox_ = std::make_unique<PeerProcess>(
-            "/usr/bin/openbox", std::vector<std::string>{},
-            vdl::testing::PeerOptions{.environment = {Display()}});
-        ASSERT_TRUE(openbox_->Started());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return Run("xprop", {"-root", "_NET_SUPPORTED"}).find("_NET_FRAME_EXTENTS") !=
-                       std::string::npos;
-            },
-            20s));
+        openbox_ = xvfb_->StartOpenbox("_NET_FRAME_EXTENTS");
+        ASSERT_TRUE(openbox_) << "openbox did not manage the screen";
     }
     void TearDown() override {
         shown_.reset();

@@ -57,16 +57,8 @@ class QuickBarX11Test : public vdl::testing::TempHome {
         config.WriteExtra1(extra1);
         xvfb_ = std::make_unique<vdl::ui::testkit::VirtualDisplay>(700);
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
-        openbox_ = std::make_unique<PeerProcess>(
-            "/usr/bin/openbox", std::vector<std::string>{},
-            vdl::testing::PeerOptions{.environment = {Display()}});
-        ASSERT_TRUE(openbox_->Started());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return Run("xprop", {"-root", "_NET_SUPPORTED"}).find("_NET_WM_STRUT_PARTIAL") !=
-                       std::string::npos;
-            },
-            20s));
+        openbox_ = xvfb_->StartOpenbox("_NET_WM_STRUT_PARTIAL");
+        ASSERT_TRUE(openbox_) << "openbox did not manage the screen";
     }
     void TearDown() override {
         station_.reset();

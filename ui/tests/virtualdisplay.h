@@ -113,6 +113,24 @@ class VirtualDisplay {
         return v;
     }
 
+    // openbox on this display, once it manages the screen: its root window lists `supported`
+    // (an EWMH atom the test needs, such as _NET_FRAME_EXTENTS). Null when it did not start or
+    // did not get that far within 20 s.
+    std::unique_ptr<vdl::testing::PeerProcess> StartOpenbox(const std::string& supported) const {
+        auto openbox = std::make_unique<vdl::testing::PeerProcess>(
+            "/usr/bin/openbox", std::vector<std::string>{},
+            vdl::testing::PeerOptions{.environment = {"DISPLAY=" + name_}});
+        if (!openbox->Started() ||
+            !WaitUntil(
+                [&] {
+                    return Run("xprop", {"-root", "_NET_SUPPORTED"}).find(supported) !=
+                           std::string::npos;
+                },
+                std::chrono::seconds(20)))
+            return nullptr;
+        return openbox;
+    }
+
     // False when the server did not come up (the test skips).
     bool Up() const { return up_; }
     const std::string& Name() const { return name_; }
