@@ -312,7 +312,9 @@ TEST_F(CameraEditor, ChannelAtTheEndsOfItsRangeIsKept) {
             s.SetChannelCount(4);
             s.SetChannel(channel);
             CameraEditorModel editor = Open(s, false);
-            if (listed || channel < 1) EXPECT_EQ(editor.Form().ComboBox3, -1) << channel;
+            if (listed || channel < 1) {
+                EXPECT_EQ(editor.Form().ComboBox3, -1) << channel;
+            }
             editor.Check();
             editor.Store();
             EXPECT_EQ(editor.Result().Channel(), channel) << channel << " listed " << listed;
