@@ -182,7 +182,9 @@ TEST(PictureRoom, NoConversionWritesPastThePicturesRoom) {
                 // everything else converts.
                 const bool mosaic =
                     (av_pix_fmt_desc_get(source)->flags & AV_PIX_FMT_FLAG_BAYER) != 0;
-                if (!mosaic || size.height() % 2 == 0) EXPECT_TRUE(converted);
+                if (!mosaic || size.height() % 2 == 0) {
+                    EXPECT_TRUE(converted);
+                }
             }
         }
     }

@@ -60,7 +60,9 @@ TEST(PasswordBackoff, WrongAnswersComeLaterAndLaterAndAtMostTenASecondPerAddress
     PasswordBackoff::TimePoint last{};
     for (int i = 0; i < 50; ++i) {
         const auto at = many.Wrong("127.0.0.6", At(0ms)).at;
-        if (i > 0) EXPECT_EQ(at - last, 100ms) << i;
+        if (i > 0) {
+            EXPECT_EQ(at - last, 100ms) << i;
+        }
         last = at;
     }
     // Another address is not slowed by it.

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     CloseAndSignal, StationCloseTest,
     ::testing::Values(std::pair{"close", "playing"}, std::pair{"term", "playing"},
                       std::pair{"close", "exporting"}, std::pair{"term", "exporting"}),
-    [](const auto& info) {
-        return std::string(info.param.first) + "_" + info.param.second;
+    [](const auto& test) {
+        return std::string(test.param.first) + "_" + test.param.second;
     });
 
 }  // namespace
