@@ -41,6 +41,20 @@ class MakerCamerasTest : public StreamThreadTest {
         const std::string text = ErrorLogText();
         return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     }
+    // Starts a capture-device camera on the one device the lister offers: FFmpeg's test source.
+    void StartCaptureDevice(const std::string& description, const std::string& source) {
+        capture::SetCaptureDeviceLister([description, source] {
+            capture::CaptureDevice d;
+            d.description = description;
+            d.input_format = "lavfi";
+            d.url = source;
+            return std::vector<capture::CaptureDevice>{d};
+        });
+        StartCamera([](twebcamsettings& r) {
+            r.SetConnectionType(9);
+            r.SetVideoPort(0);
+        });
+    }
 };
 
 TEST_F(MakerCamerasTest, ZorCameraDeliversAndReconnectsAfterSevenNotReadyAnswers) {
@@ -106,17 +120,7 @@ TEST_F(MakerCamerasTest, ActiCameraReadsAnMjpegServer) {
 }
 
 TEST_F(MakerCamerasTest, CaptureDeviceDeliversFrames) {
-    capture::SetCaptureDeviceLister([] {
-        capture::CaptureDevice d;
-        d.description = "Testikuva";
-        d.input_format = "lavfi";
-        d.url = "testsrc2=size=160x120:rate=25,realtime";
-        return std::vector<capture::CaptureDevice>{d};
-    });
-    StartCamera([](twebcamsettings& r) {
-        r.SetConnectionType(9);
-        r.SetVideoPort(0);
-    });
+    StartCaptureDevice("Testikuva", "testsrc2=size=160x120:rate=25,realtime");
     ASSERT_TRUE(WaitUntil([&] { return host.bitmap_pictures.size() >= 5; }, std::chrono::seconds(60)));
     EXPECT_EQ(host.bitmap_pictures.back().size(), QSize(160, 120));
     ExpectRecordingDecodes(5);
@@ -124,17 +128,7 @@ TEST_F(MakerCamerasTest, CaptureDeviceDeliversFrames) {
 
 TEST_F(MakerCamerasTest, CaptureFramesThatCannotBeConvertedAreLoggedOnce) {
     // Packed 4-bit pixels: the device gives them, the converter cannot read them.
-    capture::SetCaptureDeviceLister([] {
-        capture::CaptureDevice d;
-        d.description = "Nelibittinen";
-        d.input_format = "lavfi";
-        d.url = "testsrc2=size=8x8:rate=25,format=bgr4,realtime";
-        return std::vector<capture::CaptureDevice>{d};
-    });
-    StartCamera([](twebcamsettings& r) {
-        r.SetConnectionType(9);
-        r.SetVideoPort(0);
-    });
+    StartCaptureDevice("Nelibittinen", "testsrc2=size=8x8:rate=25,format=bgr4,realtime");
     ASSERT_TRUE(WaitUntil([&] { return ErrorLines() >= 1; }, std::chrono::seconds(60)));
     ServeFor(std::chrono::milliseconds(1500));  // some 35 frames more
     const std::string log = ErrorLogText();
