@@ -130,9 +130,9 @@ TEST_F(PortListenerTest, EveryEventCountsWhenTheCameraLeavesItsConnectionsOpen) 
 // segment, 1 ms apart. The listener waits after each text it handles, and what came during
 // the wait is read after it: a read never starts inside another read's wait (the nesting is
 // counted by the listener, not timed), every byte is read, and the texts sent last decide
-// whether the camera records. A read holding both texts starts the recording, so the texts
-// sent last are one kind for longer than one read takes in (4 KB): the last read holds
-// nothing else. Over 16 connections each connection's last read holds a start text.
+// whether the camera records. The texts sent last are one kind for longer than one read takes
+// in (4 KB), so the last read holds nothing else; over 16 connections each connection's last
+// read holds only start texts.
 TEST_F(PortListenerTest, AFloodOfTextsIsReadAfterEachWaitInTheOrderItCame) {
     struct Case {
         const char* name;
@@ -198,34 +198,101 @@ TEST_F(PortListenerTest, AFloodOfTextsIsReadAfterEachWaitInTheOrderItCame) {
     }
 }
 
-TEST(PortTextMatcher, SplitTextsAndBytes) {
+// On one connection a sensor's last texts come 50 ms apart: the first is read at once, the
+// rest during its 250 ms wait, all in one read. The last of them decides, as if each had been
+// read alone.
+TEST_F(PortListenerTest, TheLastOfTheTextsOneReadHoldsDecides) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        bool records_on;
+    };
+    const Case cases[] = {
+        {"off, on, off", {"MOTION_OFF", "MOTION_ON", "MOTION_OFF"}, false},
+        {"off, on, off, on", {"MOTION_OFF", "MOTION_ON", "MOTION_OFF", "MOTION_ON"}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        twebcam& c = Make(1, "MOTION_ON", "MOTION_OFF");
+        const tPADthread* listener = c.PortListener();
+        ASSERT_NE(listener, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return listener->Listening(); }));
+        int fd = -1;
+        ASSERT_TRUE(RunUntil([&] { return (fd = ConnectTo(port_)) >= 0; }));
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::uint64_t total = 0;
+        for (const std::string& t : k.texts) {
+            ASSERT_EQ(::send(fd, t.data(), t.size(), MSG_NOSIGNAL), static_cast<ssize_t>(t.size()));
+            total += t.size();
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(RunUntil([&] { return listener->BytesReceived() == total; }));
+        // A start text read last holds the recording; a stop text read last ends it after the
+        // one second of post-alarm time.
+        ptztest::RunFor(3s);
+        EXPECT_EQ(c.AlarmRecording.load(), k.records_on);
+        EXPECT_EQ(c.PostAlarmTimer().isActive(), false);
+        ::close(fd);
+        camera_.reset();
+    }
+}
+
+TEST(PortTextMatcher, TextsAreFoundInTheOrderTheyEnd) {
+    using T = PortText;
     PortTextMatcher m("ALARM", "CLEAR");
-    EXPECT_EQ(m.Feed(std::string("\0\0AL", 4)), PortText::kNone);
-    EXPECT_EQ(m.Feed("ARM"), PortText::kStart);
-    EXPECT_EQ(m.Feed("RM"), PortText::kNone);  // the same text counts once
-    EXPECT_EQ(m.Feed("CLEAR ALARM"), PortText::kStart);  // both: the start wins
-    EXPECT_EQ(m.Feed(std::string(100000, 'x')), PortText::kNone);
+    EXPECT_EQ(m.Feed(std::string("\0\0AL", 4)), std::vector<T>{});
+    EXPECT_EQ(m.Feed("ARM"), std::vector<T>{T::kStart});
+    EXPECT_EQ(m.Feed("RM"), std::vector<T>{});  // the same text counts once
+    EXPECT_EQ(m.Feed("CLEAR ALARM"), (std::vector<T>{T::kStop, T::kStart}));
+    EXPECT_EQ(m.Feed(std::string(100000, 'x')), std::vector<T>{});
     EXPECT_LE(m.Kept(), 4u);
     // Reads that cut texts anywhere: a text begun after the one a read completes is still
-    // found when its rest comes.
+    // found when its rest comes; texts that share bytes count in the order they end.
     struct Cut {
+        std::string start, stop;
         std::vector<std::string> reads;
-        std::vector<PortText> expected;
+        std::vector<std::vector<T>> expected;
     };
     const Cut cuts[] = {
-        {{"MOTION_OFFMOTION_O", "N"}, {PortText::kStop, PortText::kStart}},
-        {{"MOTION_ONMOTION_O", "FF"}, {PortText::kStart, PortText::kStop}},
-        {{"MOTION_ON MOTION_OFF", "F"}, {PortText::kStart, PortText::kNone}},
-        {{"MOTION_OFFMOTION_ONMOTI", "ON_OFF"}, {PortText::kStart, PortText::kStop}},
+        {"MOTION_ON", "MOTION_OFF", {"MOTION_OFFMOTION_O", "N"}, {{T::kStop}, {T::kStart}}},
+        {"MOTION_ON", "MOTION_OFF", {"MOTION_ONMOTION_O", "FF"}, {{T::kStart}, {T::kStop}}},
+        {"MOTION_ON", "MOTION_OFF", {"MOTION_ON MOTION_OFF", "F"}, {{T::kStart, T::kStop}, {}}},
+        {"MOTION_ON", "MOTION_OFF", {"MOTION_OFFMOTION_ONMOTI", "ON_OFF"},
+         {{T::kStop, T::kStart}, {T::kStop}}},
+        {"MOTION_ON", "MOTION_OFF", {"MOTION_OFF MOTION_ON MOTION_OFF", ""},
+         {{T::kStop, T::kStart, T::kStop}, {}}},
+        // One text inside the other: the one that ends first counts, and at the same end the
+        // longer one.
+        {"ABC", "B", {"AB", "C"}, {{T::kStop}, {}}},
+        {"XAB", "AB", {"XA", "B"}, {{}, {T::kStart}}},
+        {"AB", "BC", {"ABC", ""}, {{T::kStart}, {}}},
     };
     for (const Cut& cut : cuts) {
-        PortTextMatcher split("MOTION_ON", "MOTION_OFF");
-        std::vector<PortText> got;
+        PortTextMatcher split(cut.start, cut.stop);
+        std::vector<std::vector<T>> got;
         for (const std::string& r : cut.reads) got.push_back(split.Feed(r));
         EXPECT_EQ(got, cut.expected) << cut.reads[0] << "|" << cut.reads[1];
     }
     PortTextMatcher empty("", "");
-    EXPECT_EQ(empty.Feed("anything"), PortText::kNone);
+    EXPECT_EQ(empty.Feed("anything"), std::vector<T>{});
+}
+
+TEST(PortTextMatcher, TheLastTextOfAReadDecides) {
+    using T = PortText;
+    struct Case {
+        std::vector<T> read, handled;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{T::kStart}, {T::kStart}},
+        {{T::kStop}, {T::kStop}},
+        {{T::kStop, T::kStart, T::kStop}, {T::kStart, T::kStop}},
+        {{T::kStart, T::kStop, T::kStart}, {T::kStart}},
+        {{T::kStop, T::kStop}, {T::kStop}},
+        {{T::kStart, T::kStart, T::kStop, T::kStop}, {T::kStart, T::kStop}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(DecidingTexts(k.read), k.handled);
 }
 
 }  // namespace

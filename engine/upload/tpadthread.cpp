@@ -129,12 +129,14 @@ void tPADthread::DataIn(int fd) {
     }
     if (n < 0) return;
     received_ += static_cast<std::uint64_t>(n);
-    const PortText text =
-        it->second->matcher.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    if (text == PortText::kNone) return;
+    const std::vector<PortText> texts = DecidingTexts(
+        it->second->matcher.Feed(std::string_view(buffer, static_cast<std::size_t>(n))));
+    if (texts.empty()) return;
     waiting_.Wait(static_cast<vdl::platform::WaitingLine::Key>(fd));
     try {
-        Synchronize([&] { HandleText(camera_, text); });
+        Synchronize([&] {
+            for (const PortText text : texts) HandleText(camera_, text);
+        });
     } catch (const std::exception&) {
         // Listener errors are swallowed.
     }

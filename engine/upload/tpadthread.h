@@ -9,7 +9,8 @@
 // do not count). Port 0 is refused; a port that cannot be had is logged once.
 // After each text the listener waits 250 ms before it reads again, from any connection: what
 // arrives meanwhile stays in the sockets and is read after the wait, connection by connection
-// in the order it came, each read handled as one text.
+// in the order it came; the texts one read holds are handled in the order they came, so the
+// last of them decides.
 // The camera owns the thread and joins it.
 #include <atomic>
 #include <cstdint>
