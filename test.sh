@@ -19,6 +19,10 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
+# The release programs too (run.sh's build, which the Debian package is made of): the package
+# test checks their hardening.
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target vardolin vdlmread userman
 # Many tests talk to real servers on loopback and wait on real time; on a loaded machine one may
 # miss its bound. A failed test runs once more, and the log shows both runs.
 ctest --preset asan -j"$jobs" --repeat until-pass:2 "$@"

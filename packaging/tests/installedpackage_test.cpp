@@ -253,6 +253,31 @@ TEST_F(InstalledPackageTest, LintianFindsNoErrors) {
     EXPECT_EQ(r.rc, 0) << r.out;
 }
 
+// The package an operator installs comes from the release build (the one run.sh makes; the
+// suite's own build carries the sanitizers instead). Packed from there, lintian finds every
+// hardening Debian asks of a program that parses network input: stack protector, checked
+// string and memory calls, relro and bind-now.
+TEST(ReleasePackage, CarriesDebiansHardening) {
+    if (QStandardPaths::findExecutable("lintian").isEmpty()) GTEST_SKIP() << "no lintian";
+    const fs::path release = fs::path(vdl::testing::SourceDir()) / "build" / "default";
+    const fs::path config = release / "CPackConfig.cmake";
+    if (!fs::exists(config) || !fs::exists(release / "bin" / "vardolin"))
+        GTEST_SKIP() << "no release build in " << release << " (test.sh and run.sh make it)";
+    vdl::testing::TempDir dir;
+    const Ran packed = RunProgram({"cpack", "--config", config.string(), "-B", dir.path().string()});
+    ASSERT_EQ(packed.rc, 0) << packed.out;
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_FALSE(deb.empty()) << packed.out;
+    // The hardening tags are info tags, shown only when asked for.
+    const Ran r = RunProgram(
+        {"lintian", "--tag-display-limit", "0", "--display-info", deb.string()}, 600s);
+    std::printf("lintian:\n%s\n", r.out.c_str());
+    EXPECT_EQ(r.out.find("hardening-"), std::string::npos) << r.out;
+    EXPECT_EQ(r.rc, 0) << r.out;
+}
+
 TEST_F(InstalledPackageTest, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
     if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
         GTEST_SKIP() << "no desktop-file-validate";
