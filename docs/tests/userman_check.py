@@ -58,6 +58,12 @@ def quoted_captions(markdown):
     return sorted({squeeze(c) for c in re.findall(r'"([^"]+)"', prose)})
 
 
+def begins_heading(page, heading):
+    lines = [squeeze(line) for line in page.split("\n")] + [""]
+    return any(line and heading.startswith(line) and squeeze(line + " " + lines[j + 1]).startswith(heading)
+               for j, line in enumerate(lines[:-1]))
+
+
 def contents_faults(layout_pages):
     """The contents' entries against the pages the chapter headings stand on."""
     faults = []
@@ -75,12 +81,13 @@ def contents_faults(layout_pages):
     if [(n, title) for n, title, _ in listed] != wanted:
         faults.append(f"the contents list {[(n, t) for n, t, _ in listed]}, not the chapters in order")
         return faults
-    last = start + 1
+    last = start + 2  # the first page after the contents
     for n, title, page in listed:
         heading = f"{n}. {title}"
-        # The first page after the contents with the heading on a line of its own.
-        found = next((i + 1 for i, text in enumerate(layout_pages) if i + 1 > last and
-                      any(squeeze(line) == heading for line in text.split("\n"))), None)
+        # The first page after the contents where a line begins the heading (a long one runs
+        # on to the next line).
+        found = next((i + 1 for i, text in enumerate(layout_pages)
+                      if i + 1 >= last and begins_heading(text, heading)), None)
         if found != page:
             faults.append(f"contents: \"{heading}\" on page {page}, its heading is on page {found}")
         if found:

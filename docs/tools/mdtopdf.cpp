@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,13 +59,15 @@ int PageOf(const QTextDocument& doc, const QTextBlock& block) {
 // The contents: a heading and a borderless table of chapter titles and page numbers, placed
 // before the first chapter. Answers the table; its page cells are filled in later.
 QTextTable* InsertContents(QTextDocument& doc, const std::vector<QTextBlock>& chapters) {
-    QTextCursor at(chapters.front());
-    at.movePosition(QTextCursor::StartOfBlock);
     // The first chapter begins after the contents, on a page of its own.
     QTextBlockFormat first = chapters.front().blockFormat();
     first.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     QTextCursor(chapters.front()).setBlockFormat(first);
 
+    // New blocks go after the end of the block before the first chapter (a block inserted at
+    // the chapter's start would take the chapter's text).
+    QTextCursor at(chapters.front().previous());
+    at.movePosition(QTextCursor::EndOfBlock);
     QTextBlockFormat heading;
     heading.setTopMargin(12);
     heading.setBottomMargin(6);
@@ -94,11 +97,10 @@ QTextTable* InsertContents(QTextDocument& doc, const std::vector<QTextBlock>& ch
 }
 
 // Writes the chapters' pages into the contents; true when none changed.
-bool FillPages(QTextDocument& doc, QTextTable& contents, const std::vector<QTextBlock>& chapters) {
+bool FillPages(QTextTable& contents, const std::vector<int>& pages) {
     bool same = true;
     for (int row = 0; row < contents.rows(); ++row) {
-        const QString page =
-            QString::number(PageOf(doc, chapters[static_cast<std::size_t>(row)]));
+        const QString page = QString::number(pages[static_cast<std::size_t>(row)]);
         const QTextTableCell cell = contents.cellAt(row, 1);
         QTextCursor c = cell.firstCursorPosition();
         c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
@@ -107,6 +109,26 @@ bool FillPages(QTextDocument& doc, QTextTable& contents, const std::vector<QText
         c.insertText(page);
     }
     return same;
+}
+
+// A copy of the document laid out afresh on the writer's pages (an edited document's layout
+// is brought up to date lazily, piece by piece, and is no measure of its pages): fonts in
+// points and the margins (given at the screen's resolution, as the layout expects them) scale
+// to the writer's resolution.
+std::unique_ptr<QTextDocument> LaidOut(const QTextDocument& doc, QPdfWriter& pdf, qreal margin) {
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    copy->documentLayout()->setPaintDevice(&pdf);
+    QTextFrameFormat root = copy->rootFrame()->frameFormat();
+    root.setMargin(margin);
+    copy->rootFrame()->setFrameFormat(root);
+    copy->setPageSize(QSizeF(pdf.width(), pdf.height()));
+    return copy;
+}
+
+std::vector<int> ChapterPages(const QTextDocument& doc) {
+    std::vector<int> pages;
+    for (const QTextBlock& b : Chapters(doc)) pages.push_back(PageOf(doc, b));
+    return pages;
 }
 
 void PaintPages(QTextDocument& doc, QPdfWriter& pdf, qreal foot_x, qreal foot_y) {
@@ -165,34 +187,29 @@ int main(int argc, char** argv) {
         doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
         if (doc.isEmpty()) return Fail(args[1] + QStringLiteral(": empty document"));
 
-        // Laid out for the writer: fonts in points and the margins (given at the screen's
-        // resolution, as the layout expects them) scale to its 300 dpi.
-        doc.documentLayout()->setPaintDevice(&pdf);
         const qreal screen_dpi = QGuiApplication::primaryScreen()
                                      ? QGuiApplication::primaryScreen()->logicalDotsPerInchY()
                                      : 96.0;
         const qreal margin = std::floor(2 / 2.54 * screen_dpi);
-        QTextFrameFormat root = doc.rootFrame()->frameFormat();
-        root.setMargin(margin);
-        doc.rootFrame()->setFrameFormat(root);
-        doc.setPageSize(QSizeF(pdf.width(), pdf.height()));
-
+        std::unique_ptr<QTextDocument> pages = LaidOut(doc, pdf, margin);
         const auto chapters = Chapters(doc);
-        if (!chapters.empty()) {
+        if (!chapters.empty() && chapters.front().previous().isValid()) {
             QTextTable* contents = InsertContents(doc, chapters);
             // A page number that grows a digit may move what follows: settle in a few rounds.
             bool settled = false;
-            for (int round = 0; round < 4 && !settled; ++round)
-                settled = FillPages(doc, *contents, chapters);
+            for (int round = 0; round < 4 && !settled; ++round) {
+                pages = LaidOut(doc, pdf, margin);
+                settled = FillPages(*contents, ChapterPages(*pages));
+            }
             if (!settled) return Fail(QStringLiteral("the contents' page numbers do not settle"));
         }
 
         const qreal scale = pdf.logicalDpiY() / screen_dpi;
         const qreal foot_x = pdf.width() - margin * scale;
         const qreal foot_y = pdf.height() - margin * scale +
-                             QFontMetricsF(doc.defaultFont(), &pdf).ascent() +
+                             QFontMetricsF(pages->defaultFont(), &pdf).ascent() +
                              5 * pdf.logicalDpiY() / 72.0;
-        PaintPages(doc, pdf, foot_x, foot_y);
+        PaintPages(*pages, pdf, foot_x, foot_y);
     }
     if (!out.commit()) return Fail(args[2] + QStringLiteral(": ") + out.errorString());
     return 0;
