@@ -93,6 +93,44 @@ void ExecWithPlainSignals(const std::string& file, char* const argv[]) {
     ::_exit(0);
 }
 
+void ReportNotRun(int fd, int err) {
+    Report(fd, ProcessEnd::Kind::kNotRun, err);
+}
+
+enum class ForkSide { kCaller, kGrandchild, kFailed };
+
+// Opens a close-on-exec pipe and forks a grandchild that belongs to init: the intermediate
+// child exits at once and is reaped here. The grandchild goes on with kGrandchild and only the
+// pipe's write end; the caller with kCaller and only its read end, or kFailed with errno in
+// `error` and no pipe. A failed second fork is told through `report_failure` on the pipe.
+ForkSide ForkGrandchild(int pipe_fds[2], void (*report_failure)(int fd, int err), int& error) {
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        error = errno;
+        return ForkSide::kFailed;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = errno;
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        return ForkSide::kFailed;
+    }
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) {
+            report_failure(pipe_fds[1], errno);
+            ::_exit(1);
+        }
+        if (grandchild > 0) ::_exit(0);
+        return ForkSide::kGrandchild;
+    }
+    ::close(pipe_fds[1]);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return ForkSide::kCaller;
+}
+
 }  // namespace
 
 ProcessStart StartDetachedProcess(const std::string& program,
@@ -102,35 +140,17 @@ ProcessStart StartDetachedProcess(const std::string& program,
     // Everything the children use is prepared here: between fork and exec only
     // async-signal-safe calls are allowed.
     const std::vector<char*> argv = Argv(file, args);
-
     int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        result.error = errno;
-        return result;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        result.error = errno;
-        ::close(pipe_fds[0]);
-        ::close(pipe_fds[1]);
-        return result;
-    }
-    if (child == 0) {
-        ::close(pipe_fds[0]);
-        const pid_t grandchild = ::fork();
-        if (grandchild < 0) {
+    switch (ForkGrandchild(pipe_fds, WriteErrno, result.error)) {
+        case ForkSide::kFailed:
+            return result;
+        case ForkSide::kGrandchild:
+            ::setsid();
+            ExecWithPlainSignals(file, argv.data());
             WriteErrno(pipe_fds[1], errno);
-            ::_exit(1);
-        }
-        if (grandchild > 0) ::_exit(0);
-        ::setsid();
-        ExecWithPlainSignals(file, argv.data());
-        WriteErrno(pipe_fds[1], errno);
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            ::_exit(127);
+        case ForkSide::kCaller:
+            break;
     }
     // The pipe closes without data when execv succeeded (close-on-exec).
     int err = 0;
@@ -153,30 +173,13 @@ WatchedStart StartWatchedProcess(const std::string& program,
     const std::string file = Resolve(program);
     const std::vector<char*> argv = Argv(file, args);
     int end_fds[2];
-    if (::pipe2(end_fds, O_CLOEXEC) != 0) {
-        result.error = errno;
-        return result;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        result.error = errno;
-        ::close(end_fds[0]);
-        ::close(end_fds[1]);
-        return result;
-    }
-    if (child == 0) {
-        ::close(end_fds[0]);
-        const pid_t watcher = ::fork();
-        if (watcher < 0) {
-            Report(end_fds[1], ProcessEnd::Kind::kNotRun, errno);
-            ::_exit(1);
-        }
-        if (watcher > 0) ::_exit(0);
-        Watch(file, argv.data(), end_fds[1]);
-    }
-    ::close(end_fds[1]);
-    // The intermediate child exits as soon as it has forked the watcher.
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    switch (ForkGrandchild(end_fds, ReportNotRun, result.error)) {
+        case ForkSide::kFailed:
+            return result;
+        case ForkSide::kGrandchild:
+            Watch(file, argv.data(), end_fds[1]);
+        case ForkSide::kCaller:
+            break;
     }
     ::fcntl(end_fds[0], F_SETFL, ::fcntl(end_fds[0], F_GETFL) | O_NONBLOCK);
     result.end_fd = end_fds[0];

@@ -63,7 +63,7 @@ TEST(QtTexts, DISABLED_QuestionAndKeyNames) {
     const QString key = shift_delete.toString(QKeySequence::NativeText);
     if (finnish) {
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("Ei"), QStringLiteral("Kyllä")}));
-        EXPECT_EQ(key, QStringLiteral("Vaihto+Delete")) << key.toStdString();
+        EXPECT_EQ(key, QStringLiteral("Vaihto+Del")) << key.toStdString();
     } else {
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
         EXPECT_EQ(key, QStringLiteral("Shift+Del"));
