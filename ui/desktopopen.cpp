@@ -50,8 +50,11 @@ void DesktopOpen::Open(const std::string& path, std::function<void()> no_applica
                 watch->setEnabled(false);
                 --watching_;
                 const auto end = vdl::alarms::ReadProcessEnd(static_cast<int>(watch->socket()));
+                // The message may open a loop of its own: it runs on a copy, the watch goes
+                // once control is back in this loop.
+                const auto tell = no_application;
                 watch->deleteLater();
-                if (end && NoApplication(*end) && no_application) no_application();
+                if (end && NoApplication(*end) && tell) tell();
             });
 }
 
