@@ -6,6 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-base-dev-tools
+  # Qt's own texts in the user's language (the station loads qtbase_fi.qm under a Finnish
+  # locale); the opener F1 starts, whose "no application" end the help test reads.
+  qt6-translations-l10n xdg-utils
   # Qt Charts finds its package only with the OpenGL development files.
   libqt6opengl6-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs

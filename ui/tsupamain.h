@@ -57,6 +57,7 @@
 #include "ui/dialogs/tjoinmail.h"
 #include "ui/dialogs/tselectwebcam.h"
 #include "ui/dialogs/tshowtextfile.h"
+#include "ui/desktopopen.h"
 #include "ui/tray/trayicon.h"
 #include "ui/stationview.h"
 
@@ -381,6 +382,7 @@ class Tsupamain final : public QMainWindow,
     Tchecknew* checknew_ = nullptr;
     Tjoinmail* joinmail_ = nullptr;
     TAboutBox* aboutbox_ = nullptr;
+    DesktopOpen* manual_open_ = nullptr;
     QAction* Errorlogging1_ = nullptr;
     QAction* thumbnails1_ = nullptr;
     QAction* ShowMainPanel1_ = nullptr;

@@ -149,7 +149,15 @@ void Tsupamain::Contents1Click() {
             throw vdl::platform::VdlError(manual.string() + " - " + ": tiedostoa ei löytynyt");
         manual = installed;
     }
-    OpenAddress(manual.string());
+    // The viewer's own failure is the viewer's to show; a desktop with no PDF viewer at all
+    // would show nothing, so the operator is told where the manual lies.
+    if (!manual_open_) manual_open_ = new DesktopOpen(this);
+    const std::string path = manual.string();
+    manual_open_->Open(path, [this, path] {
+        prompter_.ShowMessage("PDF-lukijaa ei löytynyt, joten käyttöohjetta ei voitu avata. "
+                              "Käyttöohje on tiedostossa " + path + ".",
+                              MessageKind::Information);
+    });
 }
 
 void Tsupamain::About1Click() {

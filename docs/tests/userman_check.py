@@ -5,9 +5,12 @@
 
 - The PDF's text (pdftotext) holds every chapter heading, every heading of the source and
   every caption the manual quotes, with the Finnish letters intact.
+- The PDF opens with a table of contents ("Sisällys") that lists the chapters in order, each
+  with the page its heading is printed on.
 - Every caption the manual quotes in double quotes is a text of the program: it is found in
   the station's executable as the end of a string literal, in UTF-8 (plain C strings) or in
-  UTF-16 (Qt string literals), with a menu's '&' accelerator marks ignored. A caption the
+  UTF-16 (Qt string literals), with a menu's '&' accelerator marks ignored, or as two such
+  literals one after the other (a title the program puts together). A caption the
   windows do not show (a typo, a renamed button, a made-up name) fails here.
 """
 import argparse
@@ -55,15 +58,60 @@ def quoted_captions(markdown):
     return sorted({squeeze(c) for c in re.findall(r'"([^"]+)"', prose)})
 
 
+def begins_heading(page, heading):
+    lines = [squeeze(line) for line in page.split("\n")] + [""]
+    return any(line and heading.startswith(line) and squeeze(line + " " + lines[j + 1]).startswith(heading)
+               for j, line in enumerate(lines[:-1]))
+
+
+def contents_faults(layout_pages):
+    """The contents' entries against the pages the chapter headings stand on."""
+    faults = []
+    start = next((i for i, page in enumerate(layout_pages) if "Sisällys" in page), None)
+    if start is None:
+        return ["the PDF has no table of contents (\"Sisällys\")"]
+    entry = re.compile(r"^\s*(\d+)\.\s+(.+?)\s{2,}(\d+)\s*$")
+    listed = []
+    for page in layout_pages[start:start + 2]:
+        for line in page.split("\n"):
+            m = entry.match(line)
+            if m:
+                listed.append((int(m.group(1)), squeeze(m.group(2)), int(m.group(3))))
+    wanted = [(n, chapter) for n, chapter in enumerate(CHAPTERS, 1)]
+    if [(n, title) for n, title, _ in listed] != wanted:
+        faults.append(f"the contents list {[(n, t) for n, t, _ in listed]}, not the chapters in order")
+        return faults
+    last = start + 2  # the first page after the contents
+    for n, title, page in listed:
+        heading = f"{n}. {title}"
+        # The first page after the contents where a line begins the heading (a long one runs
+        # on to the next line).
+        found = next((i + 1 for i, text in enumerate(layout_pages)
+                      if i + 1 >= last and begins_heading(text, heading)), None)
+        if found != page:
+            faults.append(f"contents: \"{heading}\" on page {page}, its heading is on page {found}")
+        if found:
+            last = found
+    return faults
+
+
 def bare(text):
     # pdftotext breaks lines where the page did and drops a hyphen that ends a line.
     return re.sub(r"[\s-]+", "", text)
 
 
-def program_has(images, caption):
+def literal(images, text):
     utf8, utf16 = images
-    return (caption.encode("utf-8") + b"\0") in utf8 or \
-        (caption.encode("utf-16-le") + b"\0\0") in utf16
+    return (text.encode("utf-8") + b"\0") in utf8 or \
+        (text.encode("utf-16-le") + b"\0\0") in utf16
+
+
+def program_has(images, caption):
+    # A window title may be made of two texts of the program (a viewer's title is the log's
+    # name followed by "Näyttö").
+    return literal(images, caption) or any(
+        literal(images, caption[:i]) and literal(images, caption[i:])
+        for i in range(3, len(caption) - 2))
 
 
 def main():
@@ -84,6 +132,9 @@ def main():
     images = (binary.replace(b"&", b""), binary.replace(b"&\0", b""))
 
     faults = []
+    layout_pages = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", args.pdf, "-"],
+                                  check=True, capture_output=True).stdout.decode("utf-8").split("\f")
+    faults += contents_faults(layout_pages)
     headings = source_headings(markdown)
     for chapter in CHAPTERS:
         if chapter not in headings:

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 
 #include "engine/settings/tregconfig.h"
@@ -231,13 +232,23 @@ TEST_F(InstalledPackageTest, HoldsTheProgramsAndFilesInTheirPlacesWithFoundDepen
     std::printf("Depends: %s\n", depends.c_str());
     for (const char* wanted : {"libqt6widgets6", "libqt6gui6", "libqt6multimedia6", "libavformat59",
                                "libavcodec59", "libswscale6", "libcurl4", "libturbojpeg0",
-                               "libjpeg62-turbo", "libsdl2-2.0-0", "libc6", "xdg-utils"}) {
+                               "libjpeg62-turbo", "libsdl2-2.0-0", "libc6", "xdg-utils",
+                               "qt6-translations-l10n"}) {
         EXPECT_TRUE(
             std::regex_search(depends, std::regex(std::string("(^|, )") + wanted + "( |,|$)")))
             << wanted << " in " << depends;
     }
-    // The alarm sounds' GStreamer plugins, which nothing links.
-    EXPECT_EQ(ControlField("Recommends"), "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good");
+    // Qt's Finnish texts are what the translations package brings, where Qt looks for them.
+    const Ran translations = RunProgram({"dpkg-query", "-L", "qt6-translations-l10n"});
+    EXPECT_NE(translations.out.find(
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() +
+                  "/qtbase_fi.qm\n"),
+              std::string::npos)
+        << translations.out;
+    // The alarm sounds' GStreamer plugins, which nothing links, and a PDF viewer for F1.
+    EXPECT_EQ(ControlField("Recommends"),
+              "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, "
+              "evince | okular | atril | qpdfview | mupdf | pdf-viewer");
     // The sanitizer runtimes of a test build are linked in, not depended on.
     EXPECT_EQ(depends.find("libasan"), std::string::npos);
     EXPECT_EQ(depends.find("libclang"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "platform/thread/mainthread.h"
 #include "ui/qtprompter.h"
 #include "ui/regkeyini.h"
+#include "ui/stationapplication.h"
 #include "ui/stationprogram.h"
 #include "ui/tsupamain.h"
 
@@ -18,10 +19,7 @@ int main(int argc, char** argv) {
     // not kill the station.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vardolin Pro"));
-    // The main window may hide in the tray: a message box closed meanwhile is not the end of
-    // the program. The main window's own close ends the loop.
-    QApplication::setQuitOnLastWindowClosed(false);
+    vdl::ui::PrepareStationApplication(app);
     vdl::platform::MainThread::Init();
 
     vdl::ui::StationOptions options;

@@ -1,5 +1,6 @@
 // The camera finder, the mailing-list form (against aiosmtpd on loopback) and the main
-// window's tray and error-log commands on the offscreen platform.
+// window's tray, error-log and help commands on the offscreen platform; the manual opened
+// through the real xdg-open on a desktop of the test's own.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,14 +10,21 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "testing/pythonpeer.h"
 #include "testing/scriptedprompter.h"
 #include "testing/sourcedir.h"
+#include "testing/temphome.h"
+#include "ui/desktopopen.h"
 #include "ui/dialogs/splashpicture.h"
 #include "ui/dialogs/tjoinmail.h"
 #include "ui/dialogs/tselectwebcam.h"
@@ -242,6 +250,111 @@ TEST_F(MainWindowSmallTest, ErrorLogKeysAndHelpWithoutAManual) {
     if (std::getenv("VARDOLIN_MAILING_LIST_ADDRESS") == nullptr) {
         EXPECT_EQ(main->findChild<QAction*>("JoinMailingList1"), nullptr);
     }
+    main->station().FormClose();
+}
+
+// ---- Help: the manual through the desktop's opener ----------------------------------------------
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::optional<std::string>& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A desktop of its own for xdg-open: no desktop environment, no display, no application
+// folders, and `browser` as the only browser (xdg-open's last resort for any file).
+void IsolatedDesktop(ScopedEnvironment& env, const fs::path& empty, const std::string& browser) {
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.Set(name, std::nullopt);
+    fs::create_directories(empty);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
+                             "XDG_CONFIG_DIRS"})
+        env.Set(name, empty.string());
+    env.Set("BROWSER", browser);
+}
+
+// xdg-open's end decides: missing, or finding nothing that opens the file, is "no
+// application"; an application that opened it is not.
+TEST(DesktopOpenTest, TellsWhenNoApplicationOpensTheFile) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-utils is not installed";
+    vdl::testing::TempDir dir;
+    const fs::path file = dir.path() / "ohje.pdf";
+    std::ofstream(file) << "%PDF-1.4\n";
+    const fs::path opened = dir.path() / "opened.txt";
+    const fs::path viewer = dir.path() / "viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+
+    struct Case {
+        const char* what;
+        std::string path;     // PATH while xdg-open starts; empty: unchanged
+        std::string browser;  // xdg-open's only browser
+        bool told;
+    };
+    const Case cases[] = {
+        {"xdg-open missing", (dir.path() / "nothing").string(), "false", true},
+        {"no application", "", "false", true},
+        {"a viewer opens it", "", viewer.string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(opened);
+        ScopedEnvironment env;
+        IsolatedDesktop(env, dir.path() / "empty", c.browser);
+        if (!c.path.empty()) env.Set("PATH", c.path);
+        DesktopOpen open;
+        int told = 0;
+        open.Open(file.string(), [&told] { ++told; });
+        ASSERT_TRUE(testkit::WaitUntil([&] { return told > 0 || open.Watching() == 0; }, 20s));
+        EXPECT_EQ(told, c.told ? 1 : 0);
+        EXPECT_EQ(open.Watching(), 0);
+        if (!c.told) {
+            EXPECT_EQ(testkit::Slurp(opened), file.string());
+        }
+    }
+}
+
+// F1 on a desktop without a PDF viewer: one message that says where the manual is.
+TEST_F(MainWindowSmallTest, HelpWithoutAPdfViewerNamesTheManual) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-utils is not installed";
+    auto main = Make();
+    ASSERT_TRUE(main->InitSystem());
+    const fs::path manual = Home() / "userman.pdf";
+    std::ofstream(manual) << "%PDF-1.4\n";
+    ScopedEnvironment env;
+    IsolatedDesktop(env, Temp() / "empty", "false");
+    main->findChild<QAction*>("Contents1")->trigger();
+    // Learned later, from the event loop: the command itself has returned.
+    EXPECT_TRUE(prompter_.Texts("message").empty());
+    ASSERT_TRUE(testkit::WaitUntil([&] { return !prompter_.Texts("message").empty(); }, 20s));
+    EXPECT_EQ(prompter_.Texts("message"),
+              std::vector<std::string>{
+                  "PDF-lukijaa ei löytynyt, joten käyttöohjetta ei voitu avata. "
+                  "Käyttöohje on tiedostossa " + manual.string() + "."});
     main->station().FormClose();
 }
 

@@ -1,6 +1,8 @@
 // The remote alarm actions end to end: the manager raises an alarm and real peers on
 // 127.0.0.1 (aiosmtpd, pyftpdlib, a recording HTTP server, a recording program) receive it.
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -399,6 +401,40 @@ TEST_F(AlarmActionsTest, ProgramGetsNameAndNumberAsArguments) {
     CamWith("C", s);
     Manager().MotionAlarm(2);
     ASSERT_TRUE(Idle());
+}
+
+// A watched start returns at once and reports the program's end later through its pipe: the
+// exit code, the signal that ended it, or why it could not be run.
+TEST(WatchedProcess, ReportsHowTheProgramEnded) {
+    using vdl::alarms::ProcessEnd;
+    struct Case {
+        std::vector<std::string> argv;
+        ProcessEnd::Kind kind;
+        int value;
+    };
+    const Case cases[] = {
+        {{"/bin/sh", "-c", "sleep 1; exit 3"}, ProcessEnd::Kind::kExited, 3},
+        {{"true"}, ProcessEnd::Kind::kExited, 0},
+        {{"/bin/sh", "-c", "kill -TERM $$"}, ProcessEnd::Kind::kSignalled, SIGTERM},
+        {{"/nonexistent/program"}, ProcessEnd::Kind::kNotRun, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        const auto started = vdl::alarms::StartWatchedProcess(
+            c.argv[0], std::vector<std::string>(c.argv.begin() + 1, c.argv.end()));
+        ASSERT_GE(started.end_fd, 0) << started.error;
+        vdl::platform::Fd fd(started.end_fd);
+        pollfd p{started.end_fd, POLLIN, 0};
+        // Nothing to read while the program runs: the start did not wait for it.
+        if (c.argv.back() == "sleep 1; exit 3") {
+            EXPECT_EQ(::poll(&p, 1, 0), 0);
+        }
+        ASSERT_EQ(::poll(&p, 1, 10000), 1);
+        const auto end = vdl::alarms::ReadProcessEnd(started.end_fd);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->kind, c.kind);
+        EXPECT_EQ(end->value, c.value);
+    }
 }
 
 // ---- FTP -----------------------------------------------------------------------------------
