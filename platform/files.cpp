@@ -436,8 +436,9 @@ bool AppendLine(const fs::path& path, std::string_view line) {
         if (WriteFully(fd.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
             return true;
         }
-        // Never leave half a line for the next writer to continue on.
-        ::ftruncate(fd.get(), st.st_size);
+        // Never leave half a line for the next writer to continue on (should the cut fail too,
+        // nothing more can be done: the append has failed all the same).
+        [[maybe_unused]] const int cut = ::ftruncate(fd.get(), st.st_size);
         return false;
     } catch (...) {
         return false;
