@@ -28,6 +28,7 @@
 #include "recordings/tests/playerfixtures.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
+#include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/tests/stationkit.h"
 #include "ui/tests/virtualdisplay.h"
@@ -81,7 +82,10 @@ class DialogOwnerX11Test : public vdl::testing::TempHome {
             vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture,
                                       .environment = {"DISPLAY=" + xvfb_->Name(),
                                                       "QT_QPA_PLATFORM=xcb",
-                                                      "VARDOLIN_NO_SPLASH=1"}});
+                                                      "VARDOLIN_NO_SPLASH=1",
+                                                      "LSAN_OPTIONS=suppressions=" +
+                                                          vdl::testing::SourceDir() +
+                                                          "/scripts/lsan.supp"}});
         EXPECT_TRUE(station_->Started());
         if (!station_->WaitForOutput("\n", 120s)) return 0;
         const std::string& out = station_->Printed();

@@ -59,7 +59,7 @@ class Driver {
                      // player's loop runs inside it, and these ticks with it)
                 if (!browser || browser->Count() < 1) return;
                 state_ = 2;
-                if (copy_) return Copy(*tab);
+                if (copy_) return Copy(*tab, *browser);
                 QTimer::singleShot(0, &window_, [tab] {
                     QTest::mouseDClick(tab->Grid().viewport(), Qt::LeftButton, {},
                                        tab->Grid().CellRect(1).center());
@@ -81,12 +81,15 @@ class Driver {
         }
     }
 
-    // The first recording selected with a click, the grid keeping the keyboard; then the copy
-    // command, posted: its folder window's loop runs inside it.
-    void Copy(vdl::ui::RecordingsTab& tab) {
+    // The first recording selected (as a folder's listing leaves it, else with a click), the
+    // grid keeping the keyboard; then the copy command, posted: its folder window's loop runs
+    // inside it.
+    void Copy(vdl::ui::RecordingsTab& tab, vdl::rec::tdiskthumbmanager& browser) {
         state_ = 9;
         tick_.stop();
-        QTest::mouseClick(tab.Grid().viewport(), Qt::LeftButton, {}, tab.Grid().CellRect(1).center());
+        if (!browser.Selected(1))
+            QTest::mouseClick(tab.Grid().viewport(), Qt::LeftButton, {},
+                              tab.Grid().CellRect(1).center());
         tab.Grid().setFocus();
         std::printf("copying %llu\n", static_cast<unsigned long long>(window_.winId()));
         std::fflush(stdout);
