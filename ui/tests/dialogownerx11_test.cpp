@@ -7,12 +7,16 @@
 // leave the conversion running: the AVI holds every frame of the recording. In "Tallenteet",
 // Delete during a copy is refused in a message above the copy's progress window, which stays
 // on top; Return answers it and the copy goes on to its end.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -212,35 +216,61 @@ TEST_F(DialogOwnerX11Test, ThePlayersWindowsOpenAboveItAndItsKeysLeaveAConversio
     EXPECT_TRUE(station_->WaitFinished(60s)) << station_->Printed();
 }
 
-TEST_F(DialogOwnerX11Test, DeleteDuringACopyIsRefusedAboveTheCopysProgressWindow) {
-    // A recording large enough that its copy (written and synced) still runs when Delete comes.
-    const fs::path recording = Home() / "Piha" / "2026030510.mjpg";
-    {
-        std::ofstream out(recording, std::ios::binary | std::ios::app);
-        const std::string block(1 << 20, 'V');
-        for (int i = 0; i < 96; ++i) out << block;
+// A write lease on a file: another process's open of it waits while the lease is held (at
+// most the kernel's lease-break time), so a copy of the file stays under way until Release.
+class Lease {
+  public:
+    explicit Lease(const fs::path& file)
+        : fd_(::open(file.c_str(), O_WRONLY | O_CLOEXEC)),
+          old_(std::signal(SIGIO, SIG_IGN)) {}  // the lease's break is signalled with SIGIO
+    ~Lease() {
+        Release();
+        if (fd_ >= 0) ::close(fd_);
+        std::signal(SIGIO, old_);
     }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    // Fails while another process has the file open.
+    bool Take() { return fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0; }
+    void Release() {
+        if (fd_ >= 0) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    }
+
+  private:
+    int fd_;
+    void (*old_)(int);
+};
+
+TEST_F(DialogOwnerX11Test, DeleteDuringACopyIsRefusedAboveTheCopysProgressWindow) {
+    const fs::path recording = Home() / "Piha" / "2026030510.mjpg";
     const auto size = fs::file_size(recording);
     const unsigned long main_window = StartStation("copy");
     ASSERT_NE(main_window, 0u) << station_->Printed();
     const fs::path target = Temp() / "kopiot";
     fs::create_directories(target);
-    const unsigned long folder = OpensAbove("Valitse kohdehakemisto", main_window);
-    ASSERT_NE(folder, 0u) << Stack();
+    ASSERT_NE(OpensAbove("Valitse kohdehakemisto", main_window), 0u) << Stack();
+    // The copy will wait on the recording's open until the lease goes.
+    Lease lease(recording);
+    ASSERT_TRUE(WaitUntil([&] { return lease.Take(); }, 30s)) << "no lease: " << std::strerror(errno);
     Keys({"ctrl+a"});
     Type(target.string());
-    // The folder chosen, and at once Delete in the recordings grid.
-    Keys({"Return", "Delete"});
+    Keys({"Return"});
     unsigned long progress = 0;
     ASSERT_TRUE(WaitUntil([&] { return (progress = Window("Kopioidaan tiedostoja")) != 0; }, 30s))
         << Stack();
+    // Delete in the recordings grid while the copy runs.
+    Activate(main_window);
+    Keys({"Delete"});
     const unsigned long refusal = OpensAbove("Vardolin Pro", progress, main_window);
     ASSERT_NE(refusal, 0u) << "no message above the copy's progress window\n" << Stack();
     EXPECT_TRUE(Above(progress, main_window)) << Stack();
     Keys({"Return"});
-    // Answered: the copy ends, its progress window goes, the recording is whole in both places.
+    EXPECT_TRUE(WaitUntil([&] { return Window("Vardolin Pro", main_window) == 0; }, 30s)) << Stack();
+    EXPECT_NE(Window("Kopioidaan tiedostoja"), 0u) << Stack();
+    // The copy goes on to its end: its progress window goes, the recording is whole in both
+    // places.
+    lease.Release();
     EXPECT_TRUE(WaitUntil([&] { return Window("Kopioidaan tiedostoja") == 0; }, 60s)) << Stack();
-    EXPECT_EQ(Window("Vardolin Pro", main_window), 0u) << Stack();
     EXPECT_EQ(fs::file_size(recording), size);
     ASSERT_TRUE(fs::exists(target / recording.filename()));
     EXPECT_EQ(fs::file_size(target / recording.filename()), size);
