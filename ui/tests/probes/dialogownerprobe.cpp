@@ -14,8 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +24,7 @@
 #include "ui/player/tmjpegplayer.h"
 #include "ui/qtprompter.h"
 #include "ui/stationprogram.h"
+#include "ui/tests/probes/recordingssteps.h"
 #include "ui/tsupamain.h"
 
 namespace {
@@ -40,31 +39,20 @@ class Driver {
 
   private:
     void Step() {
-        auto* pages = window_.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
-        auto* tab = window_.findChild<vdl::ui::RecordingsTab*>(QStringLiteral("TabSheet12"));
-        auto* browser = window_.station().DiskThumbManager();
-        auto* manager = window_.station().WebcamManager();
         switch (state_) {
-            case 0: {  // stage two has loaded the camera: open "Tallenteet" with a click
-                if (!pages || !tab || !manager || manager->Count() == 0 || !window_.isVisible())
+            case 0:  // stage two has loaded the camera and the window shows: open "Tallenteet"
+                if (window_.isVisible() && vdl::ui::probes::OpenRecordingsTab(window_)) state_ = 1;
+                return;
+            case 1: {  // the camera's recording is listed
+                auto* browser = window_.station().DiskThumbManager();
+                if (copy_) {
+                    if (browser && browser->Count() > 0)
+                        Copy(*vdl::ui::probes::RecordingsPage(window_), *browser);
                     return;
-                const int i = pages->indexOf(tab);
-                if (i < 0) return;
-                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
-                                  pages->tabBar()->tabRect(i).center());
-                if (pages->currentIndex() == i) state_ = 1;
+                }
+                if (vdl::ui::probes::PlayFirstRecording(window_)) state_ = 2;
                 return;
             }
-            case 1:  // the camera's recording is listed: a double click plays it (posted: the
-                     // player's loop runs inside it, and these ticks with it)
-                if (!browser || browser->Count() < 1) return;
-                state_ = 2;
-                if (copy_) return Copy(*tab, *browser);
-                QTimer::singleShot(0, &window_, [tab] {
-                    QTest::mouseDClick(tab->Grid().viewport(), Qt::LeftButton, {},
-                                       tab->Grid().CellRect(1).center());
-                });
-                return;
             case 2: {
                 auto* player = window_.findChild<vdl::ui::Tmjpegplayer*>();
                 if (!player || !player->isVisible() || !player->Controller().CameraMode() ||
