@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/dialogowner.h"
 #include "ui/preferences/captionpreview.h"
 #include "ui/preferences/tfontdialog.h"
 
@@ -46,9 +47,13 @@ std::optional<std::string> PathOf(const QString& path) {
 
 }  // namespace
 
+QWidget* QtPrompter::Owner() const {
+    return ActingWindow(parent_);
+}
+
 void QtPrompter::ShowMessage(const std::string& text, MessageKind kind) {
     QMessageBox box(IconOf(kind), QStringLiteral("Vardolin Pro"), QString::fromStdString(text),
-                    QMessageBox::Ok, parent_);
+                    QMessageBox::Ok, Owner());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -59,7 +64,7 @@ Answer QtPrompter::Ask(const std::string& text, MessageKind kind, Buttons button
     if (buttons == Buttons::YesNoCancel)
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(IconOf(kind), QStringLiteral("Vardolin Pro"), QString::fromStdString(text), set,
-                    parent_);
+                    Owner());
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
         case QMessageBox::Ok:
@@ -74,7 +79,7 @@ Answer QtPrompter::Ask(const std::string& text, MessageKind kind, Buttons button
 }
 
 std::optional<std::string> QtPrompter::AskPassword(const std::string& caption) {
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(Owner());
     dialog.setObjectName(QStringLiteral("Tgetpwstring"));
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(caption));
@@ -85,18 +90,18 @@ std::optional<std::string> QtPrompter::AskPassword(const std::string& caption) {
 }
 
 std::optional<std::string> QtPrompter::ChooseOpenFile(const FileChoice& choice) {
-    return PathOf(QFileDialog::getOpenFileName(parent_, Q(choice.title), StartPath(choice),
+    return PathOf(QFileDialog::getOpenFileName(Owner(), Q(choice.title), StartPath(choice),
                                                Q(choice.filter)));
 }
 
 std::optional<std::string> QtPrompter::ChooseSaveFile(const FileChoice& choice) {
-    return PathOf(QFileDialog::getSaveFileName(parent_, Q(choice.title), StartPath(choice),
+    return PathOf(QFileDialog::getSaveFileName(Owner(), Q(choice.title), StartPath(choice),
                                                Q(choice.filter)));
 }
 
 std::optional<std::string> QtPrompter::ChooseFolder(const std::string& title,
                                                     const std::string& start) {
-    return PathOf(QFileDialog::getExistingDirectory(parent_, Q(title), Q(start)));
+    return PathOf(QFileDialog::getExistingDirectory(Owner(), Q(title), Q(start)));
 }
 
 std::optional<int> QtPrompter::ChooseFromList(const std::string& title,
@@ -106,7 +111,7 @@ std::optional<int> QtPrompter::ChooseFromList(const std::string& title,
     QStringList list;
     for (const auto& item : items) list << Q(item);
     bool ok = false;
-    const QString picked = QInputDialog::getItem(parent_, Q(title), Q(title), list,
+    const QString picked = QInputDialog::getItem(Owner(), Q(title), Q(title), list,
                                                  current < 0 ? 0 : current, false, &ok);
     if (!ok) return std::nullopt;
     const auto index = list.indexOf(picked);
@@ -117,13 +122,13 @@ std::optional<int> QtPrompter::ChooseFromList(const std::string& title,
 std::optional<FontChoice> QtPrompter::ChooseFont(const std::string& title,
                                                  const FontChoice& start) {
     // Our own dialog: Qt's font dialog has no colour.
-    Tfontdialog dialog(parent_);
+    Tfontdialog dialog(Owner());
     return dialog.Execute(title, start);
 }
 
 std::optional<std::uint32_t> QtPrompter::ChooseColour(const std::string& title,
                                                       std::uint32_t start) {
-    const QColor picked = QColorDialog::getColor(ColourOfBgr(start), parent_, Q(title));
+    const QColor picked = QColorDialog::getColor(ColourOfBgr(start), Owner(), Q(title));
     if (!picked.isValid()) return std::nullopt;
     return BgrOfColour(picked);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's prompter: Qt message boxes, a masked password prompt and Qt's file, folder,
-// list, font and colour dialogs, parented to the main window when there is one. Messages are
-// plain text.
+// list, font and colour dialogs. Each belongs to the window the operator acts in (the player,
+// a dialog, the main window; ui/dialogowner.h), the main window when none of the station's
+// windows is active. Messages are plain text.
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,7 @@ class QtPrompter final : public Prompter {
                                               std::uint32_t start) override;
 
   private:
+    QWidget* Owner() const;
     QPointer<QWidget> parent_;
 };
 

@@ -7,6 +7,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include "ui/dialogowner.h"
 #include "ui/dialogs/splashpicture.h"
 #include "ui/instancelock.h"
 #include "ui/signalclose.h"
@@ -36,6 +37,8 @@ std::unique_ptr<QSplashScreen> ShowSplash(const std::filesystem::path& program_f
 
 int RunStationProgram(const StationOptions& options, Prompter& prompter,
                       const std::function<void(Tsupamain&)>& made) {
+    // Every modal window of the run opens above the window the operator acts in.
+    DialogOwnerFilter dialog_owner;
     Tsupamain window(options, prompter);
     if (made) made(window);
     auto splash = ShowSplash(options.program_folder);

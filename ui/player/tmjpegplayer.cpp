@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -333,6 +334,29 @@ void Tmjpegplayer::closeEvent(QCloseEvent* event) {
     SetModalResult();
     event->accept();
     QDialog::closeEvent(event);
+}
+
+void Tmjpegplayer::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The player has no default button. QDialog would click the default button of any
+            // shown window below it, the progress window's "Peru" among them, and so end a
+            // conversion; only a click on "Peru" itself cancels one.
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            // Escape closes the player, but not while a conversion or an extraction reads its
+            // recording: that work ends by itself or by "Peru", and the player stays open.
+            if (in_work_ || controller_.Working()) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Tmjpegplayer::reject() {

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -90,6 +91,47 @@ class PlayerWindowTest : public vdl::ui::testkit::AlarmStationTest {
             inside();
             player.Exit1Click();
         });
+    }
+    // Plays `clip` in file mode and runs one conversion of it into `avi` with the default
+    // period; `inside` runs once from inside its progress step. The AVI's frame count (-1 when
+    // there is no readable AVI), and whether the player was still open when it had ended.
+    struct Converted {
+        int frames = -1;
+        bool open_after = false;
+    };
+    Converted Convert(Tmjpegplayer& player, const fs::path& clip, const fs::path& avi,
+                      const std::function<void()>& inside) {
+        auto* convert = player.findChild<QAction*>("ConvertMJPEGtoAVI1");
+        prompter_.ChoosePathNext(avi.string());
+        prompter_.ChooseIndexNext(1);  // Motion JPEG
+        bool done_inside = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, &player, [&] {
+            if (player.GetPeriod().isVisible()) {
+                for (auto* b : player.GetPeriod().findChildren<QPushButton*>())
+                    if (b->text() == "Ok") b->click();
+                return;
+            }
+            if (done_inside || !player.Progress().isVisible() ||
+                !player.Progress().Label1().text().startsWith("Käsitellään ruutua "))
+                return;
+            done_inside = true;
+            // Posted too, so that the driver goes on ticking inside whatever it opens.
+            QTimer::singleShot(0, &player, inside);
+        });
+        driver.start(1);
+        Converted result;
+        // Posted: the driver's ticks run inside the conversion's steps.
+        QTimer::singleShot(0, &player, [&] {
+            convert->trigger();
+            result.open_after = player.isVisible();
+            player.Exit1Click();
+        });
+        player.PlayFile(clip.string(), false, false, 0);
+        EXPECT_TRUE(done_inside);
+        const auto probed = pk::ProbeVideo(avi);
+        if (probed.count("nb_read_frames")) result.frames = std::stoi(probed.at("nb_read_frames"));
+        return result;
     }
 };
 
@@ -242,37 +284,8 @@ TEST_F(PlayerWindowTest, ASecondConversionWhileOneRunsIsRefusedAndTheFirstKeepsE
     Tmjpegplayer& player = window.Player();
     auto* convert = player.findChild<QAction*>("ConvertMJPEGtoAVI1");
     ASSERT_NE(convert, nullptr);
-
-    // Runs one conversion into `avi` with the default period; `inside` runs once from inside
-    // its progress step.
     const auto run = [&](const fs::path& avi, const std::function<void()>& inside) {
-        prompter_.ChoosePathNext(avi.string());
-        prompter_.ChooseIndexNext(1);  // Motion JPEG
-        bool done_inside = false;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, &player, [&] {
-            if (player.GetPeriod().isVisible()) {
-                for (auto* b : player.GetPeriod().findChildren<QPushButton*>())
-                    if (b->text() == "Ok") b->click();
-                return;
-            }
-            if (done_inside || !player.Progress().isVisible() ||
-                !player.Progress().Label1().text().startsWith("Käsitellään ruutua "))
-                return;
-            done_inside = true;
-            // Posted too, so that the driver goes on ticking inside whatever it opens.
-            QTimer::singleShot(0, &player, inside);
-        });
-        driver.start(1);
-        // Posted: the driver's ticks run inside the conversion's steps.
-        QTimer::singleShot(0, &player, [&] {
-            convert->trigger();
-            player.Exit1Click();
-        });
-        player.PlayFile(clip.string(), false, false, 0);
-        EXPECT_TRUE(done_inside);
-        const auto probed = pk::ProbeVideo(avi);
-        return probed.count("nb_read_frames") ? std::stoi(probed.at("nb_read_frames")) : -1;
+        return Convert(player, clip, avi, inside).frames;
     };
 
     const int alone = run(Temp() / "alone.avi", [] {});
@@ -304,6 +317,51 @@ TEST_F(PlayerWindowTest, ASecondConversionWhileOneRunsIsRefusedAndTheFirstKeepsE
     EXPECT_EQ(prompter_.Texts("message"), std::vector<std::string>{vdl::rec::kPlayerBusy});
     EXPECT_TRUE(convert->isEnabled());
     EXPECT_TRUE(player.findChild<QToolButton*>("nextbtn")->isEnabled());
+}
+
+// Keys in the player while it converts: Return, Enter, Space and Escape leave the conversion
+// running to the end of its period and the player open; only "Peru" ends it early.
+TEST_F(PlayerWindowTest, KeysInThePlayerDoNotEndAConversionOnlyPeruDoes) {
+    const fs::path clip = Temp() / "2026030510.mjpg";
+    pk::WriteClip(clip, kHour, 300);
+    vdl::ui::Tsupamain window(WindowOptions(), prompter_);
+    ASSERT_TRUE(window.InitSystem());
+    Tmjpegplayer& player = window.Player();
+    const int alone = Convert(player, clip, Temp() / "alone.avi", [] {}).frames;
+    ASSERT_GT(alone, 100);
+
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        bool peru;
+    };
+    const Case cases[] = {
+        {"Return", {Qt::Key_Return}, false},
+        {"Enter", {Qt::Key_Enter}, false},
+        {"Space", {Qt::Key_Space}, false},
+        {"Escape", {Qt::Key_Escape}, false},
+        {"all of them twice", {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Return,
+                               Qt::Key_Space, Qt::Key_Escape}, false},
+        {"Peru", {}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto converted =
+            Convert(player, clip, Temp() / ("keys" + std::to_string(++n) + ".avi"), [&] {
+                // Where the keyboard is in the player: its focused control, else the window.
+                QWidget* at = player.focusWidget() ? player.focusWidget() : &player;
+                for (Qt::Key key : c.keys) QTest::keyClick(at, key);
+                if (c.peru) player.Progress().findChild<QPushButton*>("Button1")->click();
+            });
+        if (c.peru) {
+            EXPECT_GE(converted.frames, 1);
+            EXPECT_LT(converted.frames, alone / 2);
+        } else {
+            EXPECT_EQ(converted.frames, alone);
+        }
+        EXPECT_TRUE(converted.open_after);
+    }
 }
 
 // Camera mode waits in a loop of its own: the window is not modal, a second call returns at

@@ -16,9 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 
 #include "engine/camera/tstreamthread.h"
@@ -28,6 +25,7 @@
 #include "ui/browser/recordingstab.h"
 #include "ui/player/tmjpegplayer.h"
 #include "ui/stationprogram.h"
+#include "ui/tests/probes/recordingssteps.h"
 #include "ui/tsupamain.h"
 
 namespace {
@@ -52,27 +50,12 @@ class Driver {
     void Later(std::function<void()> fn) { QTimer::singleShot(0, &window_, std::move(fn)); }
 
     void Step() {
-        auto* pages = window_.findChild<QTabWidget*>(QStringLiteral("PageControl2"));
-        auto* tab = window_.findChild<vdl::ui::RecordingsTab*>(QStringLiteral("TabSheet12"));
-        auto* browser = window_.station().DiskThumbManager();
-        auto* manager = window_.station().WebcamManager();
         switch (state_) {
-            case 0: {  // stage two has loaded the camera: open "Tallenteet" with a click
-                if (!pages || !tab || !manager || manager->Count() == 0) return;
-                const int i = pages->indexOf(tab);
-                if (i < 0) return;
-                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
-                                  pages->tabBar()->tabRect(i).center());
-                if (pages->currentIndex() == i) state_ = 1;
+            case 0:  // stage two has loaded the camera: open "Tallenteet"
+                if (vdl::ui::probes::OpenRecordingsTab(window_)) state_ = 1;
                 return;
-            }
             case 1:  // the camera's recording is listed: a double click plays it
-                if (!browser || browser->Count() < 1) return;
-                state_ = 2;
-                Later([tab] {
-                    QTest::mouseDClick(tab->Grid().viewport(), Qt::LeftButton, {},
-                                       tab->Grid().CellRect(1).center());
-                });
+                if (vdl::ui::probes::PlayFirstRecording(window_)) state_ = 2;
                 return;
             case 2: {
                 auto* player = window_.findChild<vdl::ui::Tmjpegplayer*>();
