@@ -302,4 +302,72 @@ TEST_F(StreamDecoderTest, AStopInsideAnAccessUnitHandsOnNoPartOfIt) {
         EXPECT_EQ(seen[i], units[i].md5 + " " + std::to_string(units[i].size)) << "unit " << i;
 }
 
+// How the input ends decides the fate of the unit read last, which the demuxer gives out
+// whole or not: at a clean end (the read function's 0) it is the input's last whole unit and
+// is handed on; when the input broke off, the part it has of the unit still arriving is not
+// handed on, nor decoded, and neither is a unit that happened to be whole, since nothing tells.
+TEST_F(StreamDecoderTest, TheUnitReadLastIsHandedOnOnlyWhenTheInputEndsCleanly) {
+    constexpr std::size_t kFrames = 30;
+    const fs::path clip = MakeClip("ends", 160, 120, "yuv420p", {}, kFrames, "testsrc2");
+    const auto units = vdl::engine::testkit::FfmpegPackets(clip.string(), kFrames, {});
+    ASSERT_EQ(units.size(), kFrames);
+    std::ifstream in(clip, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    struct Case {
+        const char* what;
+        std::size_t whole;     // units offered whole
+        bool half_of_next;     // and the first half of the next one
+        int end;               // what the read function answers then
+        std::size_t handed_on;
+    };
+    const Case cases[] = {
+        {"clean end after the last unit", kFrames, false, 0, kFrames},
+        {"broken off inside a unit", 20, true, StreamDecoder::kBrokenOff, 20},
+        {"broken off after a whole unit", 20, false, StreamDecoder::kBrokenOff, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t offered = c.half_of_next ? units[c.whole].size / 2 : 0;
+        for (std::size_t i = 0; i < c.whole; ++i) offered += units[i].size;
+        ASSERT_LE(offered, bytes.size());
+
+        std::size_t at = 0;
+        StreamDecoder::Input input;
+        input.read = [&](std::span<std::uint8_t> out) -> int {
+            if (at == offered) return c.end;
+            const std::size_t n = std::min(out.size(), offered - at);
+            std::copy_n(bytes.data() + at, n, out.data());
+            at += n;
+            return static_cast<int>(n);
+        };
+        std::mutex mu;
+        std::vector<std::string> seen;
+        std::size_t frames = 0;
+        StreamDecoder decoder;
+        decoder.Start(
+            std::move(input),
+            [&](const DecodedFrame&) {
+                std::lock_guard lock(mu);
+                ++frames;
+            },
+            [&](std::span<const std::uint8_t> data, bool, const auto&) {
+                std::lock_guard lock(mu);
+                seen.push_back(vdl::engine::testkit::Md5(data.data(), data.size()) + " " +
+                               std::to_string(data.size()));
+            });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!decoder.Ended() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(decoder.Ended());
+        EXPECT_EQ(decoder.Error(), "");
+        decoder.Stop();
+        std::lock_guard lock(mu);
+        ASSERT_EQ(seen.size(), c.handed_on);
+        for (std::size_t i = 0; i < c.handed_on; ++i)
+            EXPECT_EQ(seen[i], units[i].md5 + " " + std::to_string(units[i].size)) << "unit " << i;
+        EXPECT_EQ(frames, c.handed_on);
+    }
+}
+
 }  // namespace
