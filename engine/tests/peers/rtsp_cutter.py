@@ -12,8 +12,8 @@ word, sessions pass through whole):
                client closes it;
   cutkey:N, stallkey:N   the same inside the N-th key frame (0 = the first).
 The unit is the first one at or after the chosen one that the server sends in two RTP packets
-or more: it is gathered whole, its first half of RTP packets (at least one) goes through, and
-then the connection breaks off. An access unit ends with the RTP packet that carries the
+or more (counting a key frame's from its first IDR slice packet on): they are gathered whole,
+their first half (at least one) goes through, and then the connection breaks off. An access unit ends with the RTP packet that carries the
 marker bit; a unit with an IDR slice is a key frame.
 
 Prints "ready" once it listens, and for each break-off
@@ -82,7 +82,7 @@ async def server_to_client(session, plan, server, client):
     """Forwards the server's replies and interleaved frames; True when it broke off."""
     unit, keys = 0, 0
     gathering = None  # the frames of the unit that breaks off, while it arrives
-    unit_frames, unit_key = 0, False
+    unit_key = False
     while True:
         first = await server.readexactly(1)
         if first != b"$":  # an RTSP reply: its head, then its body
@@ -102,7 +102,6 @@ async def server_to_client(session, plan, server, client):
             await client.drain()
             continue
         marker, payload = rtp_payload(frame[4:])
-        unit_frames += 1
         unit_key = unit_key or 5 in nal_types(payload)
         chosen = plan is not None and (keys >= plan["n"] if plan["key"] else unit >= plan["n"])
         if chosen and (not plan["key"] or unit_key):
@@ -125,7 +124,7 @@ async def server_to_client(session, plan, server, client):
             gathering = None
         keys += int(unit_key)
         unit += 1
-        unit_frames, unit_key = 0, False
+        unit_key = False
 
 
 async def handle(client_reader, client_writer):
