@@ -98,6 +98,7 @@ class StreamsBrokenOffTest : public StreamThreadTest {
     }
     std::vector<BreakOff> CutterBreakOffs() const { return BreakOffs(cutter_->Printed()); }
     std::size_t RecordsSoFar() {
+        if (!fs::exists(camera->RecordFolder())) return 0;
         return ReadFmpgFolder(camera->RecordFolder()).records.size();
     }
 
@@ -165,8 +166,9 @@ class StreamsBrokenOffTest : public StreamThreadTest {
 // Closed inside the second key frame, then inside a P frame, then a whole session until the
 // camera is stopped: each broken session keeps every unit before the one cut short.
 TEST_F(StreamsBrokenOffTest, ACameraClosedInsideAKeyFrameOrAPFrameLeavesNoPartOfIt) {
-    tstreamthread::WatchdogIntervalMs = 3000;
-    StartCutter({"cutkey:1", "cut:20", "whole"});
+    // Opening an RTSP session takes a while under the sanitizers.
+    tstreamthread::WatchdogIntervalMs = 4000;
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"cutkey:1", "cut:20", "whole"}));
     ASSERT_TRUE(WaitUntil([&] { return CutterBrokeOff(1) && RecordsSoFar() >= 60; },
                           std::chrono::seconds(90)));
     const auto cuts = CutterBreakOffs();
@@ -189,7 +191,7 @@ TEST_F(StreamsBrokenOffTest, ACameraClosedInsideAKeyFrameOrAPFrameLeavesNoPartOf
 TEST_F(StreamsBrokenOffTest, ACameraStalledInsideAUnitLeavesNoPartOfItAtTheReadTimeOut) {
     trtspgetter::ReadTimeoutMs = 1500;
     tstreamthread::WatchdogIntervalMs = 30000;
-    StartCutter({"stall:8"});
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"stall:8"}));
     ASSERT_TRUE(WaitUntil([&] { return CutterBrokeOff(0); }, std::chrono::seconds(60)));
     // The decoder's read time-out is the one failure of the run in the error log.
     ASSERT_TRUE(WaitUntil([&] { return ErrorLogText().find("read: ") != std::string::npos; },
