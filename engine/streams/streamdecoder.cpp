@@ -24,6 +24,8 @@ using vdl::platform::av::AvErrorText;
 
 struct ReadContext {
     StreamDecoder::ReadFn* read;
+    // The read function said the input broke off rather than ended.
+    bool broke_off = false;
 };
 
 int ReadPacket(void* opaque, std::uint8_t* buf, int size) {
@@ -37,6 +39,11 @@ int ReadPacket(void* opaque, std::uint8_t* buf, int size) {
     }
     if (n > size) n = size;  // never more than FFmpeg asked for
     if (n > 0) return n;
+    if (n == StreamDecoder::kBrokenOff) {
+        // To FFmpeg an end like any other; the reading loop keeps the difference.
+        ctx->broke_off = true;
+        return AVERROR_EOF;
+    }
     return n == 0 ? AVERROR_EOF : AVERROR_EXIT;
 }
 
@@ -62,6 +69,14 @@ struct FormatCloser {
         }
     }
 };
+
+// A file ends after its last unit; a network input (an RTSP session, an HTTP stream) has no
+// end of its own, so its end is a broken-off connection whatever FFmpeg calls it (a closed
+// RTSP connection reads as the end of the stream).
+bool EndsCleanly(const std::string& url) {
+    const char* protocol = avio_find_protocol_name(url.c_str());
+    return protocol != nullptr && std::strcmp(protocol, "file") == 0;
+}
 
 VideoStream::Codec CodecOf(AVCodecID id) {
     switch (id) {
@@ -206,7 +221,8 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     }
 
     vdl::platform::av::PacketPtr pkt(av_packet_alloc());
-    if (!pkt) throw std::bad_alloc();
+    vdl::platform::av::PacketPtr held(av_packet_alloc());
+    if (!pkt || !held) throw std::bad_alloc();
     std::thread decoding;
     if (codec) {
         decoding = std::thread([this, &codec, &input, &frames] {
@@ -227,31 +243,52 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
         }
     } join_decoding{decoding, *queue_};
 
+    // To the recording and to the decoder.
+    const auto hand_on = [&](const AVPacket& p) {
+        if (packets) {
+            try {
+                packets(std::span<const std::uint8_t>(p.data, static_cast<std::size_t>(p.size)),
+                        (p.flags & AV_PKT_FLAG_KEY) != 0, stream);
+            } catch (...) {
+            }
+        }
+        if (codec && queue_->Push(p) == DecodeQueue::Offer::kSkipRunBegins) {
+            Tell(input.skipping,
+                 "decode: falls behind, pictures skipped up to the next key "
+                 "frame (the recording goes on)");
+        }
+    };
+
+    // When its input ends or fails, the demuxer gives out what its parser holds of the access
+    // unit still arriving as if it were a whole one (a camera that broke off in the middle of a
+    // key frame would leave half of it in the recording, and a smeared picture on the screen
+    // until the reconnect). So each packet is held until the next one has begun, and handed on
+    // only then: one frame later than it came. A held packet is dropped when the input ends in
+    // a failure, a time-out or a break-off, and handed on at a clean end (a file's end, or a
+    // read function's 0): there the parser's last unit is the input's last whole one.
+    bool holding = false;
+    const bool clean_eof = input.read || EndsCleanly(input.url);
     while (!stop_) {
         r = av_read_frame(fmt.get(), pkt.get());
         // A stop ends FFmpeg's read early, and the demuxer then gives out what its parser holds
         // of the access unit still arriving (on a busy machine, often only its first NAL unit):
         // a packet read once stopping is never handed on, so no recording ends in half a frame.
-        if (stop_) break;
+        // The packet held was followed by a read that began before the stop: it is whole.
+        if (stop_) {
+            if (holding) hand_on(*held);
+            break;
+        }
         if (r < 0) {
+            if (r == AVERROR_EOF && clean_eof && !read_ctx.broke_off && holding) hand_on(*held);
             if (r != AVERROR_EOF && r != AVERROR_EXIT) fail("read: " + AvErrorText(r));
             break;
         }
         if (pkt->stream_index == index && pkt->size > 0) {
             ++packets_;
-            if (packets) {
-                try {
-                    packets(std::span<const std::uint8_t>(pkt->data,
-                                                          static_cast<std::size_t>(pkt->size)),
-                            (pkt->flags & AV_PKT_FLAG_KEY) != 0, stream);
-                } catch (...) {
-                }
-            }
-            if (codec && queue_->Push(*pkt) == DecodeQueue::Offer::kSkipRunBegins) {
-                Tell(input.skipping,
-                     "decode: falls behind, pictures skipped up to the next key "
-                     "frame (the recording goes on)");
-            }
+            if (holding) hand_on(*held);
+            av_packet_unref(held.get());
+            av_packet_move_ref(held.get(), pkt.get());
+            holding = true;
         }
         av_packet_unref(pkt.get());
     }

@@ -10,6 +10,13 @@
 // sink, a busy machine) and its queue is full, the packets up to the next key frame are not
 // decoded (DecodeQueue); the skips are counted, and the start of each run of them is told once.
 //
+// Whole access units only: a packet is handed on (to the packet sink and to decoding) once the
+// next one has begun, one frame after it came, since the demuxer gives out the part it has of
+// a unit when its input breaks off or times out as if it were the whole unit. The last packet
+// is handed on at a clean end of the input (a file's end, a read function's 0) and when the
+// decoder is stopped while reading the next one; it is dropped when the input fails, times
+// out or breaks off.
+//
 // Failures: the input's own (it cannot be opened, read or decoded) go to the error sink as
 // they happen, a text each; a picture that does not decode is one such failure. The owner
 // decides how often they are told (ErrorRun).
@@ -17,7 +24,8 @@
 // Stopping: Stop sets a flag that FFmpeg's interrupt callback and the read callback look at
 // every few milliseconds, so a thread sitting in a network read, in a blocked read callback
 // or between packets ends promptly; Stop then joins both threads.
-// what they throw is dropped with that packet or frame. The packet sink runs on the reading
+//
+// The sinks: what they throw is dropped with that packet or frame. The packet sink runs on the reading
 // thread, the frame sink on the decoding thread.
 #include <atomic>
 #include <cstddef>
@@ -51,9 +59,12 @@ struct VideoStream {
 
 class StreamDecoder {
   public:
-    // Fills out with up to out.size() bytes; returns how many (more than 0), or 0 at the end of
-    // the input, or -1 when stopping. It waits for data itself: "nothing yet" is no answer.
+    // Fills out with up to out.size() bytes; returns how many (more than 0), 0 at the end of
+    // the input, kBrokenOff when the input broke off (a camera's connection ended: what came
+    // of its last access unit may be a part of it), or -1 when stopping. It waits for data
+    // itself: "nothing yet" is no answer.
     using ReadFn = std::function<int(std::span<std::uint8_t> out)>;
+    static constexpr int kBrokenOff = -2;
     using FrameSink = std::function<void(const DecodedFrame& frame)>;
     using ErrorSink = std::function<void(const std::string& text)>;
     using PacketSink =
@@ -86,6 +97,7 @@ class StreamDecoder {
     bool Ended() const { return ended_.load(); }
     // Why the input ended, empty while running or after a clean end of stream.
     std::string Error() const;
+    // Packets of the video stream read (the last one of them is held until the next begins).
     std::uint64_t Packets() const { return packets_.load(); }
     std::uint64_t Frames() const { return frames_.load(); }
     // Packets read but not decoded because decoding had fallen behind, and the runs of them.

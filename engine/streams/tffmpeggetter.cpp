@@ -22,7 +22,8 @@ int tffmpeggetter::ReadStream(std::span<std::uint8_t> out) {
     std::size_t n = 0;
     const auto r = Input().Read(out, n, [this] { return Stopping(); });
     if (r == streams::InputBuffer::ReadResult::kStopped) return -1;
-    if (r == streams::InputBuffer::ReadResult::kEnd) return 0;
+    // A camera's stream has no end of its own: the fetch ended by breaking off.
+    if (r == streams::InputBuffer::ReadResult::kEnd) return streams::StreamDecoder::kBrokenOff;
     return static_cast<int>(n);
 }
 

@@ -1,10 +1,13 @@
 #include "engine/streams/trtspgetter.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "engine/streams/streamurl.h"
 
 namespace vdl::engine {
+
+std::atomic<int> trtspgetter::ReadTimeoutMs{10000};
 
 trtspgetter::trtspgetter(std::string host, std::string path, std::string scheme, std::string user,
                          std::string password, int tag)
@@ -18,12 +21,13 @@ std::string trtspgetter::Url() const {
 streams::StreamDecoder::Input trtspgetter::DecoderInput() const {
     streams::StreamDecoder::Input input;
     input.url = Url();
+    const std::string timeout = std::to_string(std::int64_t{ReadTimeoutMs.load()} * 1000);
     if (Scheme().rfind("rtsp", 0) == 0) {
         input.options.emplace_back("rtsp_transport", "tcp");
         // A server that stops answering ends the read instead of holding it for ever.
-        input.options.emplace_back("timeout", "10000000");
+        input.options.emplace_back("timeout", timeout);
     } else {
-        input.options.emplace_back("rw_timeout", "10000000");
+        input.options.emplace_back("rw_timeout", timeout);
     }
     return input;
 }

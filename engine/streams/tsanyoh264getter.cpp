@@ -184,7 +184,10 @@ int tsanyoh264getter::ReadStream(std::span<std::uint8_t> out) {
             },
             [this] { return stopping_.load(); }, waiting);
         if (r == streams::InputBuffer::ReadResult::kStopped) return -1;
-        if (r == streams::InputBuffer::ReadResult::kEnd && es_.empty()) return 0;
+        // A camera's stream has no end of its own: the fetch ended by breaking off.
+        if (r == streams::InputBuffer::ReadResult::kEnd && es_.empty()) {
+            return streams::StreamDecoder::kBrokenOff;
+        }
     }
     const std::size_t n = std::min(out.size(), es_.size());
     std::memcpy(out.data(), es_.data(), n);

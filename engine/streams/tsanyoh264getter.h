@@ -60,8 +60,8 @@ class tsanyoh264getter : public tstreamgetter {
     virtual void FetchLoop(tstdthread& self);
     // The extra request lines of the fetch.
     virtual std::string FetchHeaders() const;
-    // Decoder thread: up to out.size() bytes of the elementary stream; 0 at its end, -1 when
-    // stopping. Waits for data rather than answering "nothing yet".
+    // Decoder thread: up to out.size() bytes of the elementary stream; kBrokenOff once the
+    // fetch has ended and its bytes are read, -1 when stopping. Waits for data rather than answering "nothing yet".
     virtual int ReadStream(std::span<std::uint8_t> out);
     // Decoder thread, under the input lock: moves whole "HNCV" records' payloads from the
     // input buffer to the elementary-stream buffer.

@@ -87,6 +87,36 @@ class StreamDecoderTest : public vdl::testing::TempHome {
         decoder.Stop();
         return run;
     }
+    // A moving clip of whole access units as a camera's bytes, each unit as ffmpeg splits it.
+    struct UnitClip {
+        std::vector<vdl::engine::testkit::FfmpegPacket> units;
+        std::string bytes;
+        // How many bytes make units [0, whole), and the first half of unit `whole` with half.
+        std::size_t Bytes(std::size_t whole, bool half) const {
+            std::size_t n = half ? units[whole].size / 2 : 0;
+            for (std::size_t i = 0; i < whole; ++i) n += units[i].size;
+            return n;
+        }
+        // Unit i as Seen gives a packet handed on.
+        std::string Unit(std::size_t i) const {
+            return units[i].md5 + " " + std::to_string(units[i].size);
+        }
+    };
+    UnitClip MakeUnitClip(const std::string& name, std::size_t frames) {
+        const fs::path clip =
+            MakeClip(name, 160, 120, "yuv420p", {}, static_cast<int>(frames), "testsrc2");
+        UnitClip out;
+        out.units = vdl::engine::testkit::FfmpegPackets(clip.string(), frames, {});
+        std::ifstream in(clip, std::ios::binary);
+        out.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(out.units.size(), frames);
+        return out;
+    }
+    static std::string Seen(std::span<const std::uint8_t> data) {
+        return vdl::engine::testkit::Md5(data.data(), data.size()) + " " +
+               std::to_string(data.size());
+    }
+
     // The largest difference of any byte between a picture and a frame of ffmpeg's bgr24.
     static int MaxDifference(const QImage& picture, const QByteArray& bgr, int frame) {
         const int row = picture.width() * 3;
@@ -255,16 +285,12 @@ TEST_F(StreamDecoderTest, FailuresReachTheErrorLogOncePerRun) {
 // a busy machine the stop often finds the reader there): the packets handed on are the whole
 // access units before it, each as ffmpeg splits the clip, and no part of the unfinished one.
 TEST_F(StreamDecoderTest, AStopInsideAnAccessUnitHandsOnNoPartOfIt) {
-    constexpr std::size_t kFrames = 100;
-    const fs::path clip = MakeClip("cut", 160, 120, "yuv420p", {}, kFrames, "testsrc2");
-    const auto units = vdl::engine::testkit::FfmpegPackets(clip.string(), kFrames, {});
-    ASSERT_EQ(units.size(), kFrames);
-    std::ifstream in(clip, std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const UnitClip clip = MakeUnitClip("cut", 100);
+    ASSERT_EQ(clip.units.size(), 100u);
+    const std::string& bytes = clip.bytes;
     // The units before kWhole end where the next one starts; that one arrives only in half.
     constexpr std::size_t kWhole = 80;
-    std::size_t offered = units[kWhole].size / 2;
-    for (std::size_t i = 0; i < kWhole; ++i) offered += units[i].size;
+    const std::size_t offered = clip.Bytes(kWhole, true);
     ASSERT_LT(offered, bytes.size());
 
     StreamDecoder decoder;
@@ -286,8 +312,7 @@ TEST_F(StreamDecoderTest, AStopInsideAnAccessUnitHandsOnNoPartOfIt) {
     decoder.Start(std::move(input), {},
                   [&](std::span<const std::uint8_t> data, bool, const auto&) {
                       std::lock_guard lock(mu);
-                      seen.push_back(vdl::engine::testkit::Md5(data.data(), data.size()) + " " +
-                                     std::to_string(data.size()));
+                      seen.push_back(Seen(data));
                   });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (decoder.Packets() < kWhole && !decoder.Ended() &&
@@ -298,8 +323,70 @@ TEST_F(StreamDecoderTest, AStopInsideAnAccessUnitHandsOnNoPartOfIt) {
     decoder.Stop();
     std::lock_guard lock(mu);
     ASSERT_EQ(seen.size(), kWhole);
-    for (std::size_t i = 0; i < kWhole; ++i)
-        EXPECT_EQ(seen[i], units[i].md5 + " " + std::to_string(units[i].size)) << "unit " << i;
+    for (std::size_t i = 0; i < kWhole; ++i) EXPECT_EQ(seen[i], clip.Unit(i)) << "unit " << i;
+}
+
+// How the input ends decides the fate of the unit read last, which the demuxer gives out
+// whole or not: at a clean end (the read function's 0) it is the input's last whole unit and
+// is handed on; when the input broke off, the part it has of the unit still arriving is not
+// handed on, nor decoded, and neither is a unit that happened to be whole, since nothing tells.
+TEST_F(StreamDecoderTest, TheUnitReadLastIsHandedOnOnlyWhenTheInputEndsCleanly) {
+    constexpr std::size_t kFrames = 30;
+    const UnitClip clip = MakeUnitClip("ends", kFrames);
+    ASSERT_EQ(clip.units.size(), kFrames);
+    struct Case {
+        const char* what;
+        std::size_t whole;     // units offered whole
+        bool half_of_next;     // and the first half of the next one
+        int end;               // what the read function answers then
+        std::size_t handed_on;
+    };
+    const Case cases[] = {
+        {"clean end after the last unit", kFrames, false, 0, kFrames},
+        {"broken off inside a unit", 20, true, StreamDecoder::kBrokenOff, 20},
+        {"broken off after a whole unit", 20, false, StreamDecoder::kBrokenOff, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t offered = clip.Bytes(c.whole, c.half_of_next);
+        ASSERT_LE(offered, clip.bytes.size());
+
+        std::size_t at = 0;
+        StreamDecoder::Input input;
+        input.read = [&](std::span<std::uint8_t> out) -> int {
+            if (at == offered) return c.end;
+            const std::size_t n = std::min(out.size(), offered - at);
+            std::copy_n(clip.bytes.data() + at, n, out.data());
+            at += n;
+            return static_cast<int>(n);
+        };
+        std::mutex mu;
+        std::vector<std::string> seen;
+        std::size_t frames = 0;
+        StreamDecoder decoder;
+        decoder.Start(
+            std::move(input),
+            [&](const DecodedFrame&) {
+                std::lock_guard lock(mu);
+                ++frames;
+            },
+            [&](std::span<const std::uint8_t> data, bool, const auto&) {
+                std::lock_guard lock(mu);
+                seen.push_back(Seen(data));
+            });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!decoder.Ended() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(decoder.Ended());
+        EXPECT_EQ(decoder.Error(), "");
+        decoder.Stop();
+        std::lock_guard lock(mu);
+        ASSERT_EQ(seen.size(), c.handed_on);
+        for (std::size_t i = 0; i < c.handed_on; ++i)
+            EXPECT_EQ(seen[i], clip.Unit(i)) << "unit " << i;
+        EXPECT_EQ(frames, c.handed_on);
+    }
 }
 
 }  // namespace

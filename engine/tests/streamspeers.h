@@ -41,16 +41,28 @@ inline std::string SourceDir() {
 
 using vdl::testing::PeerProcess;
 
-// The GStreamer RTSP server of peers/rtsp_server.py at rtsp://127.0.0.1:port/test.
-inline std::unique_ptr<PeerProcess> StartRtspServer(int port, const std::string& user = {},
-                                                    const std::string& password = {}) {
-    std::vector<std::string> args{SourceDir() + "/engine/tests/peers/rtsp_server.py",
-                                  std::to_string(port)};
-    if (!user.empty()) args.insert(args.end(), {user, password});
+// The GStreamer RTSP server of peers/rtsp_server.py at rtsp://127.0.0.1:port/test, started
+// with args after the port; null when it did not come up.
+inline std::unique_ptr<PeerProcess> StartRtspServerWith(int port, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {SourceDir() + "/engine/tests/peers/rtsp_server.py", std::to_string(port)});
     auto p = std::make_unique<PeerProcess>("/usr/bin/python3", args,
                                            PeerProcess::Options{.output = PeerProcess::Output::kCapture});
     if (!p->WaitForOutput("ready", std::chrono::seconds(30))) return nullptr;
     return p;
+}
+
+// Its moving ball, with Basic authentication when a user is given.
+inline std::unique_ptr<PeerProcess> StartRtspServer(int port, const std::string& user = {},
+                                                    const std::string& password = {}) {
+    if (user.empty()) return StartRtspServerWith(port, {});
+    return StartRtspServerWith(port, {user, password});
+}
+
+// A recorded H.264 clip's packets as they are, the parameter sets in front of each key frame.
+inline std::unique_ptr<PeerProcess> StartRtspClipServer(int port,
+                                                        const std::filesystem::path& clip) {
+    return StartRtspServerWith(port, {"--clip", clip.string()});
 }
 
 struct FfmpegPacket {

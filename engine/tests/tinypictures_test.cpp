@@ -183,12 +183,8 @@ TEST_F(TinyPicturesTest, EveryDecodingRoadLivesThroughTinyPicturesBesideAGoodCam
     });
 
     const int rtsp_tiny = FreeLocalPort();
-    PeerProcess tiny_server(
-        "/usr/bin/python3",
-        {SourceDir() + "/engine/tests/peers/rtsp_server.py", std::to_string(rtsp_tiny), "--clip",
-         mkv.string()},
-        {.output = PeerProcess::Output::kCapture});
-    ASSERT_TRUE(tiny_server.WaitForOutput("ready", std::chrono::seconds(30)));
+    auto tiny_server = StartRtspClipServer(rtsp_tiny, mkv);
+    ASSERT_NE(tiny_server, nullptr);
     const int http_22 = FreeLocalPort();
     const int http_24 = FreeLocalPort();
     const int http_26 = FreeLocalPort();

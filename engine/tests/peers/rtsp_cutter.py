@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""A camera that breaks off inside an access unit: a proxy on 127.0.0.1 in front of an RTSP
+server that sends its video interleaved on the RTSP connection (RTSP over TCP).
+
+usage: rtsp_cutter.py LISTEN_PORT SERVER_PORT SESSION...
+
+Each connection accepted is the next session and takes the next SESSION word (past the last
+word, sessions pass through whole):
+  whole        every byte passes through;
+  cut:K        the connection is closed inside access unit K (0 = the session's first);
+  stall:K      the bytes stop inside access unit K and the connection is held open until the
+               client closes it;
+  cutkey:N, stallkey:N   the same inside the N-th key frame (0 = the first).
+The unit is the first one at or after the chosen one that the server sends in two RTP packets
+or more (counting a key frame's from its first IDR slice packet on): they are gathered whole,
+their first half (at least one) goes through, and then the connection breaks off. An access unit ends with the RTP packet that carries the
+marker bit; a unit with an IDR slice is a key frame.
+
+Prints "ready" once it listens, and for each break-off
+"broke off session S unit U key 0|1 sent M of N packets".
+"""
+import asyncio
+import struct
+import sys
+
+listen_port, server_port = int(sys.argv[1]), int(sys.argv[2])
+plans = sys.argv[3:]
+sessions = 0
+VIDEO_CHANNEL = 0  # the interleaved channel of the video's RTP (the first SETUP takes 0-1)
+
+
+def parse_plan(word):
+    if word == "whole":
+        return None
+    kind, number = word.split(":")
+    return {"stall": kind.startswith("stall"), "key": kind.endswith("key"), "n": int(number)}
+
+
+def nal_types(payload):
+    """The NAL unit types one H.264 RTP payload carries (single unit, STAP-A or FU-A)."""
+    if not payload:
+        return []
+    kind = payload[0] & 0x1F
+    if kind == 24:  # STAP-A: 16-bit sizes, each followed by a unit
+        types, at = [], 1
+        while at + 2 < len(payload):
+            size = struct.unpack(">H", payload[at:at + 2])[0]
+            types.append(payload[at + 2] & 0x1F)
+            at += 2 + size
+        return types
+    if kind == 28 and len(payload) > 1:  # FU-A: the fragmented unit's type
+        return [payload[1] & 0x1F]
+    return [kind]
+
+
+def rtp_payload(packet):
+    """(marker, payload) of an RTP packet."""
+    count = packet[0] & 0x0F
+    at = 12 + 4 * count
+    if packet[0] & 0x10:  # header extension
+        length = struct.unpack(">H", packet[at + 2:at + 4])[0]
+        at += 4 + 4 * length
+    end = len(packet)
+    if packet[0] & 0x20:  # padding
+        end -= packet[-1]
+    return bool(packet[1] & 0x80), packet[at:end]
+
+
+async def pipe(reader, writer):
+    try:
+        while True:
+            data = await reader.read(65536)
+            if not data:
+                break
+            writer.write(data)
+            await writer.drain()
+    except (ConnectionError, OSError):
+        pass
+
+
+async def server_to_client(session, plan, server, client):
+    """Forwards the server's replies and interleaved frames; True when it broke off."""
+    unit, keys = 0, 0
+    gathering = None  # the frames of the unit that breaks off, while it arrives
+    unit_key = False
+    while True:
+        first = await server.readexactly(1)
+        if first != b"$":  # an RTSP reply: its head, then its body
+            head = first + await server.readuntil(b"\r\n\r\n")
+            length = 0
+            for line in head.split(b"\r\n"):
+                if line.lower().startswith(b"content-length:"):
+                    length = int(line.split(b":")[1])
+            client.write(head + (await server.readexactly(length) if length else b""))
+            await client.drain()
+            continue
+        header = await server.readexactly(3)
+        channel, size = header[0], struct.unpack(">H", header[1:])[0]
+        frame = first + header + await server.readexactly(size)
+        if channel != VIDEO_CHANNEL:
+            client.write(frame)
+            await client.drain()
+            continue
+        marker, payload = rtp_payload(frame[4:])
+        unit_key = unit_key or 5 in nal_types(payload)
+        chosen = plan is not None and (keys >= plan["n"] if plan["key"] else unit >= plan["n"])
+        if chosen and (not plan["key"] or unit_key):
+            gathering = (gathering or []) + [frame]
+        else:
+            client.write(frame)
+            await client.drain()
+        if not marker:
+            continue
+        if gathering is not None and len(gathering) >= 2:
+            sent = len(gathering) // 2
+            client.write(b"".join(gathering[:sent]))
+            await client.drain()
+            print(f"broke off session {session} unit {unit} key {int(unit_key)} "
+                  f"sent {sent} of {len(gathering)} packets", flush=True)
+            return True
+        if gathering is not None:  # a unit of one packet: it goes whole, the next is tried
+            client.write(gathering[0])
+            await client.drain()
+            gathering = None
+        keys += int(unit_key)
+        unit += 1
+        unit_key = False
+
+
+async def handle(client_reader, client_writer):
+    global sessions
+    session = sessions
+    sessions += 1
+    plan = parse_plan(plans[session]) if session < len(plans) else None
+    try:
+        server_reader, server_writer = await asyncio.open_connection("127.0.0.1", server_port)
+    except OSError:
+        client_writer.close()
+        return
+    upstream = asyncio.ensure_future(pipe(client_reader, server_writer))
+    broke_off = False
+    try:
+        broke_off = await server_to_client(session, plan, server_reader, client_writer)
+    except (asyncio.IncompleteReadError, ConnectionError, OSError):
+        pass
+    if broke_off and plan["stall"]:
+        await upstream  # held open, silent, until the client gives up
+    else:
+        upstream.cancel()
+    for writer in (client_writer, server_writer):
+        try:
+            writer.close()
+        except (ConnectionError, OSError):
+            pass
+
+
+async def main():
+    server = await asyncio.start_server(handle, "127.0.0.1", listen_port, limit=1 << 20)
+    print("ready", flush=True)
+    async with server:
+        await server.serve_forever()
+
+
+if __name__ == "__main__":
+    asyncio.run(main())

@@ -1,0 +1,210 @@
+// RTSP cameras (type 23) that break off inside an access unit: a real GStreamer RTSP server
+// replaying a clip, behind a proxy (peers/rtsp_cutter.py) that closes the interleaved RTSP
+// connection, or holds it silent, after half of one unit's RTP packets. Whatever the demuxer
+// held of that unit is no frame: the hour file holds only units the camera sent whole, each
+// byte for byte as ffmpeg gets it from the server, and ffmpeg decodes the file without an
+// error.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/streams/trtspgetter.h"
+#include "engine/tests/streamspeers.h"
+#include "engine/tests/streamthreadkit.h"
+
+namespace vdl::engine::testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One break-off as the proxy tells it.
+struct BreakOff {
+    int session = -1;
+    int unit = -1;
+    int key = -1;
+    int sent = 0;
+    int packets = 0;
+};
+
+std::vector<BreakOff> BreakOffs(const std::string& printed) {
+    std::vector<BreakOff> out;
+    std::size_t at = 0;
+    while ((at = printed.find("broke off", at)) != std::string::npos) {
+        BreakOff b;
+        std::sscanf(printed.c_str() + at, "broke off session %d unit %d key %d sent %d of %d",
+                    &b.session, &b.unit, &b.key, &b.sent, &b.packets);
+        out.push_back(b);
+        ++at;
+    }
+    return out;
+}
+
+class StreamsBrokenOffTest : public StreamThreadTest {
+  protected:
+    void SetUp() override {
+        StreamThreadTest::SetUp();
+        saved_read_timeout_ = trtspgetter::ReadTimeoutMs.load();
+        // 640x360 at 15 frames a second, a key frame every 15: key frames of about 20 kB and
+        // P frames of about 9 kB, each several RTP packets.
+        clip_ = Temp() / "clip.mkv";
+        PeerProcess("ffmpeg",
+                    {"-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=15",
+                     "-frames:v", "150", "-c:v", "libx264", "-preset", "ultrafast", "-g", "15",
+                     "-bf", "0", "-pix_fmt", "yuv420p", clip_.string()},
+                    {.output = PeerProcess::Output::kCapture})
+            .ReadAll();
+        server_port_ = FreeLocalPort();
+        server_ = StartRtspClipServer(server_port_, clip_);
+        ASSERT_NE(server_, nullptr);
+    }
+
+    void TearDown() override {
+        StreamThreadTest::TearDown();
+        trtspgetter::ReadTimeoutMs = saved_read_timeout_;
+    }
+
+    // The proxy in front of the server, one plan word a session (see rtsp_cutter.py).
+    void StartCutter(const std::vector<std::string>& sessions) {
+        cutter_port_ = FreeLocalPort();
+        std::vector<std::string> args{SourceDir() + "/engine/tests/peers/rtsp_cutter.py",
+                                      std::to_string(cutter_port_), std::to_string(server_port_)};
+        args.insert(args.end(), sessions.begin(), sessions.end());
+        cutter_ = std::make_unique<PeerProcess>(
+            "/usr/bin/python3", args,
+            PeerProcess::Options{.output = PeerProcess::Output::kCapture});
+        ASSERT_TRUE(cutter_->WaitForOutput("ready", std::chrono::seconds(30)));
+        // What the server sends a client, taken while the camera runs (it comes in real time).
+        sent_ = std::async(std::launch::async, [port = server_port_] {
+            return FfmpegPackets("rtsp://127.0.0.1:" + std::to_string(port) + "/test", kSent,
+                                 {"-rtsp_transport", "tcp"});
+        });
+        StartCamera([&](twebcamsettings& r) {
+            r.SetConnectionType(23);
+            r.SetAddress("127.0.0.1:" + std::to_string(cutter_port_));
+            r.SetStreamPath("test");
+        });
+    }
+    // The proxy has broken off its session number `session` (the first is 0).
+    bool CutterBrokeOff(int session) {
+        return cutter_->WaitForOutput("broke off session " + std::to_string(session) + " ",
+                                      std::chrono::milliseconds(1));
+    }
+    std::vector<BreakOff> CutterBreakOffs() const { return BreakOffs(cutter_->Printed()); }
+    std::size_t RecordsSoFar() {
+        if (!fs::exists(camera->RecordFolder())) return 0;
+        return ReadFmpgFolder(camera->RecordFolder()).records.size();
+    }
+
+    // Stops the camera; the records of its sessions, each cut where a new one begins with the
+    // first unit the server sends. Every record must be the unit of its place in the session.
+    std::vector<std::size_t> StopAndMatchSessions() {
+        camera->Stop();
+        camera->EncodedWriter().Close();
+        const FmpgFiles files = ReadFmpgFolder(camera->RecordFolder());
+        EXPECT_TRUE(files.whole);
+        const auto sent = sent_.get();
+        EXPECT_EQ(sent.size(), kSent);
+        const auto same = [&](const vdl::rec::FmpgRecord& r, std::size_t unit) {
+            return unit < sent.size() && r.packet.size() == sent[unit].size &&
+                   Md5(r.packet.data(), r.packet.size()) == sent[unit].md5;
+        };
+        std::vector<std::size_t> sessions;
+        for (std::size_t i = 0; i < files.records.size(); ++i) {
+            const auto& r = files.records[i];
+            if (!sessions.empty() && same(r, sessions.back())) {
+                ++sessions.back();
+            } else if (same(r, 0)) {
+                EXPECT_TRUE(r.key) << "record " << i;
+                sessions.push_back(1);
+            } else {
+                ADD_FAILURE() << "record " << i << " (" << r.packet.size()
+                              << " bytes) is no unit the camera sent whole; session "
+                              << sessions.size() << " had "
+                              << (sessions.empty() ? 0 : sessions.back()) << " units";
+            }
+        }
+        ExpectFfmpegDecodesTheHourFiles();
+        return sessions;
+    }
+
+    // ffmpeg reads the hour files (in order, as one) as H.264 and finds nothing wrong.
+    void ExpectFfmpegDecodesTheHourFiles() {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(camera->RecordFolder())) {
+            if (e.path().extension() == ".fmpg") files.push_back(e.path());
+        }
+        ASSERT_FALSE(files.empty());
+        std::sort(files.begin(), files.end());
+        const fs::path all = Temp() / "hours.fmpg";
+        {
+            std::ofstream out(all, std::ios::binary);
+            for (const auto& f : files) out << std::ifstream(f, std::ios::binary).rdbuf();
+        }
+        PeerProcess ffmpeg("ffmpeg", {"-v", "error", "-i", all.string(), "-f", "null", "-"},
+                           {.output = PeerProcess::Output::kMerged});
+        EXPECT_EQ(ffmpeg.ReadAll(), "");
+    }
+
+    static constexpr std::size_t kSent = 120;
+
+    fs::path clip_;
+    std::future<std::vector<FfmpegPacket>> sent_;
+    int saved_read_timeout_ = 0;
+    int server_port_ = 0;
+    int cutter_port_ = 0;
+    std::unique_ptr<PeerProcess> server_;
+    std::unique_ptr<PeerProcess> cutter_;
+};
+
+// Closed inside the second key frame, then inside a P frame, then a whole session until the
+// camera is stopped: each broken session keeps every unit before the one cut short.
+TEST_F(StreamsBrokenOffTest, ACameraClosedInsideAKeyFrameOrAPFrameLeavesNoPartOfIt) {
+    // Opening an RTSP session takes a while under the sanitizers.
+    tstreamthread::WatchdogIntervalMs = 4000;
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"cutkey:1", "cut:20", "whole"}));
+    ASSERT_TRUE(WaitUntil([&] { return CutterBrokeOff(1) && RecordsSoFar() >= 60; },
+                          std::chrono::seconds(90)));
+    const auto cuts = CutterBreakOffs();
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].key, 1);
+    EXPECT_EQ(cuts[1].key, 0);
+    for (const BreakOff& b : cuts) {
+        EXPECT_GE(b.sent, 1) << b.session;
+        EXPECT_LT(b.sent, b.packets) << b.session;
+    }
+    const auto sessions = StopAndMatchSessions();
+    ASSERT_EQ(sessions.size(), 3u);
+    EXPECT_EQ(sessions[0], static_cast<std::size_t>(cuts[0].unit));
+    EXPECT_EQ(sessions[1], static_cast<std::size_t>(cuts[1].unit));
+    EXPECT_GE(sessions[2], 10u);
+}
+
+// Silent inside a P frame with the connection held: the read gives up after its time-out
+// (shortened here; the watchdog waits longer) and the unit it held is dropped.
+TEST_F(StreamsBrokenOffTest, ACameraStalledInsideAUnitLeavesNoPartOfItAtTheReadTimeOut) {
+    trtspgetter::ReadTimeoutMs = 1500;
+    tstreamthread::WatchdogIntervalMs = 30000;
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"stall:8"}));
+    ASSERT_TRUE(WaitUntil([&] { return CutterBrokeOff(0); }, std::chrono::seconds(60)));
+    // The decoder's read time-out is the one failure of the run in the error log.
+    ASSERT_TRUE(WaitUntil([&] { return ErrorLogText().find("read: ") != std::string::npos; },
+                          std::chrono::seconds(25)))
+        << ErrorLogText();
+    ASSERT_EQ(CutterBreakOffs().size(), 1u);
+    const BreakOff stall = CutterBreakOffs()[0];
+    EXPECT_GE(stall.sent, 1);
+    EXPECT_LT(stall.sent, stall.packets);
+    const auto sessions = StopAndMatchSessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0], static_cast<std::size_t>(stall.unit));
+}
+
+}  // namespace
+}  // namespace vdl::engine::testkit
