@@ -39,9 +39,8 @@ FailoverLink::FailoverLink(FailoverRoles& roles, FailoverLinkOptions options)
     pingporttimer_.setInterval(options_.answer_ms);
     connect(&standbytimer_, &QTimer::timeout, this, [this] { standbytimerTimer(); });
     connect(&pingporttimer_, &QTimer::timeout, this, [this] { pingporttimerTimer(); });
-    connect(&pingdaemon_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = pingdaemon_.nextPendingConnection()) connections_.Admit(s);
-    });
+    connect(&pingdaemon_, &QTcpServer::newConnection, this,
+            [this] { connections_.AdmitPending(pingdaemon_); });
     connect(&pingport_, &QTcpSocket::connected, this, [this] {
         if (client_ == Client::kConnecting) pingportConnected(0);
     });
@@ -172,7 +171,7 @@ bool LivenessPort::Listen(const std::string& address, std::uint16_t port) {
 }
 
 void LivenessPort::pingdConnectionRequest() {
-    while (QTcpSocket* s = pingd_.nextPendingConnection()) connections_.Admit(s);
+    connections_.AdmitPending(pingd_);
 }
 
 void LivenessPort::pingdDataIn(QTcpSocket& connection) {
