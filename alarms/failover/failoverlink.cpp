@@ -7,9 +7,15 @@
 namespace vdl::alarms {
 namespace {
 
+// The system's queue of connections not yet accepted. Qt's default (50) is less than what one
+// peer reopening its closed connections at once keeps queued, and a full queue drops the
+// partner's connection attempt unseen; the system caps this at its own limit (somaxconn).
+constexpr int kListenBacklog = 1024;
+
 bool ListenOn(QTcpServer& server, const std::string& address, std::uint16_t port) {
     QHostAddress host = QHostAddress::Any;
     if (!address.empty() && !host.setAddress(QString::fromStdString(address))) return false;
+    server.setListenBacklogSize(kListenBacklog);
     return server.listen(host, port);
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QHostAddress>
+#include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 namespace vdl::alarms {
@@ -59,17 +61,33 @@ void QuietConnections::Admit(QTcpSocket* socket) {
     deadline->start();
     // Bytes that arrived with the connection are read now: a whole question is answered here.
     Pull(key);
+    // One that ended while it waited to be admitted holds no place.
+    if (socket->state() == QAbstractSocket::UnconnectedState) Close(key);
     MakeRoom();
 }
 
 void QuietConnections::AdmitPending(QTcpServer& server) {
-    while (QTcpSocket* s = server.nextPendingConnection()) Admit(s);
+    if (admitting_) return;
+    admitting_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, listener = QPointer<QTcpServer>(&server)] {
+            admitting_ = false;
+            if (!listener) return;
+            while (QTcpSocket* s = listener->nextPendingConnection()) Admit(s);
+        },
+        Qt::QueuedConnection);
 }
 
 void QuietConnections::Pull(std::uint64_t key) {
     const auto it = held_.find(key);
     if (it == held_.end()) return;
     QTcpSocket* socket = it->second.socket;
+    // Qt may have read some already, before the connection was admitted.
+    if (socket->bytesAvailable() > 0) {
+        Read(key);
+        if (held_.find(key) == held_.end()) return;
+    }
     int pending = 0;
     if (::ioctl(static_cast<int>(socket->socketDescriptor()), FIONREAD, &pending) != 0 ||
         pending <= 0)

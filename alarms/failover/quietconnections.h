@@ -36,7 +36,11 @@ class QuietConnections : public QObject {
     // Takes an accepted socket over (it becomes this object's child) and reads what came with
     // it. When more than `limit` connections then wait, room is made as above.
     void Admit(QTcpSocket* socket);
-    // Admits every connection the listener has accepted.
+    // Admits every connection the listener has accepted, in the next pass of the event loop
+    // (a call before then adds nothing). Qt's listener accepts until the system's queue is
+    // empty or it holds 30 unadmitted; admitting them at once from its signal would keep it
+    // accepting for as long as a peer reopens connections as fast as they are closed, and the
+    // main thread would serve nothing else (not the partner's poll, nor a timer).
     void AdmitPending(QTcpServer& server);
     // Connections held: waiting ones and answered ones still closing.
     int Count() const { return static_cast<int>(held_.size()); }
@@ -60,6 +64,7 @@ class QuietConnections : public QObject {
     int limit_;
     DataHandler on_data_;
     std::uint64_t next_key_ = 0;
+    bool admitting_ = false;  // a pass that admits the listener's connections is queued
     std::unordered_map<std::uint64_t, Held> held_;
     vdl::platform::WaitingLine waiting_;
 };
