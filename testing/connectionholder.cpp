@@ -7,10 +7,11 @@
 namespace vdl::testing {
 
 ConnectionHolder::ConnectionHolder(const std::string& source, const std::string& host, int port,
-                                   int count, std::chrono::seconds run)
+                                   int count, std::chrono::seconds run, Reopen reopen)
     : process_("/usr/bin/python3",
                {SourceDir() + "/testing/connectionholder.py", source, host, std::to_string(port),
-                std::to_string(count), std::to_string(run.count())},
+                std::to_string(count), std::to_string(run.count()),
+                reopen == Reopen::kAtOnce ? "at-once" : "next-tick"},
                PeerOptions{.output = PeerOutput::kCapture}) {}
 
 bool ConnectionHolder::Finish(std::chrono::seconds timeout) {

@@ -1,10 +1,11 @@
 """A peer that holds connections open on a listener to lock others out.
 
-    connectionholder.py SOURCE HOST PORT COUNT SECONDS
+    connectionholder.py SOURCE HOST PORT COUNT SECONDS [next-tick|at-once]
 
 Keeps COUNT connections from the local address SOURCE to HOST:PORT for SECONDS. Each one
 stays silent for its first 3 s and then sends one byte ("x") every 3 s; one that the listener
-closes is opened again at its next 3 s tick. Their ticks are spread over the first 3 s.
+closes is opened again at its next 3 s tick, or with "at-once" straight away. Their ticks are
+spread over the first 3 s.
 Prints "holding" once every connection has been opened, and at the end
 "opened <connections opened> closed <closed by the listener>".
 """
@@ -14,6 +15,7 @@ import time
 
 source, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
 count, seconds = int(sys.argv[4]), float(sys.argv[5])
+at_once = sys.argv[6:] == ["at-once"]
 TICK = 3.0
 opened = 0
 closed = 0
@@ -58,8 +60,8 @@ async def hold(index, end):
                 break
         gone.cancel()
         writer.close()
-        if time.monotonic() < end:
-            # A closed connection comes back at the next tick, not at once.
+        if time.monotonic() < end and not at_once:
+            # A closed connection comes back at the next tick.
             await asyncio.sleep(TICK)
 
 

@@ -7,9 +7,15 @@
 namespace vdl::alarms {
 namespace {
 
+// The system's queue of connections not yet accepted. Qt's default (50) is less than what one
+// peer reopening its closed connections at once keeps queued, and a full queue drops the
+// partner's connection attempt unseen; the system caps this at its own limit (somaxconn).
+constexpr int kListenBacklog = 1024;
+
 bool ListenOn(QTcpServer& server, const std::string& address, std::uint16_t port) {
     QHostAddress host = QHostAddress::Any;
     if (!address.empty() && !host.setAddress(QString::fromStdString(address))) return false;
+    server.setListenBacklogSize(kListenBacklog);
     return server.listen(host, port);
 }
 
@@ -39,9 +45,8 @@ FailoverLink::FailoverLink(FailoverRoles& roles, FailoverLinkOptions options)
     pingporttimer_.setInterval(options_.answer_ms);
     connect(&standbytimer_, &QTimer::timeout, this, [this] { standbytimerTimer(); });
     connect(&pingporttimer_, &QTimer::timeout, this, [this] { pingporttimerTimer(); });
-    connect(&pingdaemon_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = pingdaemon_.nextPendingConnection()) connections_.Admit(s);
-    });
+    connect(&pingdaemon_, &QTcpServer::newConnection, this,
+            [this] { connections_.AdmitPending(pingdaemon_); });
     connect(&pingport_, &QTcpSocket::connected, this, [this] {
         if (client_ == Client::kConnecting) pingportConnected(0);
     });
@@ -172,7 +177,7 @@ bool LivenessPort::Listen(const std::string& address, std::uint16_t port) {
 }
 
 void LivenessPort::pingdConnectionRequest() {
-    while (QTcpSocket* s = pingd_.nextPendingConnection()) connections_.Admit(s);
+    connections_.AdmitPending(pingd_);
 }
 
 void LivenessPort::pingdDataIn(QTcpSocket& connection) {

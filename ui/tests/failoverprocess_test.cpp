@@ -2,19 +2,29 @@
 // loopback addresses with one failover port: the greater name runs ONLINE; the STANDBY one
 // takes over when its partner dies or hangs, logs it, starts its cameras and a held-back
 // scheduler, and mails the notice to aiosmtpd; a restarted partner waits as STANDBY.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "alarms/failover/failoverlink.h"
 #include "alarms/failover/failoversettings.h"
 #include "alarms/schedules/tschedulerec.h"
 #include "engine/settings/tregconfig.h"
@@ -36,6 +46,39 @@ using vdl::testing::PeerProcess;
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One exchange from the local address `from`: sends `text` to host:port and reads until the
+// listener closes or `wait` has passed. Returns what came back and whether it closed.
+std::pair<std::string, bool> AskOnce(const std::string& from, const std::string& host, int port,
+                                     const std::string& text, std::chrono::milliseconds wait) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, host.c_str(), &remote.sin_addr);
+    std::string got;
+    bool closed = false;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
+        ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
+        const auto end = std::chrono::steady_clock::now() + wait;
+        while (!closed && std::chrono::steady_clock::now() < end) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0) continue;
+            char buf[256];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n > 0)
+                got.append(buf, static_cast<std::size_t>(n));
+            else
+                closed = true;
+        }
+    }
+    ::close(fd);
+    return {got, closed};
 }
 
 struct StationSetup {
@@ -268,6 +311,73 @@ TEST_F(FailoverProcessTest, HeldConnectionsOnTheFailoverPortStartNoTakeover) {
         EXPECT_FALSE(p.alpha->Logged(kOnline)) << p.alpha->AlarmLog();
         EXPECT_FALSE(p.beta->Logged(kStandby)) << p.beta->AlarmLog();
     }
+}
+
+// The load that made a STANDBY station take over from a healthy partner: a third address holds
+// 64 connections on the ONLINE station's failover port and 64 on its liveness port, trickling a
+// byte every 3 s and reopening at once every connection the station closes (hundreds a second),
+// while a busy process runs on every core. Every poll of the partner is answered (one that is
+// not starts a takeover at once) and so is a liveness probe from the partner's address every
+// second. It runs two minutes because the false takeovers it guards against came after 13 s in
+// one run and 57 s in another; the busy processes end with the holders.
+TEST_F(FailoverProcessTest, ConnectionsReopenedAtOnceUnderFullLoadPushNoPollOrProbeOut) {
+    constexpr auto kRun = 120s;
+    StationSetup& alpha = Add("alpha", 9, 10, "", "", "", true, false);
+    StationSetup& beta = Add("beta", 10, 9, "", "", "", true, false);
+    Launch(beta);
+    ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline); }, 90s)) << beta.AlarmLog();
+    Launch(alpha);
+    ASSERT_TRUE(Wait([&] { return alpha.Logged(kStandby); }, 90s))
+        << "alpha:\n" << alpha.AlarmLog() << "beta:\n" << beta.AlarmLog();
+
+    std::vector<std::unique_ptr<PeerProcess>> busy;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+        busy.push_back(std::make_unique<PeerProcess>(
+            "/usr/bin/python3",
+            std::vector<std::string>{"-c", "import time\nend = time.monotonic() + " +
+                                               std::to_string(kRun.count() + 10) +
+                                               "\nwhile time.monotonic() < end: pass"}));
+        ASSERT_TRUE(busy.back()->Started());
+    }
+    using Holder = vdl::testing::ConnectionHolder;
+    const std::string third = base_ + "11";
+    Holder on_failover(third, beta.address, port_, 64, kRun, Holder::Reopen::kAtOnce);
+    Holder on_liveness(third, beta.address, vdl::alarms::kLivenessPort, 64, kRun,
+                       Holder::Reopen::kAtOnce);
+    ASSERT_TRUE(on_failover.Started());
+    ASSERT_TRUE(on_liveness.Started());
+    auto failover_end = std::async(std::launch::async, [&] { return on_failover.Finish(kRun + 60s); });
+    auto liveness_end = std::async(std::launch::async, [&] { return on_liveness.Finish(kRun + 60s); });
+
+    int probes = 0;
+    std::vector<std::string> unanswered;
+    const auto end = std::chrono::steady_clock::now() + kRun;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto [got, closed] =
+            AskOnce(alpha.address, beta.address, vdl::alarms::kLivenessPort, "x", 5s);
+        ++probes;
+        if (got != vdl::alarms::kLivenessAnswer || !closed)
+            unanswered.push_back("probe " + std::to_string(probes) + ": \"" + got + "\"" +
+                                 (closed ? " closed" : " open"));
+        std::this_thread::sleep_for(1s);
+    }
+    EXPECT_TRUE(failover_end.get()) << on_failover.Output();
+    EXPECT_TRUE(liveness_end.get()) << on_liveness.Output();
+    busy.clear();
+
+    EXPECT_FALSE(alpha.Logged(kFailover)) << alpha.AlarmLog();
+    EXPECT_FALSE(alpha.Logged(kOnline)) << alpha.AlarmLog();
+    EXPECT_FALSE(beta.Logged(kStandby)) << beta.AlarmLog();
+    EXPECT_GE(probes, 60);
+    EXPECT_TRUE(unanswered.empty()) << unanswered.size() << " of " << probes << ", first "
+                                    << unanswered.front();
+    // The holders really pressed: every connection opened, and the station closed many.
+    for (const Holder* h : {&on_failover, &on_liveness}) {
+        EXPECT_TRUE(h->HeldAll()) << h->Output();
+        EXPECT_GT(h->ClosedByListener(), 1000) << h->Output();
+    }
+    std::printf("failover holder: %s liveness holder: %s probes %d\n",
+                on_failover.Output().c_str(), on_liveness.Output().c_str(), probes);
 }
 
 // A raw partner in Python: the station answers a request split over two writes, and neither an

@@ -29,8 +29,13 @@ using vdl::alarms::test::Pump;
 
 class QuietClient {
   public:
-    explicit QuietClient(std::uint16_t port) {
+    // source: the loopback address the client connects from.
+    explicit QuietClient(std::uint16_t port, const char* source = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        (void)!::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -86,6 +91,7 @@ class QuietListener {
         });
     }
     std::uint16_t Port() const { return server_.serverPort(); }
+    int Accepted() const { return accepted_; }
     QuietConnections& Held() { return held_; }
     // A new client, once the listener has taken it.
     std::unique_ptr<QuietClient> Connect() {
@@ -159,6 +165,73 @@ TEST(QuietConnections, AQuestionMustArriveWholeWithinTheSilenceTimeOfItsFirstByt
     asker->Send("!");
     EXPECT_TRUE(Pump([&] { return asker->Got() == "ok"; }));
     EXPECT_TRUE(Pump([&] { return l.Held().Waiting() == 0; }));
+}
+
+// A burst, as a client that reopens every closed connection at once makes one: the clients of
+// a step connect (and some send) before the listener runs, so it accepts them all in one go.
+// Whatever has come is read before anyone is closed, and the one closed is the longest waiting
+// of the address holding the most waiting connections.
+TEST(QuietConnections, ABurstClosesTheCrowdedAddressesOldestAndNoWholeQuestion) {
+    constexpr const char* kPartner = "127.0.0.1";
+    constexpr const char* kHolder = "127.0.0.77";
+    constexpr const char* kOther = "127.0.0.78";
+    struct Open {
+        const char* source;
+        std::string says;  // sent at once, before the listener runs
+    };
+    // Each step first sends to earlier clients, then opens its own ones, then runs the listener.
+    struct Step {
+        std::vector<std::pair<int, std::string>> sends;
+        std::vector<Open> opens;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> answered;
+        std::vector<int> closed;
+    };
+    const std::vector<Case> cases = {
+        {"a question that came unread is answered, not closed as the longest waiting",
+         {{{}, {{kPartner, ""}, {kPartner, ""}}}, {{{0, "!"}}, {{kPartner, ""}}}},
+         {0},
+         {}},
+        {"a question that came with its connection is answered in the burst",
+         {{{}, {{kPartner, "!"}, {kPartner, ""}, {kPartner, ""}}}},
+         {0},
+         {}},
+        {"the address holding the most waiting loses its own oldest",
+         {{{}, {{kPartner, ""}}}, {{}, {{kHolder, ""}, {kHolder, ""}, {kHolder, ""}}}},
+         {},
+         {1, 2}},
+        {"between addresses holding as many, the longest waiting goes",
+         {{{}, {{kPartner, ""}, {kHolder, ""}}}, {{}, {{kOther, ""}}}},
+         {},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuietListener l(30000, 2);
+        std::vector<std::unique_ptr<QuietClient>> clients;
+        for (const Step& step : c.steps) {
+            for (const auto& [index, text] : step.sends) clients[index]->Send(text);
+            for (const Open& o : step.opens) {
+                clients.push_back(std::make_unique<QuietClient>(l.Port(), o.source));
+                ASSERT_TRUE(clients.back()->Connected());
+                if (!o.says.empty()) clients.back()->Send(o.says);
+            }
+            const int total = static_cast<int>(clients.size());
+            ASSERT_TRUE(Pump([&] { return l.Accepted() == total; }));
+            Pump([] { return false; }, 100ms);
+        }
+        std::vector<int> answered;
+        std::vector<int> closed;
+        for (int i = 0; i < static_cast<int>(clients.size()); ++i) {
+            if (clients[static_cast<std::size_t>(i)]->Got() == "ok") answered.push_back(i);
+            if (clients[static_cast<std::size_t>(i)]->Closed()) closed.push_back(i);
+        }
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_EQ(closed, c.closed);
+    }
 }
 
 }  // namespace
