@@ -118,13 +118,15 @@ function(vdl_add_library name)
 endfunction()
 
 # vdl_add_test(NAME DIR <folder> LABEL <label> LIBS <libs>... [ALONE <files>...]
-#              [SPLIT <suites>...])
+#              [SPLIT <suites>...] [SERIAL <Suite.Case>...])
 #   One test program from every *_test.cpp in <folder>. Just before the tests run, CTest lists
 #   the program's cases and makes one entry per suite, carrying the label, so `ctest -L engine
 #   -j` runs the suites in parallel and `ctest -R CameraListTest` finds one; each case of a
-#   suite under SPLIT (slow ones) is an entry of its own (cmake/VdlTestEntries.cmake).
+#   suite under SPLIT (slow ones) is an entry of its own (cmake/VdlTestEntries.cmake). A case
+#   under SERIAL (of a SPLIT suite) runs with no other entry beside it: one that loads every
+#   core on purpose would otherwise stretch the other tests' waits past their bounds.
 function(vdl_add_test name)
-  cmake_parse_arguments(A "" "DIR;LABEL" "LIBS;ALONE;SPLIT" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;LABEL" "LIBS;ALONE;SPLIT;SERIAL" ${ARGN})
   if(NOT VDL_BUILD_TESTS)
     return()
   endif()
@@ -151,6 +153,11 @@ if(EXISTS [==[$<TARGET_FILE:${name}>]==])
       [==[${A_SPLIT}]==])
   endif()
   include([==[${entries}]==])
+  foreach(serial IN ITEMS ${A_SERIAL})
+    if(TEST \${serial})
+      set_tests_properties(\${serial} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
 else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
 endif()
