@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/pictureroom.h"
 
 namespace vdl::platform {
 namespace {
@@ -111,7 +112,9 @@ QImage ReadBmp(std::span<const std::uint8_t> data) {
     const std::uint64_t needed = stride * static_cast<std::uint64_t>(height - 1) + last_row;
     if (pixel_offset > data.size() || needed > data.size() - pixel_offset) return {};
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_BGR888);
+    // With the room a converter reads past the rows: the bitmap road shows it where it is.
+    QImage image = RoomyPicture(QSize(static_cast<int>(width), static_cast<int>(height)),
+                                QImage::Format_BGR888);
     if (image.isNull()) return {};
     const int w = static_cast<int>(width);
     for (int y = 0; y < static_cast<int>(height); ++y) {

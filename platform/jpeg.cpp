@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "platform/error.h"
+#include "platform/pictureroom.h"
 
 namespace vdl::platform {
 namespace {
@@ -167,7 +168,10 @@ bool RunDecode(Decoder& d, std::span<const std::uint8_t> data, int scale_denom, 
     jpeg_start_decompress(&d.cinfo);
     const int width = static_cast<int>(d.cinfo.output_width);
     const int height = static_cast<int>(d.cinfo.output_height);
-    out = QImage(width, height, grayscale ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    // Into a picture with the room a converter reads past its rows: the live roads show and
+    // re-encode the decoded picture where it is, with no copy of every frame.
+    out = RoomyPicture(QSize(width, height),
+                       grayscale ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
     if (out.isNull()) {
         ReleaseDecoder(d);
         return false;
@@ -195,8 +199,8 @@ bool RunDecode(Decoder& d, std::span<const std::uint8_t> data, int scale_denom, 
             }
         }
     } else {
-        // Straight into the picture's own rows; QImage pads each row to 4 bytes, so every row
-        // is addressed through scanLine rather than assumed contiguous.
+        // Straight into the picture's own rows; each row has room past its pixels, so every
+        // row is addressed through scanLine rather than assumed contiguous.
         constexpr int kBatch = 16;
         JSAMPROW rows[kBatch];
         while (d.cinfo.output_scanline < d.cinfo.output_height) {

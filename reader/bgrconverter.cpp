@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/av/pictureroom.h"
+#include "platform/pictureroom.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -31,7 +31,7 @@ QImage BgrConverter::Convert(const AVFrame* f) {
     const QSize size(f->width, f->height);
     // A picture still held by a caller is left alone; one nobody holds is written again.
     if (picture_.size() != size || !picture_.isDetached()) {
-        picture_ = vdl::platform::av::RoomyPicture(size, QImage::Format_BGR888);
+        picture_ = vdl::platform::RoomyPicture(size, QImage::Format_BGR888);
         if (picture_.isNull()) return {};
     }
     if (!scaler_.Convert(*f, f->width, f->height, picture_.bits(),

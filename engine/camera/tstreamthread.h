@@ -188,6 +188,8 @@ class tstreamthread final : public vdl::platform::Td5Thread,
     // log, with the stream's address (without its login); a decoded frame ends the run.
     void StreamError(const std::string& text, const std::string& camera_name,
                      const std::string& url);
+    // LogRefusedPicture with the camera's name fixed by the caller: any thread.
+    void LogRefusedPictureOf(const std::string& camera_name, const std::string& message);
     void GetterPacket(std::span<const std::uint8_t> data, bool is_key,
                       const streams::VideoStream& stream);
     void StoreCookie(const std::string& cookie);

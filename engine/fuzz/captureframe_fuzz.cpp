@@ -1,6 +1,7 @@
 // A captured frame of any bytes with any format: the first 9 bytes give the width and height
 // (16 bits each), the pixel format (32 bits) and whether the frame is MJPEG; the rest is the
-// frame. No read past the frame, and a picture that comes out has the size it says.
+// frame. No read past the frame, and a picture that comes out (full and shown) has the size it
+// says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage full = picture.Full();
     if (full.isNull() || (!format.mjpeg && full.size() != QSize(format.width, format.height))) {
         std::abort();
+    }
+    // The shown pictures read the frame's own picture (a decoded JPEG's rows, or the raw
+    // frame's buffer): an odd width, made one column wider, and a smaller one.
+    const QSize odd(picture.Size().width() | 1, picture.Size().height());
+    for (const QSize shown : {odd, vdl::engine::streams::QuarterSize(picture.Size())}) {
+        if (picture.Shown(shown).size() != shown) std::abort();
     }
     return 0;
 }

@@ -66,10 +66,15 @@ void tstreamthread::LogMakerError(const std::string& message) {
 }
 
 void tstreamthread::LogRefusedPicture(const std::string& message) {
+    LogRefusedPictureOf(settings_->Name(), message);
+}
+
+void tstreamthread::LogRefusedPictureOf(const std::string& camera_name,
+                                        const std::string& message) {
     if (!context_->ErrorLog.Enabled.load()) return;
     const auto now = vdl::platform::ToLocal(camera_.Clock().Now());
-    context_->ErrorLog.Add(vdl::platform::FormatLongTime(now) + " - " + settings_->Name() +
-                           " > " + message);
+    context_->ErrorLog.Add(vdl::platform::FormatLongTime(now) + " - " + camera_name + " > " +
+                           message);
 }
 
 tstreamthread::AfterDriver tstreamthread::WithNormalPriority(void (*driver)(maker::MakerHost&)) {

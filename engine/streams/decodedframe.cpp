@@ -14,7 +14,7 @@ extern "C" {
 #include "platform/av/avhandles.h"
 #include "platform/av/bgrscaler.h"
 #include "platform/av/imageframe.h"
-#include "platform/av/pictureroom.h"
+#include "platform/pictureroom.h"
 
 namespace vdl::engine::streams {
 
@@ -95,7 +95,11 @@ DecodedFrame::DecodedFrame(QImage bgr)
 DecodedFrame DecodedFrame::FromPicture(QImage bgr, std::shared_ptr<Shared> shared) {
     DecodedFrame out;
     if (bgr.isNull() || !shared) return out;
-    if (bgr.format() != QImage::Format_BGR888) bgr = bgr.convertToFormat(QImage::Format_BGR888);
+    // The shown pictures are converted from the picture's own rows, and swscale reads a run
+    // past each of them: a decoded JPEG or BMP picture has that room and is taken as it is;
+    // any other picture is copied into one that has it.
+    bgr = vdl::platform::WithRoom(bgr, QImage::Format_BGR888);
+    if (bgr.isNull()) return out;
     auto source = std::make_shared<Source>();
     // The frame reads the picture's rows in place; the picture lives as long as the frame.
     source->frame = vdl::platform::av::FrameOverImage(bgr);
@@ -165,7 +169,7 @@ DecodedFrame DecodedFrameMaker::Make(const AVFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0) return out;
     const QSize size(frame.width, frame.height);
     const QSize q = QuarterSize(size);
-    QImage quarter = vdl::platform::av::RoomyPicture(q, QImage::Format_BGR888);
+    QImage quarter = vdl::platform::RoomyPicture(q, QImage::Format_BGR888);
     if (quarter.isNull() ||
         !state_->quarter.Convert(frame, q.width(), q.height(), quarter.bits(),
                                  static_cast<int>(quarter.bytesPerLine()))) {

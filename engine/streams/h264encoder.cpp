@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/av/averror.h"
+#include "platform/pictureroom.h"
 
 namespace vdl::engine::streams {
 
@@ -94,9 +95,13 @@ bool H264Encoder::Encode(const QImage& picture, Clock::time_point at, const Pack
         error_ = "picture too small";
         return false;
     }
-    const QImage bgr = picture.format() == QImage::Format_BGR888
-                           ? picture
-                           : picture.convertToFormat(QImage::Format_BGR888);
+    // swscale reads a run past each row: a picture without that room is copied first (the
+    // decoded frames' full pictures have it).
+    const QImage bgr = vdl::platform::WithRoom(picture, QImage::Format_BGR888);
+    if (bgr.isNull()) {
+        error_ = "conversion";
+        return false;
+    }
     const bool fresh = codec_ == nullptr || w != width_ || h != height_;
     if (fresh) {
         Close();

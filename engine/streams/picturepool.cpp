@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "platform/av/pictureroom.h"
+#include "platform/pictureroom.h"
 
 namespace vdl::engine::streams {
 
@@ -21,7 +21,7 @@ QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill, 
     if (size.isEmpty() || room < 0) return {};
     // The buffer has the room the converter writes past the picture, this one included.
     const int written = size.width() + room;
-    const std::size_t stride = vdl::platform::av::RoomStride(
+    const std::size_t stride = vdl::platform::RoomStride(
         size, QImage::toPixelFormat(format).bitsPerPixel() / 8, written);
     if (stride == 0) return {};
     QImage picture;
@@ -41,7 +41,7 @@ QImage PicturePool::Fill(QSize size, QImage::Format format, const Filler& fill, 
     }
     if (picture.isNull()) {
         all_allocations.fetch_add(1);
-        picture = vdl::platform::av::RoomyPicture(size, format, written);
+        picture = vdl::platform::RoomyPicture(size, format, written);
     }
     if (picture.isNull() || !fill(picture.bits(), static_cast<int>(picture.bytesPerLine()))) {
         Keep(picture);

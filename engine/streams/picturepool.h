@@ -17,7 +17,7 @@ class PicturePool {
   public:
     // Fills a picture nobody else holds: fill(top row, bytes per line) writes every pixel and
     // says whether it did. The picture's buffer has the room a converter writes past its
-    // rows and below its last one (platform/av/pictureroom.h). Null when the picture cannot
+    // rows and below its last one (platform/pictureroom.h). Null when the picture cannot
     // be had or filled.
     using Filler = std::function<bool(std::uint8_t* top_row, int stride)>;
 

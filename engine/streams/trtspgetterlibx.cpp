@@ -1,5 +1,6 @@
 #include "engine/streams/trtspgetterlibx.h"
 
+#include <string>
 #include <utility>
 
 namespace vdl::engine {
@@ -37,7 +38,19 @@ void trtspgetterlibx::FrameDecoded(const streams::DecodedFrame& frame) {
                                 // This packet is lost; the next one is tried again.
                             }
                         });
-    if (!encoded) ++encode_failures_;
+    if (encoded) return;
+    ++encode_failures_;
+    if (frame.Size() == refused_) return;
+    refused_ = frame.Size();
+    try {
+        if (OnRefusedPicture) {
+            OnRefusedPicture(Tag(), "Kuvaa " + std::to_string(refused_.width()) + "x" +
+                                        std::to_string(refused_.height()) +
+                                        " ei voi pakata H.264 -muotoon: " + encoder_.Error());
+        }
+    } catch (...) {
+        // Only the line in the log is lost.
+    }
 }
 
 }  // namespace vdl::engine

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include <QSize>
+
 #include "engine/streams/h264encoder.h"
 #include "engine/streams/trtspgetter.h"
 
@@ -27,6 +29,10 @@ class trtspgetterlibx : public trtspgetter {
     // Frames that could not be encoded (too small, no encoder); the decoder thread counts.
     std::uint64_t EncodeFailures() const { return encode_failures_.load(); }
 
+    // A size of picture the encoder refuses (a side below 2: 4:2:0 has no odd sizes): once for
+    // each such size in a row, not for every frame, on the decoder thread. Set before Start.
+    ErrorEvent OnRefusedPicture;
+
   protected:
     void FrameDecoded(const streams::DecodedFrame& frame) override;
     // The camera's own packets are not recorded.
@@ -34,6 +40,7 @@ class trtspgetterlibx : public trtspgetter {
 
   private:
     streams::H264Encoder encoder_;  // decoder thread only
+    QSize refused_;                 // decoder thread only: the size last refused
     std::atomic<std::uint64_t> encode_failures_{0};
 };
 

@@ -107,9 +107,14 @@ tstreamthread::AfterDriver tstreamthread::RunRtspHttpGetter() {
 
 tstreamthread::AfterDriver tstreamthread::RunRtspLibxGetter() {
     const auto login = CameraLogin(*settings_);
-    return RunGetter(
+    auto getter =
         std::make_unique<trtspgetterlibx>(settings_->Address(), settings_->StreamPath(), "rtsp://",
-                                          login.user, login.password, camera_.Index() + 1));
+                                          login.user, login.password, camera_.Index() + 1);
+    // A picture the re-encoder refuses records nothing: the log says so, once for each size.
+    getter->OnRefusedPicture = [this, name = settings_->Name()](int, const std::string& text) {
+        LogRefusedPictureOf(name, text);
+    };
+    return RunGetter(std::move(getter));
 }
 
 std::function<void()> tstreamthread::BeforeDecodeForTests;

@@ -4,13 +4,11 @@
 // to (the full picture, its quarter, the shown pictures made smaller, larger and one column
 // wider), each into a buffer of the room the pictures get that ends where an inaccessible
 // page begins. A store past the end faults and is caught here as a failure of its case.
-#include <setjmp.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
+// The other way round too: pictures in memory that the shown pictures and the re-encoder
+// convert from, their last row ending where such a page begins, are read by nothing past it.
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,74 +22,23 @@ extern "C" {
 
 #include "engine/capture/captureframe.h"
 #include "engine/streams/decodedframe.h"
+#include "engine/streams/h264encoder.h"
 #include "platform/av/avhandles.h"
 #include "platform/av/bgrscaler.h"
-#include "platform/av/pictureroom.h"
+#include "platform/bmpcodec.h"
+#include "platform/jpeg.h"
+#include "platform/pictureroom.h"
+#include "testing/guardedbuffer.h"
 
 namespace vdl::engine::streams {
 namespace {
 
 using vdl::platform::av::BgrScaler;
-using vdl::platform::av::RoomFor;
-using vdl::platform::av::RoomStride;
+using vdl::platform::RoomFor;
+using vdl::platform::RoomStride;
 
-// A buffer whose last byte lies just before a page nobody may touch.
-class GuardedBuffer {
-  public:
-    explicit GuardedBuffer(std::size_t bytes) : bytes_(bytes) {
-        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t pages = (bytes + page - 1) / page + 1;
-        map_bytes_ = pages * page;
-        void* m = mmap(nullptr, map_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
-        if (m == MAP_FAILED) return;
-        map_ = static_cast<std::uint8_t*>(m);
-        guard_ = map_ + (pages - 1) * page;
-        mprotect(guard_, page, PROT_NONE);
-        std::memset(guard_ - bytes, 0xa5, bytes);
-    }
-    ~GuardedBuffer() {
-        if (map_ != nullptr) munmap(map_, map_bytes_);
-    }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-
-    std::uint8_t* Data() const { return map_ == nullptr ? nullptr : guard_ - bytes_; }
-
-  private:
-    std::size_t bytes_;
-    std::size_t map_bytes_ = 0;
-    std::uint8_t* map_ = nullptr;
-    std::uint8_t* guard_ = nullptr;
-};
-
-sigjmp_buf fault_jump;
-
-void OnFault(int) {
-    siglongjmp(fault_jump, 1);
-}
-
-// Runs convert with faults caught: false when it touched the guard page.
-template <typename F>
-bool WithoutFault(F&& convert, bool& converted) {
-    struct sigaction fault {};
-    struct sigaction old_segv {};
-    struct sigaction old_bus {};
-    fault.sa_handler = OnFault;
-    sigemptyset(&fault.sa_mask);
-    fault.sa_flags = SA_NODEFER;
-    sigaction(SIGSEGV, &fault, &old_segv);
-    sigaction(SIGBUS, &fault, &old_bus);
-    bool clean = true;
-    if (sigsetjmp(fault_jump, 1) == 0) {
-        converted = convert();
-    } else {
-        clean = false;
-    }
-    sigaction(SIGSEGV, &old_segv, nullptr);
-    sigaction(SIGBUS, &old_bus, nullptr);
-    return clean;
-}
+using vdl::testing::GuardedBuffer;
+using vdl::testing::WithoutFault;
 
 // A source picture of the format in FFmpeg's own buffers, its bytes a steady pattern.
 vdl::platform::av::FramePtr SourceFrame(AVPixelFormat format, int w, int h) {
@@ -198,10 +145,10 @@ TEST(PictureRoom, RoomCoversRunsAndBlocksAndRefusesWhatCannotBeHeld) {
     EXPECT_EQ(RoomStride({1920, 1080}, 4), 1952u * 4);
     EXPECT_TRUE(RoomFor({0, 5}).isEmpty());
     EXPECT_EQ(RoomStride({65535, 65535}, 4), 0u);
-    EXPECT_TRUE(vdl::platform::av::RoomyPicture({65535, 65535}, QImage::Format_RGB32).isNull());
-    EXPECT_TRUE(vdl::platform::av::RoomyPicture({2, 2}, QImage::Format_Mono).isNull());
+    EXPECT_TRUE(vdl::platform::RoomyPicture({65535, 65535}, QImage::Format_RGB32).isNull());
+    EXPECT_TRUE(vdl::platform::RoomyPicture({2, 2}, QImage::Format_Mono).isNull());
 
-    const QImage p = vdl::platform::av::RoomyPicture({3, 2}, QImage::Format_BGR888);
+    const QImage p = vdl::platform::RoomyPicture({3, 2}, QImage::Format_BGR888);
     ASSERT_FALSE(p.isNull());
     EXPECT_EQ(p.size(), QSize(3, 2));
     EXPECT_EQ(static_cast<std::size_t>(p.bytesPerLine()), RoomStride({3, 2}, 3));
@@ -234,6 +181,117 @@ TEST(PictureRoom, EveryRoadsPicturesHaveTheRoom) {
     ASSERT_FALSE(captured.IsNull());
     EXPECT_EQ(static_cast<std::size_t>(captured.Quarter().bytesPerLine()),
               RoomStride({1, 1}, 3));
+}
+
+// Pictures in memory as a decoder that writes only each row's own bytes hands them on, in the
+// formats the roads see, of tiny and odd sizes.
+const QImage::Format kPictureFormats[] = {QImage::Format_BGR888, QImage::Format_RGB32,
+                                          QImage::Format_RGB888, QImage::Format_Grayscale8,
+                                          QImage::Format_ARGB32, QImage::Format_RGB16};
+const QSize kPictureSizes[] = {{1, 1}, {2, 2},  {3, 3},  {5, 3}, {17, 9}, {1, 7},
+                               {7, 1}, {33, 2}, {66, 6}, {4, 4}, {2, 6},  {2, 8}};
+
+std::string CaseName(QImage::Format format, QSize size) {
+    return "format " + std::to_string(static_cast<int>(format)) + " " +
+           std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// The shown pictures (as large, smaller, larger and of odd width) of a picture that ends at
+// a guard page: each is made without touching the page, and the one as large as the picture
+// (of even width) holds its pixels.
+TEST(PictureRoom, ShownPicturesReadNothingPastTheirSourcePicture) {
+    for (const QImage::Format format : kPictureFormats) {
+        for (const QSize size : kPictureSizes) {
+            SCOPED_TRACE(CaseName(format, size));
+            const vdl::testing::GuardedPicture guarded(size, format);
+            ASSERT_FALSE(guarded.Picture().isNull());
+            const QImage want = guarded.Picture().convertToFormat(QImage::Format_RGB32);
+            const QSize shown_sizes[] = {size, QuarterSize(size),
+                                         QSize(size.width() * 3 | 1, size.height() * 2 + 1)};
+            for (const QSize shown : shown_sizes) {
+                // A fresh frame for every size: a fault leaves its locks held.
+                const DecodedFrame decoded(guarded.Picture());
+                ASSERT_FALSE(decoded.IsNull());
+                QImage picture;
+                bool made = false;
+                EXPECT_TRUE(WithoutFault(
+                    [&] {
+                        picture = decoded.Shown(shown);
+                        return !picture.isNull();
+                    },
+                    made))
+                    << "shown at " << shown.width() << "x" << shown.height();
+                EXPECT_TRUE(made);
+                // As large and of even width the conversion is a copy of the pixels (an odd
+                // width is scaled one column wider).
+                if (made && shown == size && size.width() % 2 == 0) {
+                    for (int y = 0; y < size.height(); ++y) {
+                        for (int x = 0; x < size.width(); ++x) {
+                            ASSERT_EQ(picture.pixel(x, y), want.pixel(x, y)) << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The type-27 re-encoder reads the decoded frame's picture as it is: a picture that ends at
+// a guard page is encoded (at its even size) without touching the page.
+TEST(PictureRoom, TheEncoderReadsNothingPastItsSourcePicture) {
+    for (const QImage::Format format : kPictureFormats) {
+        for (const QSize size : kPictureSizes) {
+            SCOPED_TRACE(CaseName(format, size));
+            const vdl::testing::GuardedPicture guarded(size, format);
+            ASSERT_FALSE(guarded.Picture().isNull());
+            H264Encoder encoder;
+            int packets = 0;
+            bool encoded = false;
+            EXPECT_TRUE(WithoutFault(
+                [&] {
+                    return encoder.Encode(guarded.Picture(), H264Encoder::Clock::now(),
+                                          [&](std::span<const std::uint8_t> data, bool key) {
+                                              packets += !data.empty() && key ? 1 : 0;
+                                          });
+                },
+                encoded));
+            const bool big_enough = size.width() >= 2 && size.height() >= 2;
+            EXPECT_EQ(encoded, big_enough) << encoder.Error();
+            EXPECT_EQ(packets, big_enough ? 1 : 0);
+            if (big_enough) {
+                EXPECT_EQ(encoder.Width(), size.width() & ~1);
+                EXPECT_EQ(encoder.Height(), size.height() & ~1);
+            }
+        }
+    }
+}
+
+// Decoded JPEG and BMP pictures come with the room, so the live roads show and re-encode
+// them where they are: the frame's full picture is the decoded one itself, not a copy. A
+// picture without the room is copied once, pixel for pixel.
+TEST(PictureRoom, DecodedPicturesHaveTheRoomAndOthersAreCopiedIntoIt) {
+    for (const QSize size : {QSize(1, 1), QSize(5, 3), QSize(66, 6)}) {
+        SCOPED_TRACE(CaseName(QImage::Format_BGR888, size));
+        const vdl::testing::GuardedPicture guarded(size, QImage::Format_BGR888);
+        const QImage plain = guarded.Picture().copy();
+        EXPECT_FALSE(vdl::platform::HasRoom(plain));
+        const QImage roomy = vdl::platform::WithRoom(plain, QImage::Format_BGR888);
+        EXPECT_TRUE(vdl::platform::HasRoom(roomy));
+        EXPECT_TRUE(roomy == plain);
+        EXPECT_EQ(vdl::platform::WithRoom(roomy, QImage::Format_BGR888).constBits(),
+                  roomy.constBits());
+
+        const QImage jpeg = vdl::platform::DecodeJpeg(vdl::platform::EncodeJpeg(plain, 90));
+        const QImage bmp = vdl::platform::ReadBmp(vdl::platform::WriteBmp(plain));
+        EXPECT_TRUE(bmp == plain);
+        for (const QImage& decoded : {jpeg, bmp}) {
+            ASSERT_EQ(decoded.size(), size);
+            EXPECT_TRUE(vdl::platform::HasRoom(decoded));
+            DecodedFrameMaker maker;
+            const DecodedFrame frame = maker.Make(decoded);
+            EXPECT_EQ(frame.Full().constBits(), decoded.constBits());
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The re-encoding RTSP getter (type 27) against a real GStreamer RTSP server on 127.0.0.1:
 // the packets it hands on are its own encoder's, not the camera's; through the acquisition
 // thread, frames reach the host and the hour file decodes picture for picture at the
-// camera's size; and a stop does not wait for a camera that never answers.
+// camera's size; a camera whose pictures are too small to encode says so in the error log,
+// once for its size; and a stop does not wait for a camera that never answers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -132,6 +133,38 @@ TEST_F(StreamsRtspLibxTest, FramesReachTheHostAndTheRecordingDecodesAtTheCameras
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
+}
+
+// A camera of 3x1 pictures (libx264 has no 4:2:0 picture one row high): nothing can be
+// recorded, and the error log says so in one line, however many frames come.
+TEST_F(StreamsRtspLibxTest, APictureTooSmallToEncodeIsLoggedOnceForItsSize) {
+    const auto clip = Temp() / "tiny.mkv";
+    PeerProcess ffmpeg("ffmpeg",
+                       {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "testsrc2=size=64x64:rate=15,scale=3:1", "-frames:v", "150", "-pix_fmt",
+                        "yuv444p", "-c:v", "libx264", "-g", "15", clip.string()},
+                       {.output = PeerProcess::Output::kCapture});
+    ffmpeg.ReadAll();
+    ASSERT_TRUE(ffmpeg.WaitFinished(30s) && ffmpeg.ExitedNormally() && ffmpeg.ExitCode() == 0);
+    const int port = FreeLocalPort();
+    PeerProcess server("/usr/bin/python3",
+                       {SourceDir() + "/engine/tests/peers/rtsp_server.py", std::to_string(port),
+                        "--clip", clip.string()},
+                       {.output = PeerProcess::Output::kCapture});
+    ASSERT_TRUE(server.WaitForOutput("ready", 30s));
+    StartCamera([&](twebcamsettings& r) {
+        r.SetConnectionType(27);
+        r.SetAddress("127.0.0.1:" + std::to_string(port));
+        r.SetStreamPath("test");
+    });
+    const std::string line = "Piha > Kuvaa 3x1 ei voi pakata H.264 -muotoon";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return host.frames.size() >= 10 && ErrorLogText().find(line) != std::string::npos; },
+        60s))
+        << ErrorLogText();
+    camera->Stop();
+    const std::string log = ErrorLogText();
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
 // A server that takes the connection and the first request, then says nothing.

@@ -1,6 +1,7 @@
 #pragma once
 // A picture already in memory as a frame swscale reads: the frame points at the picture's own
-// rows (nothing copied), so it is good while the picture lives unchanged.
+// rows (nothing copied), so it is good while the picture lives unchanged. swscale reads a run
+// past each row: the picture must have that room (platform/pictureroom.h, WithRoom).
 #include <QImage>
 
 #include "platform/av/avhandles.h"

@@ -9,6 +9,7 @@ extern "C" {
 #include "platform/av/averror.h"
 #include "platform/av/avhandles.h"
 #include "platform/error.h"
+#include "platform/pictureroom.h"
 
 namespace vdl::rec {
 
@@ -183,9 +184,8 @@ AviWriter::~AviWriter() {
 
 void AviWriter::WriteFrame(const QImage& bitmap) {
     if (s_->closed) throw VdlError("AVI -tiedosto on jo suljettu");
-    QImage bgr = bitmap.format() == QImage::Format_BGR888
-                     ? bitmap
-                     : bitmap.convertToFormat(QImage::Format_BGR888);
+    // swscale reads a run past each row: a bitmap without that room is copied first.
+    const QImage bgr = vdl::platform::WithRoom(bitmap, QImage::Format_BGR888);
     if (bgr.isNull()) throw VdlError("Tyhjää kuvaa ei voi tallentaa");
     AVCodecContext* e = s_->enc.get();
     s_->sws.reset(sws_getCachedContext(s_->sws.release(), bgr.width(), bgr.height(),

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "platform/av/imageframe.h"
+#include "platform/pictureroom.h"
 #include "ui/liveview/zoomgeometry.h"
 
 namespace vdl::ui {
@@ -32,10 +33,12 @@ FrameBox::FrameBox(QWidget* parent)
 
 QImage FrameBox::AtShownSize(const QImage& picture, QSize size) {
     if (picture.size() == size) return picture;
-    QImage source = picture;
+    // swscale reads a run past each row of the picture: one without that room (the player's
+    // decoded pictures have it) is copied first.
+    QImage source = vdl::platform::WithRoom(picture, picture.format());
     auto frame = vdl::platform::av::FrameOverImage(source);
     if (!frame) {
-        source = picture.convertToFormat(QImage::Format_RGB32);
+        source = vdl::platform::WithRoom(picture, QImage::Format_RGB32);
         frame = vdl::platform::av::FrameOverImage(source);
         if (!frame) return {};
     }

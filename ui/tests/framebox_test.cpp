@@ -1,6 +1,7 @@
 // The player's picture area brings each picture to the shown size in one bicubic swscale pass:
 // within 2 levels of the ffmpeg program's own scaling of the same picture at a table of sizes
-// (down, odd, up), away from Qt's smooth scaling, into buffers reused frame after frame.
+// (down, odd, up), away from Qt's smooth scaling, into buffers reused frame after frame; and
+// reads nothing past a tiny or odd-sized picture whose last row ends at an inaccessible page.
 #include "ui/player/framebox.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <QByteArray>
 
 #include "engine/streams/picturepool.h"
+#include "testing/guardedbuffer.h"
 #include "testing/peerprocess.h"
 #include "testing/temphome.h"
 #include "ui/liveview/zoomgeometry.h"
@@ -126,6 +128,33 @@ TEST_F(FrameBoxTest, PicturesAreScaledAsFfmpegDoesInOnePassIntoReusedBuffers) {
     box.show();
     ASSERT_TRUE(box.ShowPicture(source, vdl::ui::kZoomActual));
     EXPECT_EQ(box.Displayed().cacheKey(), source.cacheKey());
+}
+
+TEST_F(FrameBoxTest, ScalingReadsNothingPastThePicture) {
+    for (const QSize size : {QSize(1, 1), QSize(3, 3), QSize(5, 3), QSize(17, 9), QSize(2, 8)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const vdl::testing::GuardedPicture guarded(size, QImage::Format_BGR888);
+        vdl::ui::FrameBox box;
+        box.resize(101, 77);
+        box.show();
+        const auto target =
+            vdl::ui::ZoomTargetSize(size, vdl::ui::kZoomStretch, box.BoxSize());
+        ASSERT_TRUE(target);
+        bool shown = false;
+        EXPECT_TRUE(vdl::testing::WithoutFault(
+            [&] { return box.ShowPicture(guarded.Picture(), vdl::ui::kZoomStretch); }, shown));
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(box.Displayed().size(), *target);
+        // One pixel stretched is that pixel everywhere.
+        if (size == QSize(1, 1)) {
+            const QRgb want = guarded.Picture().pixel(0, 0);
+            for (int y = 0; y < target->height(); y += 7) {
+                for (int x = 0; x < target->width(); x += 7) {
+                    ASSERT_EQ(box.Displayed().pixel(x, y) & 0xffffff, want & 0xffffff);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-#include "platform/av/pictureroom.h"
+#include "platform/pictureroom.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
-namespace vdl::platform::av {
+namespace vdl::platform {
 
 namespace {
 
@@ -61,4 +62,25 @@ QImage RoomyPicture(QSize size, QImage::Format format, int written_width) {
     return picture;
 }
 
-}  // namespace vdl::platform::av
+bool HasRoom(const QImage& picture) {
+    const int bpp = BytesPerPixel(picture.format());
+    if (picture.isNull() || bpp == 0) return false;
+    return picture.bytesPerLine() >=
+           (static_cast<qsizetype>(picture.width()) + kRoomRunPixels) * bpp;
+}
+
+QImage WithRoom(const QImage& picture, QImage::Format format) {
+    if (picture.isNull()) return {};
+    if (picture.format() == format && HasRoom(picture)) return picture;
+    const QImage converted =
+        picture.format() == format ? picture : picture.convertToFormat(format);
+    QImage roomy = RoomyPicture(converted.size(), format);
+    if (converted.isNull() || roomy.isNull()) return {};
+    const auto bytes = static_cast<std::size_t>(converted.width()) *
+                       static_cast<std::size_t>(BytesPerPixel(format));
+    for (int y = 0; y < converted.height(); ++y)
+        std::memcpy(roomy.scanLine(y), converted.constScanLine(y), bytes);
+    return roomy;
+}
+
+}  // namespace vdl::platform
