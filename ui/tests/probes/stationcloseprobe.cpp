@@ -47,10 +47,42 @@ void Say(const char* line) {
     std::fflush(stdout);
 }
 
+// The station's close as asked for: "close" closes the main window, "term" sends the program
+// SIGTERM, "term2" sends it once more while the first close stops the cameras and saves.
+class StationCloser {
+  public:
+    StationCloser(vdl::ui::Tsupamain& window, std::string how)
+        : window_(window), how_(std::move(how)) {}
+    ~StationCloser() {
+        if (second_.joinable()) second_.join();
+    }
+    StationCloser(const StationCloser&) = delete;
+    StationCloser& operator=(const StationCloser&) = delete;
+
+    void Close() {
+        Say("closing");
+        if (how_ == "close") {
+            QTimer::singleShot(0, &window_, [this] { window_.close(); });
+            return;
+        }
+        ::kill(::getpid(), SIGTERM);
+        if (how_ == "term2")
+            second_ = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                ::kill(::getpid(), SIGTERM);
+            });
+    }
+
+  private:
+    vdl::ui::Tsupamain& window_;
+    std::string how_;
+    std::thread second_;
+};
+
 class Driver {
   public:
-    Driver(vdl::ui::Tsupamain& window, bool by_signal, bool exporting)
-        : window_(window), by_signal_(by_signal), exporting_(exporting) {
+    Driver(vdl::ui::Tsupamain& window, const std::string& how, bool exporting)
+        : window_(window), closer_(window, how), exporting_(exporting) {
         // A timer's handler does not run again while it runs: every step that opens a loop of
         // its own (the player's, the period window's) is posted, and the ticks go on inside.
         tick_.setInterval(5);
@@ -119,16 +151,11 @@ class Driver {
     void Close() {
         state_ = 9;
         tick_.stop();
-        Say("closing");
-        if (by_signal_) {
-            ::kill(::getpid(), SIGTERM);
-        } else {
-            Later([this] { window_.close(); });
-        }
+        closer_.Close();
     }
 
     vdl::ui::Tsupamain& window_;
-    bool by_signal_;
+    StationCloser closer_;
     bool exporting_;
     int state_ = 0;
     QTimer tick_;
@@ -138,17 +165,12 @@ class Driver {
 // is open.
 class ModalDriver {
   public:
-    ModalDriver(vdl::ui::Tsupamain& window, std::string how, std::string what)
-        : window_(window), how_(std::move(how)), what_(std::move(what)) {
+    ModalDriver(vdl::ui::Tsupamain& window, const std::string& how, std::string what)
+        : window_(window), closer_(window, how), what_(std::move(what)) {
         tick_.setInterval(5);
         QObject::connect(&tick_, &QTimer::timeout, &window, [this] { Step(); });
         tick_.start();
     }
-    ~ModalDriver() {
-        if (second_.joinable()) second_.join();
-    }
-    ModalDriver(const ModalDriver&) = delete;
-    ModalDriver& operator=(const ModalDriver&) = delete;
 
   private:
     // The command's entry, triggered as the operator's click on it.
@@ -191,7 +213,9 @@ class ModalDriver {
                 QWidget* modal = QApplication::activeModalWidget();
                 if (!modal || !modal->isVisible()) return;
                 Say("modal");
-                Close();
+                state_ = 9;
+                tick_.stop();
+                closer_.Close();
                 return;
             }
             default:
@@ -199,29 +223,11 @@ class ModalDriver {
         }
     }
 
-    void Close() {
-        state_ = 9;
-        tick_.stop();
-        Say("closing");
-        if (how_ == "close") {
-            QTimer::singleShot(0, &window_, [this] { window_.close(); });
-            return;
-        }
-        ::kill(::getpid(), SIGTERM);
-        // The second one comes while the first close stops the cameras and saves.
-        if (how_ == "term2")
-            second_ = std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                ::kill(::getpid(), SIGTERM);
-            });
-    }
-
     vdl::ui::Tsupamain& window_;
-    std::string how_;
+    StationCloser closer_;
     std::string what_;
     int state_ = 0;
     QTimer tick_;
-    std::thread second_;
 };
 
 }  // namespace
@@ -253,7 +259,7 @@ int main(int argc, char** argv) {
         if (modal)
             modal_driver = std::make_unique<ModalDriver>(window, how, what);
         else
-            driver = std::make_unique<Driver>(window, how == "term", what == "exporting");
+            driver = std::make_unique<Driver>(window, how, what == "exporting");
     });
     driver.reset();
     modal_driver.reset();
