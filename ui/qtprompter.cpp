@@ -12,6 +12,7 @@
 #include "ui/dialogowner.h"
 #include "ui/preferences/captionpreview.h"
 #include "ui/preferences/tfontdialog.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -40,9 +41,9 @@ QString StartPath(const FileChoice& choice) {
     return QDir(Q(choice.folder)).filePath(Q(choice.default_name));
 }
 
-std::optional<std::string> PathOf(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
-    return QFileInfo(path).absoluteFilePath().toStdString();
+std::optional<std::string> PathOf(const std::optional<QString>& path) {
+    if (!path || path->isEmpty()) return std::nullopt;
+    return QFileInfo(*path).absoluteFilePath().toStdString();
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ void QtPrompter::ShowMessage(const std::string& text, MessageKind kind) {
     QMessageBox box(IconOf(kind), QStringLiteral("Vardolin Pro"), QString::fromStdString(text),
                     QMessageBox::Ok, Owner());
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    RunModal(box);
 }
 
 Answer QtPrompter::Ask(const std::string& text, MessageKind kind, Buttons buttons) {
@@ -66,7 +67,8 @@ Answer QtPrompter::Ask(const std::string& text, MessageKind kind, Buttons button
     QMessageBox box(IconOf(kind), QStringLiteral("Vardolin Pro"), QString::fromStdString(text), set,
                     Owner());
     box.setTextFormat(Qt::PlainText);
-    switch (box.exec()) {
+    // A box the station's close ended gets the refusal its buttons allow.
+    switch (RunModal(box).value_or(QMessageBox::Cancel)) {
         case QMessageBox::Ok:
             return Answer::Ok;
         case QMessageBox::Yes:
@@ -85,23 +87,28 @@ std::optional<std::string> QtPrompter::AskPassword(const std::string& caption) {
     dialog.setLabelText(QString::fromStdString(caption));
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(QStringLiteral("Ok"));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(dialog)) return std::nullopt;
     return dialog.textValue().toStdString();
 }
 
 std::optional<std::string> QtPrompter::ChooseOpenFile(const FileChoice& choice) {
-    return PathOf(QFileDialog::getOpenFileName(Owner(), Q(choice.title), StartPath(choice),
-                                               Q(choice.filter)));
+    return PathOf(RunModalCall([&] {
+        return QFileDialog::getOpenFileName(Owner(), Q(choice.title), StartPath(choice),
+                                            Q(choice.filter));
+    }));
 }
 
 std::optional<std::string> QtPrompter::ChooseSaveFile(const FileChoice& choice) {
-    return PathOf(QFileDialog::getSaveFileName(Owner(), Q(choice.title), StartPath(choice),
-                                               Q(choice.filter)));
+    return PathOf(RunModalCall([&] {
+        return QFileDialog::getSaveFileName(Owner(), Q(choice.title), StartPath(choice),
+                                            Q(choice.filter));
+    }));
 }
 
 std::optional<std::string> QtPrompter::ChooseFolder(const std::string& title,
                                                     const std::string& start) {
-    return PathOf(QFileDialog::getExistingDirectory(Owner(), Q(title), Q(start)));
+    return PathOf(RunModalCall(
+        [&] { return QFileDialog::getExistingDirectory(Owner(), Q(title), Q(start)); }));
 }
 
 std::optional<int> QtPrompter::ChooseFromList(const std::string& title,
@@ -111,10 +118,12 @@ std::optional<int> QtPrompter::ChooseFromList(const std::string& title,
     QStringList list;
     for (const auto& item : items) list << Q(item);
     bool ok = false;
-    const QString picked = QInputDialog::getItem(Owner(), Q(title), Q(title), list,
-                                                 current < 0 ? 0 : current, false, &ok);
-    if (!ok) return std::nullopt;
-    const auto index = list.indexOf(picked);
+    const auto picked = RunModalCall([&] {
+        return QInputDialog::getItem(Owner(), Q(title), Q(title), list, current < 0 ? 0 : current,
+                                     false, &ok);
+    });
+    if (!picked || !ok) return std::nullopt;
+    const auto index = list.indexOf(*picked);
     if (index < 0) return std::nullopt;
     return static_cast<int>(index);
 }
@@ -128,9 +137,10 @@ std::optional<FontChoice> QtPrompter::ChooseFont(const std::string& title,
 
 std::optional<std::uint32_t> QtPrompter::ChooseColour(const std::string& title,
                                                       std::uint32_t start) {
-    const QColor picked = QColorDialog::getColor(ColourOfBgr(start), Owner(), Q(title));
-    if (!picked.isValid()) return std::nullopt;
-    return BgrOfColour(picked);
+    const auto picked = RunModalCall(
+        [&] { return QColorDialog::getColor(ColourOfBgr(start), Owner(), Q(title)); });
+    if (!picked || !picked->isValid()) return std::nullopt;
+    return BgrOfColour(*picked);
 }
 
 }  // namespace vdl::ui

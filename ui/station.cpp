@@ -17,6 +17,7 @@
 #include "platform/home.h"
 #include "recordings/format/link/tcsmjpgfilereader.h"
 #include "ui/affiliateini.h"
+#include "ui/modalrun.h"
 #include "ui/normalizepathcase.h"
 #include "ui/printing/qtprintbackend.h"
 #include "ui/startuprules.h"
@@ -50,6 +51,7 @@ Station::Station(StationOptions options, StationView& view, Prompter& prompter)
       failover_(context_, view_, commands_, scheduler_),
       print_commands_(context_, gates_) {
     context_.RegistryRoot = options_.registry_root;
+    SetCloseBegun(false);
     timer3_.setSingleShot(false);
     timer3_.setInterval(1000);
     QObject::connect(&timer3_, &QTimer::timeout, [this] { Timer3Timer(); });
@@ -63,6 +65,7 @@ Station::~Station() {
     scheduler_.StopForClose();
     FreeAtClose();
     vdl::platform::Td5Thread::SetPriorityRefusedSink({});
+    SetCloseBegun(false);
 }
 
 std::filesystem::path Station::ExecutableFolder() const {

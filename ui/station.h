@@ -102,7 +102,15 @@ class Station {
     void Timer3Timer();
     // The operator's close: the operator gate unless "-NOPASSWORD"; false keeps the window.
     bool FormCloseQuery();
-    void FormClose();
+    // When the close frees the camera manager, the alarm manager and the rest. A close that
+    // comes inside the program's loop may come from a nested one (a modal window's, the
+    // player's, a progress step's) whose handlers still run on what would be freed: it stops,
+    // saves and ends the remote servers at once and frees in FinishClose, once every loop has
+    // returned.
+    enum class FreeTime { Now, AfterLoops };
+    void FormClose(FreeTime free_time = FreeTime::Now);
+    // The freeing a FormClose(AfterLoops) left; nothing when there is none.
+    void FinishClose();
     // A close by signal or remote request is not the operator's: what would ask or show goes
     // to the logs instead.
     void SetCloseByOperator(bool by_operator) { close_by_operator_ = by_operator; }
@@ -235,6 +243,7 @@ class Station {
     bool close_by_operator_ = true;
     MultiCamSide* multicam_ = nullptr;
     bool terminate_requested_ = false;
+    bool free_pending_ = false;
     std::vector<std::string> trace_;
 };
 

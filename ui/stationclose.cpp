@@ -5,6 +5,7 @@
 #include "platform/thread/td5thread.h"
 #include "platform/guard.h"
 #include "platform/thread/mainthread.h"
+#include "ui/modalrun.h"
 #include "ui/startuprules.h"
 #include "ui/station.h"
 
@@ -87,9 +88,11 @@ void Station::FreeAtClose() {
     vdl::platform::Td5Thread::SetPriorityRefusedSink({});
 }
 
-void Station::FormClose() {
+void Station::FormClose(FreeTime free_time) {
     if (context_.CloseStarted) return;
     context_.CloseStarted = true;
+    // From here on a modal window's answer is no longer the operator's (ui/modalrun.h).
+    SetCloseBegun(true);
     if (disk_) disk_->automanagedisktimer().stop();
     timer3_.stop();
     // A takeover or a schedule during the close would restart the cameras being stopped.
@@ -153,6 +156,21 @@ void Station::FormClose() {
                                     IgnoredErrorSink());
     // A page still open goes to the printer rather than being lost.
     if (printer_) vdl::platform::GuardCommand([this] { printer_->EndJob(); }, IgnoredErrorSink());
+    if (free_time == FreeTime::AfterLoops) {
+        // The handlers below us still hold the cameras and the commands: only the remote
+        // requests, which would reach them from outside, end now.
+        trace_.push_back("free-after-loops");
+        free_pending_ = true;
+        if (supervision_) supervision_->SetKickEnabled(false);
+        vdl::platform::GuardCommand([this] { StopRemoteAccess(); }, IgnoredErrorSink());
+        return;
+    }
+    FreeAtClose();
+}
+
+void Station::FinishClose() {
+    if (!free_pending_) return;
+    free_pending_ = false;
     FreeAtClose();
 }
 

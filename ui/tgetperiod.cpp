@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "platform/datetime.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -48,7 +49,7 @@ double Tgetperiod::WithTimeOf(double date_time, const QTime& time) {
 bool Tgetperiod::Execute(double& start, double& end) {
     stp_->setTime(TimeOf(start));
     etp_->setTime(TimeOf(end));
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     start = WithTimeOf(start, stp_->time());
     end = WithTimeOf(end, etp_->time());
     return true;

@@ -19,6 +19,7 @@
 #include "platform/thread/mainthread.h"
 #include "ui/cameracommands.h"
 #include "ui/liveview/ledgauge.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -294,7 +295,7 @@ void Tsupamain::Schedules1Click() {
     if (!schedule_edit_)
         schedule_edit_ = new Tschedule_edit(station_.ProgramFolder(), station_.StationPrompter(), this);
     schedule_edit_->FormShow();
-    schedule_edit_->exec();
+    RunModal(*schedule_edit_);
 }
 
 void Tsupamain::EditPatrolSchedules1Click() {
@@ -303,7 +304,7 @@ void Tsupamain::EditPatrolSchedules1Click() {
         patrol_schedule_edit_ =
             new Tpatrol_schedule_edit(station_.ProgramFolder(), station_.StationPrompter(), this);
     patrol_schedule_edit_->FormShow();
-    patrol_schedule_edit_->exec();
+    RunModal(*patrol_schedule_edit_);
 }
 
 void Tsupamain::EditAlarmSchedules1Click() {
@@ -386,6 +387,9 @@ int Tsupamain::RunMessageLoop() {
     loop_running_ = true;
     const int rc = QApplication::exec();
     loop_running_ = false;
+    // Every handler has returned: what the close left to free goes now.
+    station_.FinishClose();
+    cameralist_->SetManager(station_.WebcamManager());
     return rc;
 }
 
@@ -407,7 +411,9 @@ void Tsupamain::closeEvent(QCloseEvent* event) {
     if (player_) player_->EndPlayer();
     if (mjpeg_avi_) mjpeg_avi_->Cancel();
     station_.SetCloseByOperator(!close_without_password_);
-    station_.FormClose();
+    // Inside the program's loop the close may have come from a nested one whose handler still
+    // runs on the cameras: the freeing waits until RunMessageLoop's loop has returned.
+    station_.FormClose(loop_running_ ? Station::FreeTime::AfterLoops : Station::FreeTime::Now);
     cameralist_->SetManager(station_.WebcamManager());
     event->accept();
     in_close_ = false;

@@ -8,6 +8,7 @@
 #include "ui/cameralist/tledcolors.h"
 #include "ui/cameralist/tselectsave.h"
 #include "ui/tsupamain.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -157,7 +158,8 @@ void Tsupamain::BuildGridMenu(QMenu* view) {
     StatusLEDs1_->setChecked(true);
     both("StatusLEDColors1", "TilaLEDin värit", [this] {
         station_.Gates().CheckOperatorPassword();
-        Tledcolors(this).exec();
+        Tledcolors colours(this);
+        RunModal(colours);
     });
     WebcamHints1_ = both("WebcamHints1", "Kameran kuvaukset", grid([](CameraGrid& g) {
         g.WebcamHints1Click();

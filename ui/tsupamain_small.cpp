@@ -12,6 +12,7 @@
 #include "platform/home.h"
 #include "ui/passwordgates.h"
 #include "ui/tsupamain.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -165,7 +166,7 @@ void Tsupamain::About1Click() {
         const std::string site = station_.Version().Sites().site;
         aboutbox_ = new TAboutBox(site, [this, site] { OpenAddress(site); }, this);
     }
-    aboutbox_->exec();
+    RunModal(*aboutbox_);
 }
 
 void Tsupamain::Checkfornewversion1Click() {

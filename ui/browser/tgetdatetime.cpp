@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/datetime.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -40,7 +41,7 @@ std::optional<double> Tgetdatetime::Execute(double start) {
     const auto s = platform::DecodeDateTime(start);
     dpick_->setDate(QDate(s.year, s.month, s.day));
     tpick_->setTime(QTime(s.hour, s.minute, s.second));
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     return Picked();
 }
 

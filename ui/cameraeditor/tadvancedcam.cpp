@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/cameraeditor/editorwidgets.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -81,7 +82,7 @@ void Tadvancedcam::Store(vdl::engine::twebcamsettings& s) const {
 
 bool Tadvancedcam::EditUrls(vdl::engine::twebcamsettings& settings) {
     Open(settings);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     Store(settings);
     return true;
 }

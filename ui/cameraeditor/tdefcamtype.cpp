@@ -21,6 +21,7 @@
 #include "ui/cameraeditor/editorwidgets.h"
 #include "ui/cameraeditor/textraedit.h"
 #include "ui/cameraeditor/tptz.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -243,8 +244,7 @@ void Tdefcamtype::reject() {
 
 bool Tdefcamtype::EditModels() {
     saved_ = false;
-    exec();
-    return saved_;
+    return RunModal(*this).has_value() && saved_;
 }
 
 }  // namespace vdl::ui

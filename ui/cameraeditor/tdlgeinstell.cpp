@@ -6,6 +6,7 @@
 
 #include "engine/capture/capturedevices.h"
 #include "ui/cameraeditor/editorwidgets.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -28,7 +29,7 @@ TDlgEinstell::TDlgEinstell(const std::vector<std::string>& drivers, int selected
 }
 
 std::optional<int> TDlgEinstell::Choose() {
-    if (exec() != QDialog::Accepted || ComboBox1_->currentIndex() < 0) return std::nullopt;
+    if (!RunModalAccepted(*this) || ComboBox1_->currentIndex() < 0) return std::nullopt;
     return ComboBox1_->currentIndex();
 }
 

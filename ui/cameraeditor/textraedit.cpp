@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/cameraeditor/editorwidgets.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -68,7 +69,7 @@ void Textraedit::Store(ExtraFunctions& entries) const {
 
 bool Textraedit::Edit(ExtraFunctions& entries) {
     Open(entries);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     Store(entries);
     return true;
 }

@@ -25,6 +25,7 @@
 #include "ui/cameraeditor/tdlgeinstell.h"
 #include "ui/cameraeditor/textraedit.h"
 #include "ui/cameraeditor/tpercamftpdlg.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -486,7 +487,7 @@ eng::twebcamsettings Tnewwebcamdlg::Store() {
 
 bool Tnewwebcamdlg::EditCamera(eng::twebcamsettings& settings, bool is_new) {
     Open(settings, is_new);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     settings = Store();
     return true;
 }

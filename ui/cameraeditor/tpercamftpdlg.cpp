@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui/cameraeditor/editorwidgets.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -108,7 +109,7 @@ bool Tpercamftpdlg::OKBtnClick() {
 
 bool Tpercamftpdlg::EditFtp(vdl::engine::twebcamsettings& settings) {
     Open(settings);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     vdl::engine::StorePerCamFtpForm(ToForm(), settings);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/camera/connectiontypes.h"
 #include "ui/cameraeditor/editorwidgets.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -68,7 +69,7 @@ void Tptz::Store(vdl::engine::tcameradefinition& model) const {
 
 bool Tptz::Edit(vdl::engine::tcameradefinition& model) {
     Open(model);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     Store(model);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "ui/cameracommands.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -97,7 +98,10 @@ void CameraListCommands::New1Click() {
     auto& m = Manager();
     if (RefuseWhileRunning(kStopBeforeNew)) return;
     twebcamsettings record = m.DefaultSettings();
-    if (hooks_.EditCamera(record, true)) {
+    const bool confirmed = hooks_.EditCamera(record, true);
+    // The station's close ended the editor: the list it is saving is left as it is.
+    if (CloseBegun()) return;
+    if (confirmed) {
         m.AddCamera(record);
         view_.CameraListLoaded(m.Count());
         view_.RefreshGrids();
@@ -121,8 +125,9 @@ void CameraListCommands::Edit2Click() {
     const int mode = camera->EffectiveMode();
     if (was_running) m.StopCamera(number);
     // The editor is modal and pumps events: the camera is asked for again by number after it.
+    // A close that ended the editor has stopped every camera for good: none starts again.
     const auto restart = [&m, number, was_running, mode] {
-        if (was_running && m.CameraByIndex(number)) m.StartCamera(number, mode);
+        if (was_running && !CloseBegun() && m.CameraByIndex(number)) m.StartCamera(number, mode);
     };
     try {
         twebcamsettings copy = *camera->Settings();
@@ -134,6 +139,7 @@ void CameraListCommands::Edit2Click() {
         });
         throw;
     }
+    if (CloseBegun()) return;
     restart();
     AfterCameraChange();
     view_.RefreshGrids();

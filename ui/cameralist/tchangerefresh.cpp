@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/cameralist/okperubuttons.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -27,7 +28,7 @@ Tchangerefresh::Tchangerefresh(QWidget* parent) : QDialog(parent), SpinEdit1_(ne
 
 std::optional<int> Tchangerefresh::Execute(int seconds) {
     SpinEdit1_->setValue(seconds);
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     SpinEdit1_->interpretText();
     return SpinEdit1_->value();
 }

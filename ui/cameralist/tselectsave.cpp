@@ -7,6 +7,7 @@
 #include "platform/error.h"
 
 #include "ui/cameralist/okperubuttons.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -52,7 +53,7 @@ int Tselectsave::Chosen(int mode) const {
 
 std::optional<int> Tselectsave::Execute(int mode) {
     Show(mode);
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     return Chosen(mode);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/thread/mainthread.h"
 #include "ui/dialogs/mailinglistsend.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -67,7 +68,7 @@ MailingListKind Tjoinmail::Kind() const {
 
 void Tjoinmail::Run(MailingListKind kind) {
     SelectKind(kind);
-    exec();
+    RunModal(*this);
 }
 
 void Tjoinmail::OKBtnClick() {
@@ -109,6 +110,8 @@ void Tjoinmail::OKBtnClick() {
     WaitLabel_->hide();
     send->setEnabled(true);
     sending_ = false;
+    // The station's close ended the wait: no answer is told, the window is already ending.
+    if (CloseBegun()) return;
     if (result && result->sent)
         prompter_.ShowMessage(kMailSentText, MessageKind::Information);
     else

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "engine/manager/twebcammanager.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -89,7 +90,7 @@ std::optional<int> Tselectwebcam::Accept(vdl::engine::twebcammanager& manager) {
 std::optional<int> Tselectwebcam::Execute(vdl::engine::twebcammanager& manager,
                                           const std::function<void()>& order_changed) {
     Fill(manager);
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     auto chosen = Accept(manager);
     if (chosen && order_changed) order_changed();
     return chosen;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialogs/textfilelines.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -51,7 +52,7 @@ Tshowtextfile::Tshowtextfile(Prompter& prompter, QWidget* parent)
     ChoosePrinter = [this]() -> std::unique_ptr<QPrinter> {
         auto printer = std::make_unique<QPrinter>();
         QPrintDialog dialog(printer.get(), this);
-        if (dialog.exec() != QDialog::Accepted) return nullptr;
+        if (!RunModalAccepted(dialog)) return nullptr;
         return printer;
     };
 }
@@ -71,13 +72,13 @@ void Tshowtextfile::LoadText(const std::string& text, const std::string& title) 
 
 void Tshowtextfile::ShowFile(const std::string& path, const std::string& title) {
     LoadFile(path, title);
-    exec();
+    RunModal(*this);
     model_.SetLines({});
 }
 
 void Tshowtextfile::ShowText(const std::string& text, const std::string& title) {
     LoadText(text, title);
-    exec();
+    RunModal(*this);
     model_.SetLines({});
 }
 

@@ -5,6 +5,7 @@
 #include "engine/settings/tregconfig.h"
 #include "platform/guard.h"
 #include "ui/cameracommands.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -72,13 +73,14 @@ void SettingsEditorCommands::EditBitmap(
     const bool was_running = camera->Running.load();
     const int mode = camera->EffectiveMode();
     if (was_running) camera->Stop();
+    // A close that ended the editor has stopped every camera for good: none starts again.
     try {
         edit(camera->RecordFolder(), *camera);
     } catch (...) {
-        if (was_running) camera->Start(mode);
+        if (was_running && !CloseBegun()) camera->Start(mode);
         throw;
     }
-    if (was_running) camera->Start(mode);
+    if (was_running && !CloseBegun()) camera->Start(mode);
 }
 
 void SettingsEditorCommands::EditMotionDetectionMask1Click() { EditBitmap(editors_.mask); }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/editors/editorfilters.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -216,7 +217,7 @@ void Talarmedit::Open(const vdl::alarms::talarmsettingsrec& rec, bool use_global
 bool Talarmedit::EditAlarmSettings(vdl::alarms::talarmsettingsrec& rec, bool& use_global,
                                    bool global) {
     Open(rec, use_global, global);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     Store(rec, use_global);
     return true;
 }

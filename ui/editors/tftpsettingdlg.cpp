@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/modalrun.h"
+
 namespace vdl::ui {
 
 namespace {
@@ -97,7 +99,7 @@ bool Tftpsettingdlg::OKBtnClick() {
 
 bool Tftpsettingdlg::EditFtpSettings(vdl::engine::FtpSettingsRecord& rec) {
     Open(rec);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     Store(rec);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "alarms/editors/motionbitmapfiles.h"
 #include "platform/guard.h"
 #include "ui/editors/editorimage.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -100,9 +101,10 @@ bool Tmaskedit::Open(const std::string& data_folder, const std::string& camera_f
 
 bool Tmaskedit::EditMask(const std::string& data_folder, const vdl::engine::twebcam& camera) {
     if (!Open(data_folder, camera.CameraFolder(), camera.Settings()->Turn())) return false;
-    exec();
+    // A mask saved before the station's close stays saved; the caller acts on nothing then.
+    const bool open = RunModal(*this).has_value();
     state_.reset();  // the mask goes when the editor closes
-    return saved_;
+    return open && saved_;
 }
 
 void Tmaskedit::Redraw() {

@@ -7,6 +7,7 @@
 #include "alarms/editors/motionbitmapfiles.h"
 #include "platform/guard.h"
 #include "ui/editors/editorimage.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -60,9 +61,9 @@ bool Ttripedit::Open(const std::string& data_folder, const std::string& camera_f
 bool Ttripedit::EditTripwires(const std::string& data_folder,
                               const vdl::engine::twebcam& camera) {
     if (!Open(data_folder, camera.CameraFolder(), camera.Settings()->Turn())) return false;
-    exec();
+    const bool open = RunModal(*this).has_value();
     state_.reset();
-    return saved_;
+    return open && saved_;
 }
 
 void Ttripedit::Redraw() {

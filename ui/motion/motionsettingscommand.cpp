@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/modalrun.h"
+
 namespace vdl::ui {
 
 MotionSettingsCommand::MotionSettingsCommand(
@@ -25,6 +27,7 @@ void MotionSettingsCommand::MMLEDGauge5Click() {
 void MotionSettingsCommand::Edit(bool basic) {
     // The camera threads take the settings only as a whole new snapshot.
     const vdl::analysis::tmotionsettingsrec record = edit_(context_.CurrentCamera.load(), basic);
+    if (CloseBegun()) return;  // the station's close ended the window: it gave no settings
     context_.MotionSettings.Set(record);
     if (set_marks_) set_marks_(4 * record.Threshold());
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/guard.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -114,7 +115,7 @@ bool MotionSettingsWindow::Button2Click() {
 
 vdl::analysis::tmotionsettingsrec MotionSettingsWindow::Edit(int camera, bool basic) {
     Open(camera, basic);
-    exec();
+    RunModal(*this);
     return settings_.Record();
 }
 

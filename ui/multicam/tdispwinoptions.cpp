@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "engine/multicam/cellmatrix.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -50,7 +51,7 @@ std::optional<DisplayWindowOptions> Tdispwinoptions::AskOptions(int slot) {
     Edit1_->setText(QStringLiteral("Window %1").arg(slot));
     SpinEdit1_->setValue(2);
     SpinEdit2_->setValue(2);
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     return DisplayWindowOptions{Edit1_->text().left(kDisplayWindowNameMax).toStdString(),
                                 SpinEdit1_->value(), SpinEdit2_->value()};
 }

@@ -18,6 +18,7 @@
 #include "platform/jpeg.h"
 #include "recordings/export/exportavi.h"
 #include "ui/liveview/zoomgeometry.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -258,7 +259,7 @@ void Tmjpegplayer::PlayFile(const std::string& path, bool autoplay, bool flip,
     controller_.PlayFile(path, autoplay, flip, start_time);
     UpdateCommands();
     in_exec_ = true;
-    exec();
+    RunModal(*this);
     in_exec_ = false;
     controller_.FinishPlayback();
     UpdateCommands();

@@ -5,6 +5,7 @@
 #include "engine/settings/tregconfig.h"
 #include "platform/error.h"
 #include "ui/preferences/backuppagefields.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -41,6 +42,8 @@ void PreferencesCommand::Run(int page, bool apply_grid) {
     if (hooks_.stop_idle_meter) hooks_.stop_idle_meter();
     PreferencesSession session(context_, prompter_, program_folder_);
     if (hooks_.edit_preferences) hooks_.edit_preferences(session, page);
+    // The station's close ended the dialog: it saves and frees what AfterDialog would reach.
+    if (CloseBegun()) return;
     AfterDialog(apply_grid);
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/preferences/captionpreview.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -41,8 +42,9 @@ void Tfontdialog::SetColour(std::uint32_t bgr) {
 }
 
 void Tfontdialog::ChooseColour() {
-    const QColor picked = QColorDialog::getColor(ColourOfBgr(colour_), this, windowTitle());
-    if (picked.isValid()) SetColour(BgrOfColour(picked));
+    const auto picked = RunModalCall(
+        [this] { return QColorDialog::getColor(ColourOfBgr(colour_), this, windowTitle()); });
+    if (picked && picked->isValid()) SetColour(BgrOfColour(*picked));
 }
 
 FontChoice Tfontdialog::Current() const {
@@ -65,7 +67,7 @@ std::optional<FontChoice> Tfontdialog::Execute(const std::string& title, const F
     font.setStrikeOut((start.style & kFontStrikeOut) != 0);
     font_->setCurrentFont(font);
     SetColour(start.colour);
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     return Current();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/datetime.h"
 #include "ui/preferences/captionpreview.h"
 #include "ui/preferences/preferencescommand.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -394,7 +395,7 @@ void TPreferences::Fill(PreferencesSession& session, int page) {
 
 bool TPreferences::Execute(PreferencesSession& session, int page) {
     Fill(session, page);
-    const bool confirmed = exec() == QDialog::Accepted;
+    const bool confirmed = RunModalAccepted(*this);
     session_ = nullptr;
     return confirmed;
 }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/modalrun.h"
+
 namespace vdl::ui {
 
 Tproxysetup::Tproxysetup(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
@@ -61,7 +63,7 @@ bool Tproxysetup::OkClick() {
 
 bool Tproxysetup::Execute(ProxyValues& values) {
     Fill(values);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     values = Values();
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "ui/modalrun.h"
+
 namespace vdl::ui {
 
 Tselthumbsize::Tselthumbsize(QWidget* parent) : QDialog(parent) {
@@ -52,7 +54,7 @@ void Tselthumbsize::Fill(const QImage& picture) {
 
 std::optional<std::pair<int, int>> Tselthumbsize::Execute(const QImage& picture) {
     Fill(picture);
-    if (exec() != QDialog::Accepted) return std::nullopt;
+    if (!RunModalAccepted(*this)) return std::nullopt;
     return chosen_;
 }
 

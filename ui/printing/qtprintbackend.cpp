@@ -7,6 +7,7 @@
 #include <QPrinter>
 
 #include "platform/error.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -37,7 +38,7 @@ void QtPrintBackend::SetOutputFile(const std::string& path) {
 bool QtPrintBackend::PrinterSetup(QWidget* parent) {
     if (painter_.isActive()) throw VdlError("Et voi muuttaa tulostaessa");
     QPrintDialog dialog(&Printer(), parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(dialog)) return false;
     // A file chosen in the dialog also gets numbered documents.
     const QString chosen = Printer().outputFileName();
     if (!chosen.isEmpty()) SetOutputFile(chosen.toStdString());

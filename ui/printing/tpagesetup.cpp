@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ui/modalrun.h"
+
 namespace vdl::ui {
 
 Tpagesetup::Tpagesetup(QWidget* parent) : QDialog(parent) {
@@ -44,7 +46,7 @@ Tpagesetup::Tpagesetup(QWidget* parent) : QDialog(parent) {
 bool Tpagesetup::EditLayout(int& rows, int& columns) {
     rows_->setValue(rows);
     columns_->setValue(columns);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     rows = rows_->value();
     columns = columns_->value();
     return true;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "recordings/printing/printstatus.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -76,7 +77,7 @@ void Tprintstatus::Fill(vdl::rec::tacprinter& printer) {
 
 void Tprintstatus::ShowFor(vdl::rec::tacprinter& printer) {
     Fill(printer);
-    exec();
+    RunModal(*this);
 }
 
 }  // namespace vdl::ui

@@ -1,4 +1,5 @@
 #include "ui/schedules/talarm_schedule.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -23,7 +24,7 @@ void Talarm_schedule::LoadForEdit() {
 
 void Talarm_schedule::EditAlarmSchedule() {
     LoadForEdit();
-    if (exec() == QDialog::Accepted) logic_.Save();
+    if (RunModalAccepted(*this)) logic_.Save();
 }
 
 void Talarm_schedule::Fill(char c) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "recordings/search/recordingproperties.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -48,7 +49,7 @@ void Tmjpproperties::Fill(const std::string& name) {
 
 void Tmjpproperties::ShowFile(const std::string& name) {
     Fill(name);
-    exec();
+    RunModal(*this);
 }
 
 bool Tmjpproperties::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@
 
 #include "platform/datetime.h"
 #include "recordings/format/stamps.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -151,7 +152,7 @@ void Tsearchdlg::Execute() {
     StopSearch();
     SpeedButton1_->setEnabled(false);
     SpeedButton2_->setEnabled(false);
-    exec();
+    RunModal(*this);
 }
 
 void Tsearchdlg::done(int result) {

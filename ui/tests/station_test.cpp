@@ -13,6 +13,7 @@
 #include "testing/temphome.h"
 #include "ui/tests/fakealarmside.h"
 #include "ui/tests/fakestationview.h"
+#include "ui/modalrun.h"
 #include "ui/startuprules.h"
 #include "ui/tests/stationkit.h"
 
@@ -230,6 +231,34 @@ TEST_F(StationTest, CloseDuringStartAllSavesNothing) {
     EXPECT_NE(StoredConfig().WindowWidth(), 1111);
     EXPECT_NE(s.WebcamManager(), nullptr);  // nothing freed either
     EXPECT_EQ(s.Trace().back(), "close-cut-short");
+}
+
+// A close that comes inside the program's loop may come from a nested loop whose handler still
+// holds the cameras: it stops, saves and ends the remote servers at once, and frees the managers
+// only once the loops have returned.
+TEST_F(StationTest, CloseInsideTheLoopFreesOnlyOnceTheLoopsHaveReturned) {
+    Station& s = Make();
+    ASSERT_TRUE(s.InitSystem());
+    ASSERT_NE(s.WebcamManager(), nullptr);
+    ASSERT_NE(s.AlarmManager(), nullptr);
+    s.FormClose(Station::FreeTime::AfterLoops);
+    EXPECT_TRUE(vdl::ui::CloseBegun());
+    EXPECT_NE(s.WebcamManager(), nullptr);
+    EXPECT_NE(s.AlarmManager(), nullptr);
+    EXPECT_GE(Position(s.Trace(), "stop-remote-access"), 0);
+    EXPECT_GE(Position(s.Trace(), "write-records"), 0);  // saved already
+    EXPECT_EQ(Position(s.Trace(), "free-camera-manager"), -1);
+
+    s.FinishClose();
+    EXPECT_EQ(s.WebcamManager(), nullptr);
+    EXPECT_EQ(s.AlarmManager(), nullptr);
+    EXPECT_LT(Position(s.Trace(), "free-alarm-manager"), Position(s.Trace(), "free-camera-manager"));
+    const auto length = s.Trace().size();
+    s.FinishClose();  // nothing is left for a second call
+    EXPECT_EQ(s.Trace().size(), length);
+
+    station_.reset();
+    EXPECT_FALSE(vdl::ui::CloseBegun());  // the next station starts open
 }
 
 TEST_F(StationTest, OperatorGateGuardsTheCloseUnlessNoPassword) {

@@ -64,6 +64,20 @@ class StationCloseTest : public vdl::testing::TempHome,
         return {.output = vdl::testing::PeerOutput::kCapture,
                 .environment = {"VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen"}};
     }
+    // The lock went with the probe: a second station starts, holds it, and closes on SIGTERM.
+    void ExpectSecondStationRuns() {
+        PeerProcess second(
+            VARDOLIN_BINARY, {},
+            PeerOptions{.environment = {"VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen"}});
+        ASSERT_TRUE(second.Started());
+        EXPECT_TRUE(WaitUntil(
+            [&] { return HoldsLock(second.Pid(), Home() / "VDLPRO") || !second.Running(); },
+            60s));
+        ASSERT_TRUE(second.Running()) << "the second station ended at once";
+        ASSERT_TRUE(second.Signal(SIGTERM));
+        ASSERT_TRUE(second.WaitFinished(60s));
+        EXPECT_EQ(second.ExitCode(), 0);
+    }
 };
 
 TEST_P(StationCloseTest, ThePlayersLoopDoesNotKeepTheProcess) {
@@ -89,23 +103,41 @@ TEST_P(StationCloseTest, ThePlayersLoopDoesNotKeepTheProcess) {
         EXPECT_LT(frames, kFrames - 10);
     }
 
-    // The lock went with the process: a second station starts, holds it, and closes on SIGTERM.
-    PeerProcess second(
-        VARDOLIN_BINARY, {},
-        PeerOptions{.environment = {"VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen"}});
-    ASSERT_TRUE(second.Started());
-    EXPECT_TRUE(WaitUntil(
-        [&] { return HoldsLock(second.Pid(), Home() / "VDLPRO") || !second.Running(); }, 60s));
-    ASSERT_TRUE(second.Running()) << "the second station ended at once";
-    ASSERT_TRUE(second.Signal(SIGTERM));
-    ASSERT_TRUE(second.WaitFinished(60s));
-    EXPECT_EQ(second.ExitCode(), 0);
+    ExpectSecondStationRuns();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CloseAndSignal, StationCloseTest,
     ::testing::Values(std::pair{"close", "playing"}, std::pair{"term", "playing"},
                       std::pair{"close", "exporting"}, std::pair{"term", "exporting"}),
+    [](const auto& test) {
+        return std::string(test.param.first) + "_" + test.param.second;
+    });
+
+// The close with a modal window open: the window's exec() returns inside the close, and the
+// code after it must neither act on it nor reach the camera manager the close frees (the
+// sanitizer build ends the probe at the first such access, so it would not exit with 0).
+using StationModalCloseTest = StationCloseTest;
+
+TEST_P(StationModalCloseTest, TheWindowsCodeAfterItReachesNothingFreed) {
+    const auto [how, what] = GetParam();
+    PeerProcess probe(ProgramDir() + "/station_close_probe", {how, what}, Options());
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.WaitFinished(120s))
+        << "still running after the close; it printed:\n" << probe.Printed();
+    const std::string& out = probe.Printed();
+    EXPECT_TRUE(probe.ExitedNormally()) << out;
+    EXPECT_EQ(probe.ExitCode(), 0) << out;
+    EXPECT_NE(out.find("modal\nclosing\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ended\n"), std::string::npos) << out;
+    ExpectSecondStationRuns();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModalWindows, StationModalCloseTest,
+    ::testing::Values(std::pair{"term", "preferences"}, std::pair{"term2", "preferences"},
+                      std::pair{"term", "captions"}, std::pair{"term", "editor"},
+                      std::pair{"close", "editor"}, std::pair{"term", "message"}),
     [](const auto& test) {
         return std::string(test.param.first) + "_" + test.param.second;
     });

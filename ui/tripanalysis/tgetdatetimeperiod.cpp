@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/datetime.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -76,7 +77,7 @@ void Tgetdatetimeperiod::Read(double& start, double& end) const {
 
 bool Tgetdatetimeperiod::GetPeriod(double& start, double& end) {
     Open(start, end);
-    if (exec() != QDialog::Accepted) return false;
+    if (!RunModalAccepted(*this)) return false;
     Read(start, end);
     return true;
 }

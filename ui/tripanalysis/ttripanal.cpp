@@ -28,6 +28,7 @@
 
 #include "platform/error.h"
 #include "platform/guard.h"
+#include "ui/modalrun.h"
 
 namespace vdl::ui {
 
@@ -141,7 +142,7 @@ void Ttripanal::Fill(vdl::alarms::TripAnalysis& analysis) {
 
 void Ttripanal::Analyse(vdl::alarms::TripAnalysis& analysis) {
     Fill(analysis);
-    exec();
+    RunModal(*this);
     analysis_ = nullptr;
 }
 
