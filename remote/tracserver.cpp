@@ -264,41 +264,41 @@ void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread
     ++in_flight_;
     ++requests_run_;
     auto shared = std::shared_ptr<tmessagehandlerthread>(std::move(request));
-    services_.workers->Submit([this, serial, shared] {
+    services_.workers->Submit([this, serial, shared, address = c.info.address, paced = c.paced] {
         std::optional<RemoteReply> reply;
         try {
             reply = shared->HandleRequest();
         } catch (...) {
             reply.reset();
         }
-        services_.net->Post([this, serial, reply = std::move(reply)]() mutable {
-            Finished(serial, std::move(reply));
+        services_.net->Post([this, serial, address, paced, reply = std::move(reply)]() mutable {
+            Finished(serial, address, paced, std::move(reply));
             --in_flight_;
             vdl::platform::MainThread::Wake();
         });
     });
 }
 
-void tracserver::Finished(std::uint64_t serial, std::optional<RemoteReply> reply) {
-    auto it = connections_.find(serial);
-    if (it == connections_.end()) return;
-    const std::string& address = it->second.info.address;
-    const bool paced = it->second.paced;
-    if (!reply || reply->password == PasswordCheck::kNone) turns_->Unchecked(address, paced);
-    if (reply && reply->password != PasswordCheck::kNone) {
-        const auto now = services_.clock->Monotonic();
-        const PasswordBackoff::Answer answer = reply->password == PasswordCheck::kRight
-                                                   ? turns_->Right(address, paced)
-                                                   : turns_->Wrong(address, paced);
+void tracserver::Finished(std::uint64_t serial, const std::string& address, bool paced,
+                          std::optional<RemoteReply> reply) {
+    // What the check found counts even when its connection has gone meanwhile.
+    std::optional<PasswordBackoff::Answer> answer;
+    if (!reply || reply->password == PasswordCheck::kNone) {
+        turns_->Unchecked(address, paced);
+    } else {
+        answer = reply->password == PasswordCheck::kRight ? turns_->Right(address, paced)
+                                                          : turns_->Wrong(address, paced);
         const bool log = services_.hooks && services_.hooks->EventLog;
-        if (log && answer.log_run)
-            services_.hooks->EventLog(GuessingLine(address, answer.wrong, services_.clock->Now()));
-        if (log && answer.many > 0)
-            services_.hooks->EventLog(ManyGuessersLine(answer.many, services_.clock->Now()));
-        if (answer.at > now) {
-            HoldBack(serial, std::move(*reply), answer.at - now);
-            return;
-        }
+        if (log && answer->log_run)
+            services_.hooks->EventLog(GuessingLine(address, answer->wrong, services_.clock->Now()));
+        if (log && answer->many > 0)
+            services_.hooks->EventLog(ManyGuessersLine(answer->many, services_.clock->Now()));
+    }
+    if (connections_.find(serial) == connections_.end()) return;
+    const auto now = services_.clock->Monotonic();
+    if (answer && answer->at > now) {
+        HoldBack(serial, std::move(*reply), answer->at - now);
+        return;
     }
     Deliver(serial, std::move(reply));
 }

@@ -100,7 +100,7 @@ class tracserver {
         std::unique_ptr<vdl::platform::WorkerTimer> life;
         // Runs while part of a request has arrived; made the first time one waits.
         std::unique_ptr<vdl::platform::WorkerTimer> arrival;
-        // A reply to a wrong password, held back until this timer fires.
+        // A reply held back until its turn (a password check made at once), until this fires.
         std::unique_ptr<vdl::platform::WorkerTimer> held;
         std::optional<RemoteReply> held_reply;
         // A request whose password check waits for its turn, and that turn.
@@ -121,10 +121,12 @@ class tracserver {
     void Accepted(vdl::platform::Fd fd, const std::string& address, int port);
     void DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes);
     void NextRequest(std::uint64_t serial);
-    void Finished(std::uint64_t serial, std::optional<RemoteReply> reply);
+    // A request's end: what its password check found (address and paced as when it ran).
+    void Finished(std::uint64_t serial, const std::string& address, bool paced,
+                  std::optional<RemoteReply> reply);
     // Sends a finished request's reply (none: the connection closes) and goes on reading.
     void Deliver(std::uint64_t serial, std::optional<RemoteReply> reply);
-    // Holds a wrong password's reply back for `wait`.
+    // Holds a reply back for `wait`: its password was checked at once, but answers at its turn.
     void HoldBack(std::uint64_t serial, RemoteReply reply, std::chrono::nanoseconds wait);
     void WaitForRest(std::uint64_t serial, Connection& c);
     void CloseConnection(std::uint64_t serial);

@@ -390,8 +390,7 @@ TEST_F(GuessServers, ManyAddressesGetAtMostAHundredAnswersASecondAndAViewerKeeps
     std::atomic<int> next = 0;
     std::atomic<int> right = 0;
     std::atomic<int> failed = 0;
-    std::atomic<int> viewer_served = 0;
-    std::atomic<long> viewer_worst_ms = 0;
+    std::vector<Ms> viewer_waits;  // the viewer's thread only, read after it ends
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
@@ -421,11 +420,8 @@ TEST_F(GuessServers, ManyAddressesGetAtMostAHundredAnswersASecondAndAViewerKeeps
                     ++failed;
                     return;
                 }
-                ++viewer_served;
-                const long took = static_cast<long>(std::chrono::duration_cast<Ms>(
-                                                        std::chrono::steady_clock::now() - asked)
-                                                        .count());
-                viewer_worst_ms = std::max(viewer_worst_ms.load(), took);
+                viewer_waits.push_back(std::chrono::duration_cast<Ms>(
+                    std::chrono::steady_clock::now() - asked));
             }
         }
     });
@@ -443,9 +439,14 @@ TEST_F(GuessServers, ManyAddressesGetAtMostAHundredAnswersASecondAndAViewerKeeps
     EXPECT_GE(answers.size(), 30u);  // slowed, not refused
     EXPECT_EQ(right.load(), 0);
     EXPECT_EQ(failed.load(), 0);
-    // More than any slowed client could have had, and never held long.
-    EXPECT_GT(viewer_served.load(), 10 * 5 / 2 + 1);
-    EXPECT_LT(viewer_worst_ms.load(), 500);
+    // More than any slowed client could have had, and not queued for the station's turns
+    // (which would keep most of its answers waiting for the next second). The median, as a
+    // loaded machine may stall a few of them.
+    EXPECT_GT(viewer_waits.size(), static_cast<std::size_t>(10 * 5 / 2 + 1));
+    if (!viewer_waits.empty()) {
+        std::sort(viewer_waits.begin(), viewer_waits.end());
+        EXPECT_LT(viewer_waits[viewer_waits.size() / 2], 100ms);
+    }
 
     int many_lines = 0;
     for (const auto& line : EventLines())
