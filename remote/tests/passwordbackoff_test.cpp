@@ -1,24 +1,28 @@
-// Password guessing is slowed per address: the table of answer times on its own, then both
-// servers over loopback, where a held-back 802 waits on a timer while everyone else is served,
-// and a guesser on many connections gets at most 10 answers a second and one events-log line.
+// Password guessing stays slow however it is asked: the turns of password checks on their own
+// (per address, for the whole station, trusted viewers, the events-log lines), then both
+// servers over loopback, where a guessing address's next check waits right or wrong, a guesser
+// that takes silence for "wrong" learns nothing sooner, many addresses get at most 100 answers
+// a second while a viewer keeps its pace, and a waiting check leaves with its connection.
 #include "remote/passwordbackoff.h"
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <algorithm>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/helpers/terrorlog.h"
+#include "platform/thread/mainthread.h"
 #include "remote/tests/remoteclient.h"
 #include "remote/tracserver.h"
 #include "testing/fakeclock.h"
@@ -315,6 +319,42 @@ TEST_F(GuessServers, TheNextCheckOfAGuessingAddressWaitsRightOrWrongWhileOthersA
         g.Send(GuessRequest(http, "Secret", guesser));
         EXPECT_EQ(ReadStatus(g, http), RemoteStatusOk);
     }
+}
+
+// Checks waiting for their turn are their connections' own requests: a full server closes the
+// connection that has waited longest for a newcomer, and its check leaves the line with it.
+TEST_F(GuessServers, AWaitingCheckCountsAsWaitingAndLeavesWithItsConnection) {
+    vdl::testing::FakeClock& clock = fake_clock_;
+    Start(clock);
+    const auto waiting = [&] {
+        std::size_t n = 0;
+        net_->Call([&] { n = turns_->Backoff().Waiting(); });
+        return n;
+    };
+    const auto settle = [&](auto done) {
+        return vdl::platform::MainThread::WaitServing(done, std::chrono::seconds(20));
+    };
+    for (const auto& [from, pass, status] :
+         {std::tuple{"127.0.0.7", "Secret", RemoteStatusOk},
+          std::tuple{"127.0.0.5", "wrong", RemoteStatusBadPassword}}) {
+        Client c(Port(false), from);
+        c.Send(GuessRequest(false, pass, from));
+        ASSERT_EQ(ReadStatus(c, false), status) << from;
+    }
+    ASSERT_TRUE(settle([&] { return binary_->OpenConnections() == 0; }));
+    std::vector<std::unique_ptr<Client>> guessers;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        guessers.push_back(std::make_unique<Client>(Port(false), "127.0.0.5"));
+        guessers.back()->Send(GuessRequest(false, "guess", "127.0.0.5"));
+        // One at a time, so the first is the one waiting longest.
+        ASSERT_TRUE(settle([&] { return waiting() == guessers.size(); })) << i;
+    }
+    Client viewer(Port(false), "127.0.0.7");
+    viewer.Send(GuessRequest(false, "Secret", "127.0.0.7"));
+    EXPECT_EQ(ReadStatus(viewer, false), RemoteStatusOk);
+    EXPECT_TRUE(guessers.front()->SeesClose());
+    EXPECT_EQ(waiting(), static_cast<std::size_t>(kMaxConnections - 1));
+    EXPECT_EQ(binary_->OpenConnections(), kMaxConnections);
 }
 
 // One guess per connection, given up after 20 ms without a reply, as a guesser that takes
