@@ -3,7 +3,7 @@
 namespace vdl::remote {
 
 RemoteAccess::RemoteAccess(RemoteHooks hooks, vdl::platform::Clock& clock)
-    : hooks_(std::move(hooks)), clock_(clock) {}
+    : hooks_(std::move(hooks)), clock_(clock), turns_(clock) {}
 
 RemoteAccess::~RemoteAccess() { Stop(); }
 
@@ -18,7 +18,7 @@ void RemoteAccess::Start(vdl::engine::RacSettingsImage& image, const StartOption
     net_->Resume();
     workers_ = std::make_unique<RequestWorkers>();
     const ServerServices services{
-        &clock_, net_.get(), workers_.get(), &hooks_, &board_, options.listen_address, &backoff_};
+        &clock_, net_.get(), workers_.get(), &hooks_, &board_, options.listen_address, &turns_};
     try {
         binary_ = std::make_unique<tracserver>(services, settings);
         const std::string error = binary_->Create(settings.BinaryPort());

@@ -45,8 +45,8 @@ class RemoteAccess {
     RemoteHooks hooks_;
     vdl::platform::Clock& clock_;
     FrameBoard board_;
-    // Both servers' wrong passwords, per address (network thread).
-    PasswordBackoff backoff_;
+    // Both servers' password checks and their turns (network thread).
+    PasswordTurns turns_;
     std::unique_ptr<RemoteNetThread> net_;
     std::unique_ptr<RequestWorkers> workers_;
     std::unique_ptr<tracserver> binary_;

@@ -31,10 +31,17 @@ std::string GuessingLine(const std::string& address, int wrong,
            " kertaa peräkkäin osoitteesta " + address + ", vastauksia hidastetaan";
 }
 
+std::string ManyGuessersLine(int addresses, const vdl::platform::Clock::WallTime& now) {
+    const auto local = vdl::platform::ToLocal(now);
+    return vdl::platform::FormatShortTime(local) + "  " + vdl::platform::FormatShortDate(local) +
+           " : Etäyhteys: väärä salasana " + std::to_string(addresses) +
+           " eri osoitteesta minuutin sisällä, vastauksia hidastetaan";
+}
+
 tracserver::tracserver(const ServerServices& services, const tracsettingsrec& settings)
     : services_(services),
-      own_backoff_(services.backoff ? nullptr : std::make_unique<PasswordBackoff>()),
-      backoff_(services.backoff ? services.backoff : own_backoff_.get()),
+      own_turns_(services.turns ? nullptr : std::make_unique<PasswordTurns>(*services.clock)),
+      turns_(services.turns ? services.turns : own_turns_.get()),
       table_(*services.clock, settings.racmaxclients()) {
     env_.settings = settings;
     env_.server_name = CutServerName(settings.racservername());
@@ -83,6 +90,7 @@ void tracserver::Attach() {
 void tracserver::Detach() {
     listener_.Close();
     purge_timer_.reset();
+    for (auto& [serial, c] : connections_) GiveUpTurn(c);
     connections_.clear();
     waiting_.Clear();
     open_ = 0;
@@ -133,7 +141,10 @@ void tracserver::Accepted(vdl::platform::Fd fd, const std::string& address, int 
 
 void tracserver::Drop(std::uint64_t serial) {
     waiting_.Leave(serial);
-    connections_.erase(serial);
+    const auto it = connections_.find(serial);
+    if (it == connections_.end()) return;
+    GiveUpTurn(it->second);
+    connections_.erase(it);
     open_ = static_cast<int>(connections_.size());
 }
 
@@ -149,6 +160,7 @@ void tracserver::CloseConnection(std::uint64_t serial) {
     c.arrival.reset();
     c.held.reset();
     c.held_reply.reset();
+    GiveUpTurn(c);
     c.life->SetInterval(static_cast<unsigned>(kDrainGrace.count()));
     c.socket->CloseAfterSend();
 }
@@ -211,7 +223,37 @@ void tracserver::NextRequest(std::uint64_t serial) {
     } else {
         request = std::make_unique<tmessagehandlerthread>(env_, c.info, std::move(text));
     }
-    Run(serial, std::move(request));
+    Check(serial, std::move(request));
+}
+
+void tracserver::Check(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request) {
+    Connection& c = connections_.at(serial);
+    // Nothing more is read meanwhile; the connection still counts as waiting, so a full table
+    // may close it for a newcomer (giving up its turn).
+    c.busy = true;
+    c.socket->SetReading(false);
+    const PasswordBackoff::Place place = turns_->Ask(c.info.address, services_.net->NetLoop(),
+                                                     [this, serial] { TurnCame(serial); });
+    c.paced = place.paced;
+    if (place.ticket == 0) {
+        Run(serial, std::move(request));
+        return;
+    }
+    c.ticket = place.ticket;
+    c.waiting = std::move(request);
+}
+
+void tracserver::TurnCame(std::uint64_t serial) {
+    const auto it = connections_.find(serial);
+    if (it == connections_.end() || !it->second.waiting) return;
+    it->second.ticket = 0;
+    Run(serial, std::move(it->second.waiting));
+}
+
+void tracserver::GiveUpTurn(Connection& c) {
+    turns_->Cancel(c.ticket);
+    c.ticket = 0;
+    c.waiting.reset();
 }
 
 void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request) {
@@ -222,35 +264,41 @@ void tracserver::Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread
     ++in_flight_;
     ++requests_run_;
     auto shared = std::shared_ptr<tmessagehandlerthread>(std::move(request));
-    services_.workers->Submit([this, serial, shared] {
+    services_.workers->Submit([this, serial, shared, address = c.info.address, paced = c.paced] {
         std::optional<RemoteReply> reply;
         try {
             reply = shared->HandleRequest();
         } catch (...) {
             reply.reset();
         }
-        services_.net->Post([this, serial, reply = std::move(reply)]() mutable {
-            Finished(serial, std::move(reply));
+        services_.net->Post([this, serial, address, paced, reply = std::move(reply)]() mutable {
+            Finished(serial, address, paced, std::move(reply));
             --in_flight_;
             vdl::platform::MainThread::Wake();
         });
     });
 }
 
-void tracserver::Finished(std::uint64_t serial, std::optional<RemoteReply> reply) {
-    auto it = connections_.find(serial);
-    if (it == connections_.end()) return;
-    const std::string& address = it->second.info.address;
-    if (reply && reply->password == PasswordCheck::kRight) backoff_->Right(address);
-    if (reply && reply->password == PasswordCheck::kWrong) {
-        const auto now = services_.clock->Monotonic();
-        const PasswordBackoff::Answer answer = backoff_->Wrong(address, now);
-        if (answer.log_run && services_.hooks && services_.hooks->EventLog)
-            services_.hooks->EventLog(GuessingLine(address, answer.wrong, services_.clock->Now()));
-        if (answer.at > now) {
-            HoldBack(serial, std::move(*reply), answer.at - now);
-            return;
-        }
+void tracserver::Finished(std::uint64_t serial, const std::string& address, bool paced,
+                          std::optional<RemoteReply> reply) {
+    // What the check found counts even when its connection has gone meanwhile.
+    std::optional<PasswordBackoff::Answer> answer;
+    if (!reply || reply->password == PasswordCheck::kNone) {
+        turns_->Unchecked(address, paced);
+    } else {
+        answer = reply->password == PasswordCheck::kRight ? turns_->Right(address, paced)
+                                                          : turns_->Wrong(address, paced);
+        const bool log = services_.hooks && services_.hooks->EventLog;
+        if (log && answer->log_run)
+            services_.hooks->EventLog(GuessingLine(address, answer->wrong, services_.clock->Now()));
+        if (log && answer->many > 0)
+            services_.hooks->EventLog(ManyGuessersLine(answer->many, services_.clock->Now()));
+    }
+    if (connections_.find(serial) == connections_.end()) return;
+    const auto now = services_.clock->Monotonic();
+    if (answer && answer->at > now) {
+        HoldBack(serial, std::move(*reply), answer->at - now);
+        return;
     }
     Deliver(serial, std::move(reply));
 }

@@ -10,9 +10,11 @@
 // must arrive whole within 10 s of its first byte. A connection lives at most 120 s. Ids
 // 1..1000 are reused; a server keeps at most 256 connections, and a new one past that closes
 // the connection that has waited longest without a request running. Every 10 s the purge
-// drops one client record unused for more than 20 s. Wrong passwords are answered later and
-// later (PasswordBackoff): the reply waits on a timer of the network thread, its connection
-// reads nothing more meanwhile and counts as waiting, so it cannot keep a new one out.
+// drops one client record unused for more than 20 s. Password checks of addresses that are not
+// trusted wait for their turn (PasswordBackoff, on PasswordTurns shared by both servers), and a
+// reply that must wait (a wrong password made at once) waits on a timer of the network thread;
+// meanwhile the connection reads nothing more and counts as waiting, so it cannot keep a new
+// one out, and a connection that goes gives up its turn.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,7 +27,7 @@
 #include "platform/thread/workertimer.h"
 #include "remote/clienttable.h"
 #include "remote/frameboard.h"
-#include "remote/passwordbackoff.h"
+#include "remote/passwordturns.h"
 #include "remote/remotehooks.h"
 #include "remote/remotenetthread.h"
 #include "remote/requestreassembler.h"
@@ -51,13 +53,16 @@ struct ServerServices {
     const RemoteHooks* hooks = nullptr;
     FrameBoard* board = nullptr;
     std::string listen_address;  // "" = every interface
-    // Wrong passwords of both servers, on the network thread; nullptr: a server keeps its own.
-    PasswordBackoff* backoff = nullptr;
+    // The password checks' turns of both servers, on the network thread; nullptr: a server
+    // keeps its own.
+    PasswordTurns* turns = nullptr;
 };
 
 // The events-log line of a run of wrong passwords from one address.
 std::string GuessingLine(const std::string& address, int wrong,
                          const vdl::platform::Clock::WallTime& now);
+// The events-log line of wrong passwords from many addresses within a minute.
+std::string ManyGuessersLine(int addresses, const vdl::platform::Clock::WallTime& now);
 
 // "Error listening on port  8888  Error is :  Address already in use"
 std::string ListenErrorMessage(int port, const std::string& error);
@@ -95,9 +100,14 @@ class tracserver {
         std::unique_ptr<vdl::platform::WorkerTimer> life;
         // Runs while part of a request has arrived; made the first time one waits.
         std::unique_ptr<vdl::platform::WorkerTimer> arrival;
-        // A reply to a wrong password, held back until this timer fires.
+        // A reply held back until its turn (a password check made at once), until this fires.
         std::unique_ptr<vdl::platform::WorkerTimer> held;
         std::optional<RemoteReply> held_reply;
+        // A request whose password check waits for its turn, and that turn.
+        std::unique_ptr<tmessagehandlerthread> waiting;
+        PasswordBackoff::Ticket ticket = 0;
+        // The check's time was fixed before it was made: its answer leaves as soon as made.
+        bool paced = false;
         ConnectionInfo info;
         BinaryReassembler binary;
         HttpReassembler http;
@@ -111,10 +121,12 @@ class tracserver {
     void Accepted(vdl::platform::Fd fd, const std::string& address, int port);
     void DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes);
     void NextRequest(std::uint64_t serial);
-    void Finished(std::uint64_t serial, std::optional<RemoteReply> reply);
+    // A request's end: what its password check found (address and paced as when it ran).
+    void Finished(std::uint64_t serial, const std::string& address, bool paced,
+                  std::optional<RemoteReply> reply);
     // Sends a finished request's reply (none: the connection closes) and goes on reading.
     void Deliver(std::uint64_t serial, std::optional<RemoteReply> reply);
-    // Holds a wrong password's reply back for `wait`.
+    // Holds a reply back for `wait`: its password was checked at once, but answers at its turn.
     void HoldBack(std::uint64_t serial, RemoteReply reply, std::chrono::nanoseconds wait);
     void WaitForRest(std::uint64_t serial, Connection& c);
     void CloseConnection(std::uint64_t serial);
@@ -123,11 +135,15 @@ class tracserver {
     bool CloseLongestIdle();
     void Drop(std::uint64_t serial);
     std::uint16_t FreeId() const;
+    // Runs the request when its password check may be made, else when its turn comes.
+    void Check(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request);
+    void TurnCame(std::uint64_t serial);
+    void GiveUpTurn(Connection& c);
     void Run(std::uint64_t serial, std::unique_ptr<tmessagehandlerthread> request);
 
     ServerServices services_;
-    std::unique_ptr<PasswordBackoff> own_backoff_;
-    PasswordBackoff* backoff_;
+    std::unique_ptr<PasswordTurns> own_turns_;
+    PasswordTurns* turns_;
     ClientTable table_;
     ScaledPictures pictures_;
     PictureHandOffs picture_handoffs_;

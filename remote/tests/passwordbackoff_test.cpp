@@ -1,22 +1,28 @@
-// Password guessing is slowed per address: the table of answer times on its own, then both
-// servers over loopback, where a held-back 802 waits on a timer while everyone else is served,
-// and a guesser on many connections gets at most 10 answers a second and one events-log line.
+// Password guessing stays slow however it is asked: the turns of password checks on their own
+// (per address, for the whole station, trusted viewers, the events-log lines), then both
+// servers over loopback, where a guessing address's next check waits right or wrong, a guesser
+// that takes silence for "wrong" learns nothing sooner, many addresses get at most 100 answers
+// a second while a viewer keeps its pace, and a waiting check leaves with its connection.
 #include "remote/passwordbackoff.h"
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/helpers/terrorlog.h"
+#include "platform/thread/mainthread.h"
 #include "remote/tests/remoteclient.h"
 #include "remote/tracserver.h"
 #include "testing/fakeclock.h"
@@ -35,98 +41,193 @@ PasswordBackoff::TimePoint At(Ms t) {
     return PasswordBackoff::TimePoint{} + 1h + t;
 }
 
+// Makes the check asked for at `now`: at once, or at its turn (moving `now` there). The wait.
+Ms MakeCheck(PasswordBackoff& b, const std::string& address, PasswordBackoff::TimePoint& now) {
+    const auto asked = now;
+    const auto place = b.Ask(address, now);
+    if (place.ticket != 0) {
+        const auto next = b.NextDue();
+        if (!next) return Ms(-1);
+        now = std::max(now, *next);
+        const auto due = b.Due(now);
+        if (std::find(due.begin(), due.end(), place.ticket) == due.end()) return Ms(-1);
+    }
+    return std::chrono::duration_cast<Ms>(now - asked);
+}
+
 // One connection guessing: each guess is sent the moment the answer before it came.
 std::vector<Ms> GuessInTurn(PasswordBackoff& b, const std::string& address, int guesses,
                             PasswordBackoff::TimePoint& now) {
     std::vector<Ms> waits;
     for (int i = 0; i < guesses; ++i) {
-        const auto answer = b.Wrong(address, now);
-        waits.push_back(std::chrono::duration_cast<Ms>(answer.at - now));
-        now = answer.at;
+        waits.push_back(MakeCheck(b, address, now));
+        EXPECT_EQ(b.Wrong(address, now, true).at, now);  // answered as soon as made
     }
     return waits;
 }
 
-TEST(PasswordBackoff, WrongAnswersComeLaterAndLaterAndAtMostTenASecondPerAddress) {
+TEST(PasswordBackoff, ChecksOfAGuessingAddressWaitLongerAndLongerAtMostTenASecond) {
     PasswordBackoff one;
     auto now = At(0ms);
     const std::vector<Ms> expected = {0ms,   100ms, 200ms, 300ms,  400ms,  500ms,  600ms,
                                       700ms, 800ms, 900ms, 1000ms, 1000ms, 1000ms, 1000ms};
     EXPECT_EQ(GuessInTurn(one, "127.0.0.5", 14, now), expected);
 
-    // Fifty guesses at one instant, as fifty connections send them: the answers leave 100 ms
-    // apart, however short their own delay.
+    // Fifty checks asked at one instant, as fifty connections send them: they are made 100 ms
+    // apart, and only the first at once.
     PasswordBackoff many;
-    PasswordBackoff::TimePoint last{};
-    for (int i = 0; i < 50; ++i) {
-        const auto at = many.Wrong("127.0.0.6", At(0ms)).at;
-        if (i > 0) {
-            EXPECT_EQ(at - last, 100ms) << i;
+    std::vector<PasswordBackoff::Ticket> tickets;
+    EXPECT_EQ(many.Ask("127.0.0.6", At(0ms)).ticket, 0u);
+    for (int i = 1; i < 50; ++i) tickets.push_back(many.Ask("127.0.0.6", At(0ms)).ticket);
+    many.Wrong("127.0.0.6", At(0ms), true);
+    std::vector<PasswordBackoff::Ticket> made;
+    for (int t = 0; t <= 5000; t += 10) {
+        const auto due = many.Due(At(Ms(t)));
+        if (!due.empty()) {
+            EXPECT_EQ(due.size(), 1u) << t;
+            EXPECT_EQ(t % 100, 0) << t;
+            made.insert(made.end(), due.begin(), due.end());
         }
-        last = at;
     }
-    // Another address is not slowed by it.
-    EXPECT_EQ(many.Wrong("127.0.0.7", At(0ms)).at, At(0ms));
+    EXPECT_EQ(made, tickets);  // oldest first
+    // Another address is not held by it.
+    EXPECT_EQ(many.Ask("127.0.0.7", At(5000ms)).ticket, 0u);
 }
 
-TEST(PasswordBackoff, ARightPasswordStartsTheDelaysAgainButKeepsTheSpacing) {
+// A guesser that takes silence for "wrong" learns nothing: while its address is in a run the
+// right password waits for the same turn a wrong one would have, and is then served and
+// trusted; the next wrong one from it starts a new run at once.
+TEST(PasswordBackoff, ARightPasswordWaitsTheSameTurnAndThenStartsTheDelaysAgain) {
     PasswordBackoff b;
     auto now = At(0ms);
     EXPECT_EQ(GuessInTurn(b, "127.0.0.5", 8, now).back(), 700ms);
-    b.Right("127.0.0.5");
-    // At once after the right one: only the spacing from the last wrong answer.
-    EXPECT_EQ(b.Wrong("127.0.0.5", now).at - now, 100ms);
-    // A mistake a while later is answered at once.
-    b.Right("127.0.0.5");
-    now += 5s;
-    EXPECT_EQ(b.Wrong("127.0.0.5", now).at, now);
+    EXPECT_FALSE(b.Trusted("127.0.0.5"));
+    EXPECT_EQ(MakeCheck(b, "127.0.0.5", now), 800ms);  // the right one
+    EXPECT_EQ(b.Right("127.0.0.5", now, true).at, now);
+    EXPECT_TRUE(b.Trusted("127.0.0.5"));
+    // Trusted: made at once, answered at once.
+    EXPECT_EQ(b.Ask("127.0.0.5", now).ticket, 0u);
+    EXPECT_EQ(b.Right("127.0.0.5", now, false).at, now);
+    // A wrong one made at once still keeps the spacing of the run before, and ends the trust.
+    const auto wrong = b.Wrong("127.0.0.5", now, false);
+    EXPECT_EQ(wrong.at - now, 100ms);
+    EXPECT_EQ(wrong.wrong, 1);
+    EXPECT_FALSE(b.Trusted("127.0.0.5"));
+    // A check made at once for a trusted address that guessed wrong meanwhile (over another
+    // connection) is answered at the turn too, right or wrong.
+    PasswordBackoff c;
+    now = At(0ms);
+    MakeCheck(c, "127.0.0.8", now);
+    c.Right("127.0.0.8", now, true);
+    EXPECT_EQ(c.Ask("127.0.0.8", now).ticket, 0u);  // the viewer's check
+    EXPECT_EQ(c.Ask("127.0.0.8", now).ticket, 0u);  // the guesser's, behind the same address
+    EXPECT_EQ(c.Wrong("127.0.0.8", now, false).at, now + 100ms);
+    EXPECT_EQ(c.Right("127.0.0.8", now, false).at, now + 200ms);
 }
 
-TEST(PasswordBackoff, OneLogLinePerRunAndARunEndsAfterAQuietMinute) {
+TEST(PasswordBackoff, AtMostAHundredChecksASecondForTheStationButTrustedViewersGoAtOnce) {
+    PasswordBackoff b;
+    auto now = At(0ms);
+    MakeCheck(b, "127.0.0.7", now);
+    b.Right("127.0.0.7", now, true);
+    // 5,000 addresses ask at once, and the 4,096-address table cannot hold them all.
+    std::vector<PasswordBackoff::Ticket> waiting;
+    int at_once = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string address =
+            "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+        const auto place = b.Ask(address, now);
+        if (place.ticket == 0) ++at_once;
+        else waiting.push_back(place.ticket);
+        EXPECT_TRUE(place.paced);
+    }
+    EXPECT_EQ(at_once + 1, PasswordBackoff::kStationPerSecond);
+    // The viewer's first check took one of the first second's turns.
+    std::vector<int> per_second = {at_once + 1, 0, 0, 0};
+    for (int t = 10; t < 4000; t += 10) {
+        per_second[static_cast<std::size_t>(t / 1000)] += static_cast<int>(b.Due(At(Ms(t))).size());
+        // The viewer is not queued behind them.
+        EXPECT_EQ(b.Ask("127.0.0.7", At(Ms(t))).ticket, 0u);
+    }
+    EXPECT_EQ(per_second, std::vector<int>(4, PasswordBackoff::kStationPerSecond));
+    // A connection that goes leaves the line: the rest move up.
+    for (auto it = waiting.begin() + 300; it != waiting.end(); ++it) b.Cancel(*it);
+    EXPECT_EQ(b.Waiting(), 0u);
+    EXPECT_FALSE(b.NextDue());
+}
+
+TEST(PasswordBackoff, ARunGetsOneLineAndManyGuessingAddressesOneLineAMinute) {
     PasswordBackoff b;
     auto now = At(0ms);
     int lines = 0;
     int logged_at = 0;
     for (int i = 1; i <= 30; ++i) {
-        const auto answer = b.Wrong("127.0.0.5", now);
+        MakeCheck(b, "127.0.0.5", now);
+        const auto answer = b.Wrong("127.0.0.5", now, true);
         if (answer.log_run) {
             ++lines;
             logged_at = answer.wrong;
         }
-        // A viewer behind the same address keeps using the right password meanwhile.
-        if (i % 7 == 0) b.Right("127.0.0.5");
-        now = answer.at;
+        EXPECT_EQ(answer.many, 0);
     }
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(logged_at, PasswordBackoff::kLoggedAt);
-    EXPECT_FALSE(b.Wrong("127.0.0.8", now).log_run);  // a single mistake is no run
 
-    // A minute without a wrong password ends the run: the address is forgotten and a new run
-    // gets its own line.
+    // A minute without seeing it ends the run: a new run gets its own line.
     now += 61s;
-    EXPECT_EQ(b.Wrong("127.0.0.5", now).at, now);
-    EXPECT_EQ(b.Size(), 1u);  // 127.0.0.8 went too
-    for (int i = 2; i <= PasswordBackoff::kLoggedAt; ++i) {
-        const auto answer = b.Wrong("127.0.0.5", now);
-        EXPECT_EQ(answer.log_run, i == PasswordBackoff::kLoggedAt) << i;
-        now = answer.at;
+    for (int i = 1; i <= PasswordBackoff::kLoggedAt; ++i) {
+        MakeCheck(b, "127.0.0.5", now);
+        EXPECT_EQ(b.Wrong("127.0.0.5", now, true).log_run, i == PasswordBackoff::kLoggedAt) << i;
     }
+
+    // One wrong password each from many addresses, four a second: one line for the station
+    // when the 20th starts its run, then none before a minute has passed.
+    PasswordBackoff station;
+    std::vector<int> many_at;
+    for (int i = 1; i <= 300; ++i) {
+        const std::string address = "127.2." + std::to_string(i / 250) + "." +
+                                    std::to_string(i % 250 + 1);
+        MakeCheck(station, address, now);
+        const auto answer = station.Wrong(address, now, true);
+        EXPECT_FALSE(answer.log_run);
+        if (answer.many > 0) many_at.push_back(i);
+        now += 250ms;
+    }
+    EXPECT_EQ(many_at, (std::vector<int>{PasswordBackoff::kManyAddresses,
+                                         PasswordBackoff::kManyAddresses + 240}));
 }
 
-TEST(PasswordBackoff, TheTableOfAddressesIsBounded) {
+TEST(PasswordBackoff, TheTablesOfAddressesAreBounded) {
     PasswordBackoff b;
     const std::size_t over = PasswordBackoff::kMaxAddresses + 10;
+    auto now = At(0ms);
     for (std::size_t i = 0; i < over; ++i) {
         const std::string address = "10." + std::to_string(i / 65536) + "." +
                                     std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
-        b.Wrong(address, At(Ms(static_cast<int>(i))));
-        b.Wrong(address, At(Ms(static_cast<int>(i))));
+        MakeCheck(b, address, now);
+        b.Wrong(address, now, true);
     }
     EXPECT_EQ(b.Size(), PasswordBackoff::kMaxAddresses);
-    // The address wrong longest ago went first; the latest is still slowed.
-    const auto now = At(Ms(static_cast<int>(over)));
-    EXPECT_EQ(b.Wrong("10.0.0.0", now).at, now);
-    EXPECT_GT(b.Wrong("10.0.16.9", now).at, now);
+    // The address seen longest ago went first; the latest still waits.
+    now += 2s;
+    EXPECT_EQ(b.Ask("10.0.0.0", now).ticket, 0u);
+    EXPECT_NE(b.Ask("10.0.16.9", now).ticket, 0u);
+}
+
+// A request that ends before its password is looked at gives its turn back, unless its
+// address is in a run.
+TEST(PasswordBackoff, ARequestRefusedBeforeThePasswordGivesItsTurnBack) {
+    PasswordBackoff b;
+    const auto now = At(0ms);
+    EXPECT_EQ(b.Ask("127.0.0.2", now).ticket, 0u);
+    const auto second = b.Ask("127.0.0.2", now).ticket;
+    EXPECT_NE(second, 0u);
+    b.Unchecked("127.0.0.2", true);
+    EXPECT_EQ(b.Due(now), std::vector<PasswordBackoff::Ticket>{second});
+    b.Wrong("127.0.0.2", now, true);
+    EXPECT_NE(b.Ask("127.0.0.2", now).ticket, 0u);
+    b.Unchecked("127.0.0.2", true);
+    EXPECT_TRUE(b.Due(now).empty());
 }
 
 // ---- Both servers ------------------------------------------------------------------------
@@ -157,8 +258,9 @@ class GuessServers : public vdl::testing::TempHome {
         settings.set_racmaxclients(32);
         settings.set_rap("Secret");
         // One table for both servers, as the station has it.
+        turns_ = std::make_unique<PasswordTurns>(clock);
         const ServerServices s{&clock,  net_.get(),  workers_.get(), &hooks_,
-                               &board_, "127.0.0.1", &backoff_};
+                               &board_, "127.0.0.1", turns_.get()};
         binary_ = std::make_unique<tracserver>(s, settings);
         ASSERT_EQ(binary_->Create(0), "");
         http_ = std::make_unique<trachttpserver>(s, settings);
@@ -183,17 +285,17 @@ class GuessServers : public vdl::testing::TempHome {
     vdl::engine::terrorlog events_;
     RemoteHooks hooks_;
     FrameBoard board_;
-    PasswordBackoff backoff_;
+    std::unique_ptr<PasswordTurns> turns_;  // outlives the servers
     std::unique_ptr<RemoteNetThread> net_;
     std::unique_ptr<RequestWorkers> workers_;
     std::unique_ptr<tracserver> binary_;
     std::unique_ptr<trachttpserver> http_;
 };
 
-// On a clock that moves only when told: the second wrong answer waits for its 100 ms, and
-// until then the network thread serves the right password at once, from another address and
-// from the guesser's own.
-TEST_F(GuessServers, AHeldBackAnswerWaitsOnATimerWhileOthersAreServed) {
+// On a clock that moves only when told: after a wrong password the next check of the address
+// waits for its 100 ms even when it is the right password, so its silence says nothing; until
+// then the network thread serves a viewer from another address at once.
+TEST_F(GuessServers, TheNextCheckOfAGuessingAddressWaitsRightOrWrongWhileOthersAreServed) {
     vdl::testing::FakeClock& clock = fake_clock_;
     Start(clock);
     for (const bool http : {false, true}) {
@@ -202,23 +304,195 @@ TEST_F(GuessServers, AHeldBackAnswerWaitsOnATimerWhileOthersAreServed) {
         Client g(Port(http), guesser);
         g.Send(GuessRequest(http, "wrong", guesser));
         EXPECT_EQ(ReadStatus(g, http), RemoteStatusBadPassword);  // the first at once
-        g.Send(GuessRequest(http, "wrong", guesser));
+        g.Send(GuessRequest(http, "Secret", guesser));
         EXPECT_FALSE(ReplyWaiting(g, 300ms));
-        for (const char* from : {"127.0.0.7", guesser}) {
-            Client viewer(Port(http), from);
-            for (int i = 0; i < 3; ++i) {
-                viewer.Send(GuessRequest(http, "Secret", from));
-                EXPECT_EQ(ReadStatus(viewer, http), RemoteStatusOk) << from;
-            }
+        Client viewer(Port(http), "127.0.0.7");
+        for (int i = 0; i < 3; ++i) {
+            viewer.Send(GuessRequest(http, "Secret", "127.0.0.7"));
+            EXPECT_EQ(ReadStatus(viewer, http), RemoteStatusOk);
         }
         EXPECT_FALSE(ReplyWaiting(g, 0ms));
         clock.Advance(100ms);
         net_->Kick();
-        EXPECT_EQ(ReadStatus(g, http), RemoteStatusBadPassword);
-        // The connection goes on: its next request is read once the held answer has gone.
+        EXPECT_EQ(ReadStatus(g, http), RemoteStatusOk);
+        // Right: the address is trusted again and served at once.
         g.Send(GuessRequest(http, "Secret", guesser));
         EXPECT_EQ(ReadStatus(g, http), RemoteStatusOk);
     }
+}
+
+// Checks waiting for their turn are their connections' own requests: a full server closes the
+// connection that has waited longest for a newcomer, and its check leaves the line with it.
+TEST_F(GuessServers, AWaitingCheckCountsAsWaitingAndLeavesWithItsConnection) {
+    vdl::testing::FakeClock& clock = fake_clock_;
+    Start(clock);
+    const auto waiting = [&] {
+        std::size_t n = 0;
+        net_->Call([&] { n = turns_->Backoff().Waiting(); });
+        return n;
+    };
+    const auto settle = [&](auto done) {
+        return vdl::platform::MainThread::WaitServing(done, std::chrono::seconds(20));
+    };
+    for (const auto& [from, pass, status] :
+         {std::tuple{"127.0.0.7", "Secret", RemoteStatusOk},
+          std::tuple{"127.0.0.5", "wrong", RemoteStatusBadPassword}}) {
+        Client c(Port(false), from);
+        c.Send(GuessRequest(false, pass, from));
+        ASSERT_EQ(ReadStatus(c, false), status) << from;
+    }
+    ASSERT_TRUE(settle([&] { return binary_->OpenConnections() == 0; }));
+    std::vector<std::unique_ptr<Client>> guessers;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        guessers.push_back(std::make_unique<Client>(Port(false), "127.0.0.5"));
+        guessers.back()->Send(GuessRequest(false, "guess", "127.0.0.5"));
+        // One at a time, so the first is the one waiting longest.
+        ASSERT_TRUE(settle([&] { return waiting() == guessers.size(); })) << i;
+    }
+    Client viewer(Port(false), "127.0.0.7");
+    viewer.Send(GuessRequest(false, "Secret", "127.0.0.7"));
+    EXPECT_EQ(ReadStatus(viewer, false), RemoteStatusOk);
+    EXPECT_TRUE(guessers.front()->SeesClose());
+    EXPECT_EQ(waiting(), static_cast<std::size_t>(kMaxConnections - 1));
+    EXPECT_EQ(binary_->OpenConnections(), kMaxConnections);
+}
+
+// One guess per connection, given up after 20 ms without a reply, as a guesser that takes
+// silence for "wrong" does.
+enum class Guess { kSilent, kWrong, kRight, kFailed };
+Guess GuessOnce(int port, bool http, const std::string& from, const std::string& pass) {
+    Client c(port, from.c_str());
+    if (!c.Connected()) return Guess::kFailed;
+    c.Send(GuessRequest(http, pass, from));
+    if (!ReplyWaiting(c, 20ms)) return Guess::kSilent;
+    switch (ReadStatus(c, http)) {
+        case RemoteStatusOk: return Guess::kRight;
+        case RemoteStatusBadPassword: return Guess::kWrong;
+        default: return Guess::kFailed;
+    }
+}
+
+// Real time: the password is the 20th guess. A guesser on each form that moves on after 20 ms
+// of silence would find it in well under a second if silence meant "wrong"; it hears at most
+// 10 answers a second, and so has not found it after 1.5 s.
+TEST_F(GuessServers, AGuesserThatTakesSilenceForWrongLearnsAtMostTenAnswersASecond) {
+    Start(vdl::platform::SystemClock());
+    constexpr auto kWindow = 1500ms;
+    const auto end = std::chrono::steady_clock::now() + kWindow;
+    std::atomic<int> heard[2] = {0, 0};
+    std::atomic<int> found[2] = {0, 0};
+    std::atomic<int> failed = 0;
+    std::vector<std::thread> threads;
+    for (const bool http : {false, true}) {
+        threads.emplace_back([&, http] {
+            const std::string from = http ? "127.0.0.6" : "127.0.0.5";
+            for (int i = 0; std::chrono::steady_clock::now() < end; i = (i + 1) % 20) {
+                const std::string pass = i == 19 ? "Secret" : "guess" + std::to_string(i);
+                const Guess g = GuessOnce(Port(http), http, from, pass);
+                heard[http] += g == Guess::kWrong || g == Guess::kRight;
+                found[http] += g == Guess::kRight;
+                failed += g == Guess::kFailed;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const bool http : {false, true}) {
+        SCOPED_TRACE(http ? "http" : "binary");
+        EXPECT_LE(heard[http].load(), 1 + 10 * 3 / 2);
+        EXPECT_EQ(found[http].load(), 0);
+        // Slowed, not refused: asked patiently, the right password is served at its turn.
+        const char* from = http ? "127.0.0.6" : "127.0.0.5";
+        Client patient(Port(http), from);
+        patient.Send(GuessRequest(http, "Secret", from));
+        ASSERT_TRUE(ReplyWaiting(patient, 2s));
+        EXPECT_EQ(ReadStatus(patient, http), RemoteStatusOk);
+    }
+    EXPECT_EQ(failed.load(), 0);
+}
+
+// Real time: 5,000 addresses of 127.0.0.0/8 take turns guessing over both forms, each guess on
+// a connection of its own given up after 20 ms. The whole station answers at most 100 of them
+// in any second and writes the line of many guessing addresses, while a viewer from another
+// address keeps its pace.
+TEST_F(GuessServers, ManyAddressesGetAtMostAHundredAnswersASecondAndAViewerKeepsItsPace) {
+    Start(vdl::platform::SystemClock());
+    {
+        Client first(Port(false), "127.0.0.7");
+        first.Send(GuessRequest(false, "Secret", "127.0.0.7"));
+        ASSERT_EQ(ReadStatus(first, false), RemoteStatusOk);
+    }
+    constexpr auto kWindow = 2500ms;
+    constexpr int kAddresses = 5000;
+    constexpr int kThreads = 12;
+    const auto end = std::chrono::steady_clock::now() + kWindow;
+    std::mutex mu;
+    std::vector<std::chrono::steady_clock::time_point> answers;
+    std::atomic<int> next = 0;
+    std::atomic<int> right = 0;
+    std::atomic<int> failed = 0;
+    std::vector<Ms> viewer_waits;  // the viewer's thread only, read after it ends
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            while (std::chrono::steady_clock::now() < end) {
+                const int i = next++ % kAddresses;
+                const std::string from =
+                    "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+                const bool http = i % 2 == 1;
+                const Guess g = GuessOnce(Port(http), http, from, "guess");
+                if (g == Guess::kWrong) {
+                    std::lock_guard lock(mu);
+                    answers.push_back(std::chrono::steady_clock::now());
+                }
+                right += g == Guess::kRight;
+                failed += g == Guess::kFailed;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        Client binary(Port(false), "127.0.0.7");
+        Client http(Port(true), "127.0.0.7");
+        while (std::chrono::steady_clock::now() < end) {
+            for (const bool h : {false, true}) {
+                const auto asked = std::chrono::steady_clock::now();
+                (h ? http : binary).Send(GuessRequest(h, "Secret", "127.0.0.7"));
+                if (ReadStatus(h ? http : binary, h) != RemoteStatusOk) {
+                    ++failed;
+                    return;
+                }
+                viewer_waits.push_back(std::chrono::duration_cast<Ms>(
+                    std::chrono::steady_clock::now() - asked));
+            }
+        }
+    });
+    for (auto& t : threads) t.join();
+
+    std::sort(answers.begin(), answers.end());
+    // Counted on the clients' side: a window a little under a second leaves room for the
+    // answers' own travel.
+    std::size_t most = 0;
+    for (std::size_t a = 0, b = 0; b < answers.size(); ++b) {
+        while (answers[b] - answers[a] >= 950ms) ++a;
+        most = std::max(most, b - a + 1);
+    }
+    EXPECT_LE(most, static_cast<std::size_t>(PasswordBackoff::kStationPerSecond));
+    EXPECT_GE(answers.size(), 30u);  // slowed, not refused
+    EXPECT_EQ(right.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+    // More than any slowed client could have had, and not queued for the station's turns
+    // (which would keep most of its answers waiting for the next second). The median, as a
+    // loaded machine may stall a few of them.
+    EXPECT_GT(viewer_waits.size(), static_cast<std::size_t>(10 * 5 / 2 + 1));
+    if (!viewer_waits.empty()) {
+        std::sort(viewer_waits.begin(), viewer_waits.end());
+        EXPECT_LT(viewer_waits[viewer_waits.size() / 2], 100ms);
+    }
+
+    int many_lines = 0;
+    for (const auto& line : EventLines())
+        many_lines += line.find(" eri osoitteesta minuutin sisällä, vastauksia hidastetaan") !=
+                      std::string::npos;
+    EXPECT_EQ(many_lines, 1);
 }
 
 // Real time: 20 connections from one address guess as fast as they are answered, over each
