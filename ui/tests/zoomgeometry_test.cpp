@@ -37,7 +37,7 @@ TEST(ZoomGeometry, TargetSizesForEveryMode) {
         {{1000, 100}, kZoomFit, box, QSize(800, 73)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.picture.width() << "x" << c.picture.height() << " mode " << c.mode);
         EXPECT_EQ(ZoomTargetSize(c.picture, c.mode, c.box), c.expected);
     }
@@ -60,7 +60,7 @@ TEST(ZoomGeometry, NothingIsPaintedWithoutRoomOrArea) {
         {{3, 3}, 1, {808, 608}, std::nullopt},  // 25 % of 3 pixels is none
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "box " << c.box.width() << "x" << c.box.height() << " mode " << c.mode);
         EXPECT_EQ(ZoomTargetSize(c.picture, c.mode, c.box), c.expected);
     }
