@@ -46,11 +46,12 @@ bool FfmpegMjpegServer::Start() {
 }
 
 bool FfmpegMjpegServer::StartLocked() {
+    const std::string rate = std::to_string(options_.rate);
     const std::string source =
-        options_.colour.empty()
-            ? "testsrc2=size=" + options_.size + ":rate=" + std::to_string(options_.rate)
-            : "color=c=" + options_.colour + ":size=" + options_.size +
-                  ":rate=" + std::to_string(options_.rate);
+        !options_.scene.empty()   ? options_.scene
+        : options_.colour.empty() ? "testsrc2=size=" + options_.size + ":rate=" + rate
+                                  : "color=c=" + options_.colour + ":size=" + options_.size +
+                                        ":rate=" + rate;
     started_ = process_.Start(
         "ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source,
                    "-f", "mpjpeg", "-listen", "1",

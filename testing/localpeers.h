@@ -24,6 +24,9 @@ class FfmpegMjpegServer {
         bool restart = false;
         // A solid picture of this colour ("0x20C060") instead of the moving test pattern.
         std::string colour;
+        // A lavfi filter graph of the test's own making instead of either (its size and rate
+        // are its own; the two fields above are then not used).
+        std::string scene;
     };
 
     explicit FfmpegMjpegServer(int port) : FfmpegMjpegServer(port, Options{}) {}

@@ -133,7 +133,8 @@ void Tsupamain::BuildMenus() {
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Näytä"));
     OverallFramesPerSecOFPS1_ =
-        AddCommand(view, "OverallFramesPerSecOFPS1", QStringLiteral("Kokonaisruutunopeus (OFPS)"),
+        AddCommand(view, "OverallFramesPerSecOFPS1",
+                   QStringLiteral("Yleinen ruudunpäivitysnopeus (OFPS)"),
                    [this] { station_.OverallFramesPerSecOFPS1Click(); });
     OverallFramesPerSecOFPS1_->setCheckable(true);
     LogOffAdministrator1_ =
@@ -365,8 +366,7 @@ void Tsupamain::BuildCentre() {
     statusBar()->addWidget(StatusLabel_);
     statusBar()->addPermanentWidget(ofpslabel_);
 
-    waitform_ = new QLabel(QStringLiteral("Pysäytän kamerat..."), this, Qt::Tool);
-    waitform_->setObjectName(QStringLiteral("Twaitform"));
+    waitform_ = new Twaitform(this);
     waitform_->hide();
 }
 

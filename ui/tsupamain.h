@@ -53,6 +53,7 @@
 #include "ui/station.h"
 #include "ui/timageproc.h"
 #include "ui/dialogs/taboutbox.h"
+#include "ui/dialogs/twaitform.h"
 #include "ui/dialogs/tchecknew.h"
 #include "ui/dialogs/tjoinmail.h"
 #include "ui/dialogs/tselectwebcam.h"
@@ -314,7 +315,7 @@ class Tsupamain final : public QMainWindow,
     QAction* Disable1_ = nullptr;
     QAction* Enabled1_ = nullptr;
     QAction* Disabled1_ = nullptr;
-    QLabel* waitform_ = nullptr;
+    Twaitform* waitform_ = nullptr;
     // Made with the views; lays them out once after the window or a panel changed size.
     std::unique_ptr<ResizeTimer> resizetimer_;
     // The views of the cameras, made once the camera manager exists.

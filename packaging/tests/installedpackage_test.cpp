@@ -400,7 +400,7 @@ TEST_F(InstalledPackageTest, F1OpensTheInstalledManual) {
                                                  fs::perms::group_exec | fs::perms::others_read |
                                                  fs::perms::others_exec);
 
-    vdl::ui::testkit::VirtualDisplay xvfb(500);
+    vdl::ui::testkit::VirtualDisplay xvfb;
     if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up";
     const std::string display = "DISPLAY=" + xvfb.Name();
     PeerProcess openbox("/usr/bin/openbox", {}, PeerOptions{.environment = {display}});

@@ -35,7 +35,8 @@ void LiveFrameRouter::Deliver(const vdl::engine::CameraFrame& frame) {
                 if (!frame.last_picture_path.empty() && grid_) grid_->UpdateStatusPanel();
                 // The block map belongs to the camera thread, which waits in the hand-off
                 // while this runs: read now, never kept.
-                if (ShowMotion && !frame.last_picture_path.empty()) {
+                // "Korosta Liike" frames the changed cells of the camera's latest comparison.
+                if (live_->ShowMotion() && !frame.last_picture_path.empty()) {
                     auto& motion = camera->Motion();
                     live_->ShowFrame(frame, *camera, &motion.Blocks,
                                      motion.HighlightBlockSize.load());

@@ -46,9 +46,6 @@ class LiveFrameRouter {
     std::function<void(const vdl::engine::CameraFrame&)> MultiCamFrame;
     // The quick bar's button of the camera, last (for every frame that is not skipped).
     std::function<void(const vdl::engine::CameraFrame&)> QuickBarFrame;
-    // "Korosta Liike": frame the changed cells on the live picture.
-    bool ShowMotion = false;
-
     // Never raises: a frame that fails is simply not shown.
     void FrameArrived(const vdl::engine::CameraFrame& frame);
 

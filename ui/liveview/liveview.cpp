@@ -78,9 +78,12 @@ LiveView::LiveView(vdl::engine::tmaincontext& context, vdl::engine::twebcammanag
     auto* fit = Button(strip, "SpeedButton1", "Sovita");
     enhance_ = Button(strip, "ToolButton7", "Kuvanparannus");
     enhance_->setCheckable(true);
+    showmotion_ = Button(strip, "showmotion", "Korosta Liike");
+    showmotion_->setCheckable(true);
     gauge_ = new LedGauge(strip);
     for (QWidget* w : std::initializer_list<QWidget*>{label43_, label32_, zoom_in_, zoom_out_,
-                                                      actual, stretch, fit, enhance_}) {
+                                                      actual, stretch, fit, enhance_,
+                                                      showmotion_}) {
         row->addWidget(w);
     }
     row->addWidget(gauge_, 1);
@@ -116,6 +119,9 @@ LiveView::LiveView(vdl::engine::tmaincontext& context, vdl::engine::twebcammanag
     connect(enhance_, &QToolButton::customContextMenuRequested, this, [this] {
         if (EnhanceSettings) EnhanceSettings(*enhance_);
     });
+    // Unchecked, the frames go at once, also from the picture of a camera that has stopped;
+    // checked, the next frame of the camera brings its cells.
+    connect(showmotion_, &QToolButton::toggled, this, [this] { Redisplay(); });
 }
 
 LiveView::~LiveView() = default;
@@ -372,6 +378,10 @@ std::string LiveView::SaveShownPicture(const std::string& file_name) {
 
 void LiveView::SetEnhancerButton(bool on) {
     enhance_->setChecked(on);
+}
+
+bool LiveView::ShowMotion() const {
+    return showmotion_->isChecked();
 }
 
 void LiveView::ToolButton7Click() {

@@ -1,7 +1,7 @@
 #pragma once
 // The "Kuva" page: the current camera's picture in the scroll box ScrollBox1 at the zoom mode,
-// with its two frame bevels, the size and zoom labels, the zoom and enhancer buttons and the
-// motion gauge. It paints live frames of the current camera, the camera's last picture and
+// with its two frame bevels, the size and zoom labels, the zoom, enhancer and motion highlight
+// buttons and the motion gauge. It paints live frames of the current camera, the camera's last picture and
 // picture files. Main thread only.
 #include <functional>
 #include <optional>
@@ -90,6 +90,9 @@ class LiveView : public QWidget {
     // ToolButton7 (the enhancer) followed: the context's switch and a redisplay.
     void ToolButton7Click();
     void SetEnhancerButton(bool on);
+    // "Korosta Liike" (showmotion) is down: live frames of the current camera are painted with
+    // the changed motion cells framed. Toggling it repaints what is shown.
+    bool ShowMotion() const;
     // A right click on the enhancement button: the enhancement settings window opens beside it.
     std::function<void(QToolButton& button)> EnhanceSettings;
 
@@ -138,6 +141,7 @@ class LiveView : public QWidget {
     QToolButton* zoom_in_;
     QToolButton* zoom_out_;
     QToolButton* enhance_;
+    QToolButton* showmotion_;
     LedGauge* gauge_;
 };
 

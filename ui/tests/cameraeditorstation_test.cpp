@@ -130,7 +130,7 @@ TEST_F(CameraEditorStation, CameraFromTheEditorRecordsAndAgainAfterARestart) {
     const std::uintmax_t before = HourBytes(folder);
     std::unique_ptr<vdl::ui::testkit::VirtualDisplay> xvfb;
     if (!QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        xvfb = std::make_unique<vdl::ui::testkit::VirtualDisplay>(120);
+        xvfb = std::make_unique<vdl::ui::testkit::VirtualDisplay>();
         if (!xvfb->Up()) xvfb.reset();
     }
     std::vector<std::string> env{"VARDOLIN_NO_SPLASH=1"};

@@ -56,7 +56,7 @@ TEST(EditorShots, UnderXvfb) {
     const fs::path bin = fs::path(VARDOLIN_BINARY).parent_path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        vdl::ui::testkit::VirtualDisplay xvfb(500);
+        vdl::ui::testkit::VirtualDisplay xvfb;
         if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
         vdl::testing::PeerProcess shown(
             (bin / "editor_shots").string(), {c.window},

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <QScreen>
@@ -174,6 +175,43 @@ TEST_F(MainWindowCommandsTest, PanelSwitchesHideShowAndSurviveARestart) {
         }
         prompter_.Clear();
     }
+}
+
+// "Yleinen ruudunpäivitysnopeus (OFPS)" in "&Näytä" ticks itself; stopping every camera shows
+// the stay-on-top "Pysäytän kamerat..." with its line asking to wait, and hides it after.
+TEST_F(MainWindowCommandsTest, FrameRateItemAndTheStopsWaitWindowReadTheirTexts) {
+    auto w = Open();
+    QAction* ofps = Action(*w, "OverallFramesPerSecOFPS1");
+    EXPECT_EQ(ofps->text(), "Yleinen ruudunpäivitysnopeus (OFPS)");
+    EXPECT_TRUE(InMenu(*w, "&Näytä", ofps));
+    const bool ticked = ofps->isChecked();
+    ofps->trigger();
+    EXPECT_NE(ofps->isChecked(), ticked);
+
+    auto* wait = w->findChild<QDialog*>("Twaitform");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_FALSE(wait->isVisible());
+    struct Shown : QObject {
+        QString title, line;
+        bool on_top = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show) {
+                auto* d = static_cast<QWidget*>(o);
+                title = d->windowTitle();
+                on_top = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                for (auto* l : d->findChildren<QLabel*>()) line += l->text();
+            }
+            return false;
+        }
+    } shown;
+    wait->installEventFilter(&shown);
+    Action(*w, "Startallwebcams1")->trigger();
+    ASSERT_TRUE(w->station().WebcamManager()->CameraByIndex(1)->Running.load());
+    Action(*w, "Stopallwebcams1")->trigger();
+    EXPECT_EQ(shown.title, "Pysäytän kamerat...");
+    EXPECT_EQ(shown.line, "Odota kunnes kamerat pysähtyvät. Tämä voi kestää jonkin aikaa...");
+    EXPECT_TRUE(shown.on_top);
+    EXPECT_FALSE(wait->isVisible());
 }
 
 // "Tallenna kuva..." saves what the live view shows (".jpg" added to a name without one) and

@@ -28,7 +28,7 @@ TEST_F(PlayerShot, TwoSlavesUnderXvfbAndOpenbox) {
         if (QStandardPaths::findExecutable(program).isEmpty())
             GTEST_SKIP() << program << " is not installed: no screenshot";
     }
-    vdl::ui::testkit::VirtualDisplay xvfb(600);
+    vdl::ui::testkit::VirtualDisplay xvfb;
     if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
     const std::string display = "DISPLAY=" + xvfb.Name();
     vdl::testing::PeerProcess openbox("openbox", {},

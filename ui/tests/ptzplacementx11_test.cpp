@@ -45,7 +45,7 @@ class PtzPlacementX11Test : public vdl::testing::TempHome {
             if (QStandardPaths::findExecutable(program).isEmpty())
                 GTEST_SKIP() << program << " is not installed";
         }
-        xvfb_ = std::make_unique<VirtualDisplay>(800);
+        xvfb_ = std::make_unique<VirtualDisplay>();
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
         openbox_ = xvfb_->StartOpenbox("_NET_FRAME_EXTENTS");
         ASSERT_TRUE(openbox_) << "openbox did not manage the screen";

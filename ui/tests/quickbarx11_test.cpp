@@ -55,7 +55,7 @@ class QuickBarX11Test : public vdl::testing::TempHome {
         auto extra1 = vdl::engine::textra1rec::Defaults();
         extra1.SetQuickBarOpen(true);
         config.WriteExtra1(extra1);
-        xvfb_ = std::make_unique<vdl::ui::testkit::VirtualDisplay>(700);
+        xvfb_ = std::make_unique<vdl::ui::testkit::VirtualDisplay>();
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
         openbox_ = xvfb_->StartOpenbox("_NET_WM_STRUT_PARTIAL");
         ASSERT_TRUE(openbox_) << "openbox did not manage the screen";

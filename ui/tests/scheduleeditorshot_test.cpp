@@ -25,7 +25,7 @@ using vdl::ui::testkit::CountColour;
 TEST(ScheduleEditorShot, UnderXvfb) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty())
         GTEST_SKIP() << "Xvfb is not installed: no screenshot";
-    vdl::ui::testkit::VirtualDisplay xvfb(500);
+    vdl::ui::testkit::VirtualDisplay xvfb;
     if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
     const std::string& name = xvfb.Name();
     const fs::path bin = fs::path(VARDOLIN_BINARY).parent_path();

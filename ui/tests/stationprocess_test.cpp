@@ -133,7 +133,7 @@ TEST_F(StationProcessTest, ScreenshotUnderXvfb) {
                                                      .rate = 10,
                                                      .restart = true,
                                                      .colour = i == 0 ? "0x20C060" : "0xC03080"}));
-    vdl::ui::testkit::VirtualDisplay xvfb(90);
+    vdl::ui::testkit::VirtualDisplay xvfb;
     if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
     const std::string& name = xvfb.Name();
     // The X11 plugin's D-Bus connection keeps a buffer past exit; that is the library's.

@@ -43,7 +43,7 @@ TEST_F(TrayShot, IconEmbedsAndMinimiseHidesTheWindow) {
         if (QStandardPaths::findExecutable(program).isEmpty())
             GTEST_SKIP() << program << " is not installed: no tray screenshot";
     }
-    vdl::ui::testkit::VirtualDisplay xvfb(700);
+    vdl::ui::testkit::VirtualDisplay xvfb;
     if (!xvfb.Up()) GTEST_SKIP() << "Xvfb did not come up on " << xvfb.Name();
     const std::string display = "DISPLAY=" + xvfb.Name();
     vdl::testing::PeerProcess openbox("openbox", {},

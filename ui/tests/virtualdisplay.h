@@ -1,8 +1,7 @@
 #pragma once
-// A virtual X server (Xvfb) for the screenshot tests, on a free display number from `base`
-// on; stopped when the object goes.
+// A virtual X server (Xvfb) for the screenshot tests, on a display number of its own; stopped
+// when the object goes.
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,16 +21,23 @@ namespace vdl::ui::testkit {
 
 class VirtualDisplay {
   public:
-    explicit VirtualDisplay(int base) {
-        int display = base + static_cast<int>(::getpid() % 400);
-        while (std::filesystem::exists(Socket(display))) ++display;
-        name_ = ":" + std::to_string(display);
+    // The server picks the number itself (-displayfd): the first one whose sockets it can
+    // bind, so no two servers, whichever tests started them, ever share one; it prints the
+    // number once it takes connections. A number chosen beforehand from the sockets that exist
+    // could be taken meanwhile by another test's server starting at the same moment: the test
+    // then talked to that server, and lost it when the other test ended.
+    VirtualDisplay() {
         xvfb_ = std::make_unique<vdl::testing::PeerProcess>(
             "Xvfb",
-            std::vector<std::string>{name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        up_ = xvfb_->Started() &&
-              WaitUntil([&] { return std::filesystem::exists(Socket(display)); },
-                        std::chrono::seconds(20));
+            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x800x24",
+                                     "-nolisten", "tcp"},
+            vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture});
+        if (!xvfb_->Started() || !xvfb_->WaitForOutput("\n", std::chrono::seconds(20))) return;
+        const std::string& printed = xvfb_->Printed();
+        const auto digits = printed.find_first_not_of("0123456789");
+        if (digits == 0 || printed[digits] != '\n') return;
+        name_ = ":" + printed.substr(0, digits);
+        up_ = true;
     }
     ~VirtualDisplay() {
         xvfb_->Signal(SIGTERM);
@@ -140,9 +146,6 @@ class VirtualDisplay {
     static int LastPaint(const std::string& printed) {
         const auto at = printed.rfind("painted ");
         return at == std::string::npos ? 0 : std::atoi(printed.c_str() + at + 8);
-    }
-    static std::string Socket(int display) {
-        return "/tmp/.X11-unix/X" + std::to_string(display);
     }
     std::string name_;
     std::unique_ptr<vdl::testing::PeerProcess> xvfb_;
