@@ -57,7 +57,7 @@ class DialogOwnerX11Test : public vdl::testing::TempHome {
             if (QStandardPaths::findExecutable(program).isEmpty())
                 GTEST_SKIP() << program << " is not installed";
         }
-        xvfb_ = std::make_unique<VirtualDisplay>(900);
+        xvfb_ = std::make_unique<VirtualDisplay>();
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
         openbox_ = xvfb_->StartOpenbox("_NET_CLIENT_LIST_STACKING");
         ASSERT_TRUE(openbox_) << "openbox did not manage the screen";
