@@ -150,14 +150,9 @@ if(EXISTS [==[$<TARGET_FILE:${name}>]==])
     vdl_write_entries([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
       [==[${entries}]==] [==[${A_LABEL}]==]
       [==[QT_QPA_PLATFORM=offscreen;VDL_SOURCE_DIR=${CMAKE_SOURCE_DIR}]==] 300
-      [==[${A_SPLIT}]==])
+      [==[${A_SPLIT}]==] [==[${A_SERIAL}]==])
   endif()
   include([==[${entries}]==])
-  foreach(serial IN ITEMS ${A_SERIAL})
-    if(TEST \${serial})
-      set_tests_properties(\${serial} PROPERTIES RUN_SERIAL TRUE)
-    endif()
-  endforeach()
 else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
 endif()

@@ -34,8 +34,11 @@ macro(vdl_entry name filter cases cost slots)
 endmacro()
 
 # vdl_write_entries(<program> <work dir> <entries file> <label> <environment>
-#                   <timeout of one case in seconds> <split suites>)
+#                   <timeout of one case in seconds> <split suites> [<serial cases>])
+#   A case of a split suite named among the serial cases ("Suite.Case") runs with no other
+#   entry beside it.
 function(vdl_write_entries exe work_dir out_file label environment timeout split)
+  set(serial "${ARGV7}")
   execute_process(
     COMMAND "${exe}" --gtest_list_tests
     WORKING_DIRECTORY "${work_dir}"
@@ -94,6 +97,10 @@ function(vdl_write_entries exe work_dir out_file label environment timeout split
       # run does not stretch their waits past the tests' bounds.
       foreach(case IN LISTS enabled)
         vdl_entry("${name}.${case}" "${name}.${case}" 1 100 2)
+        if("${name}.${case}" IN_LIST serial)
+          vdl_entry_quote(q_name "${name}.${case}")
+          string(APPEND script "set_tests_properties(${q_name} PROPERTIES RUN_SERIAL TRUE)\n")
+        endif()
       endforeach()
     else()
       vdl_entry("${name}" "${name}.*" ${count} ${count} 1)
