@@ -40,8 +40,10 @@ SignalClose::SignalClose(std::function<void()> on_signal) : on_signal_(std::move
 }
 
 SignalClose::~SignalClose() {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    // The station's run has ended and its close has been made: what is left is the program's
+    // own end, which a second signal must not cut short with the default action.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
     notifier_.reset();
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

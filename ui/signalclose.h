@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM and SIGINT close the station through the same orderly close as its window: the
 // handler only writes a byte to a pipe, and a notifier on the pipe's other end runs the close
-// on the main thread inside the Qt loop.
+// on the main thread inside the Qt loop. Once the route goes (the station's run has ended),
+// the two signals are ignored while the program ends.
 #include <functional>
 #include <memory>
 

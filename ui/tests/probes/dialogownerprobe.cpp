@@ -23,6 +23,7 @@
 #include "ui/browser/recordingstab.h"
 #include "ui/player/tmjpegplayer.h"
 #include "ui/qtprompter.h"
+#include "ui/stationapplication.h"
 #include "ui/stationprogram.h"
 #include "ui/tests/probes/recordingssteps.h"
 #include "ui/tsupamain.h"
@@ -96,8 +97,7 @@ class Driver {
 int main(int argc, char** argv) {
     const bool copy = argc > 1 && std::string(argv[1]) == "copy";
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vardolin Pro"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    vdl::ui::PrepareStationApplication(app);
     vdl::platform::MainThread::Init();
 
     vdl::ui::StationOptions options;

@@ -34,6 +34,7 @@
 #include "ui/browser/recordingstab.h"
 #include "ui/player/tmjpegplayer.h"
 #include "ui/qtprompter.h"
+#include "ui/stationapplication.h"
 #include "ui/stationprogram.h"
 #include "ui/tests/probes/recordingssteps.h"
 #include "ui/tsupamain.h"
@@ -219,8 +220,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string how = argv[1], what = argv[2];
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vardolin Pro"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    vdl::ui::PrepareStationApplication(app);
     vdl::platform::MainThread::Init();
 
     vdl::ui::StationOptions options;
