@@ -31,7 +31,7 @@ PasswordBackoff::Entry& PasswordBackoff::Touch(const std::string& address, TimeP
             table_.erase(order_.front().address);
             order_.pop_front();
         }
-        order_.push_back(Entry{address, now, 0, false, std::nullopt});
+        order_.push_back(Entry{address, now, 0, false, std::nullopt, std::nullopt});
         found = table_.emplace(address, std::prev(order_.end())).first;
     } else {
         // Most recently seen goes to the back.
@@ -72,21 +72,32 @@ PasswordBackoff::TimePoint PasswordBackoff::StationTurn() const {
     return at;
 }
 
-PasswordBackoff::TimePoint PasswordBackoff::ReadyAt(const Waiter& w) const {
+PasswordBackoff::TimePoint PasswordBackoff::OwnReadyAt(const Waiter& w) const {
     if (Trusted(w.address)) return w.since;
     TimePoint at = w.since;
     if (const Entry* e = Find(w.address)) {
         at = std::max(at, w.since + Grown(e->wrong));
         if (e->last_turn) at = std::max(at, *e->last_turn + kSpacing);
     }
-    return std::max(at, StationTurn());
+    return at;
+}
+
+PasswordBackoff::TimePoint PasswordBackoff::ReadyAt(const Waiter& w) const {
+    if (Trusted(w.address)) return w.since;
+    return std::max(OwnReadyAt(w), StationTurn());
+}
+
+PasswordBackoff::TimePoint PasswordBackoff::TakeOwnTurn(Entry& e, TimePoint earliest) {
+    TimePoint at = earliest;
+    if (e.last_turn) at = std::max(at, *e.last_turn + kSpacing);
+    e.last_turn = at;
+    return at;
 }
 
 PasswordBackoff::TimePoint PasswordBackoff::TakeTurn(Entry& e, TimePoint earliest) {
-    TimePoint at = earliest;
-    if (e.last_turn) at = std::max(at, *e.last_turn + kSpacing);
-    at = std::max(at, StationTurn());
-    e.last_turn = at;
+    // Only made at a time the station's turn has come, so its turns are all in the past: a
+    // turn booked ahead would hold every address back.
+    const TimePoint at = TakeOwnTurn(e, std::max(earliest, StationTurn()));
     station_turns_.push_back(at);
     while (station_turns_.size() > static_cast<std::size_t>(kStationPerSecond))
         station_turns_.pop_front();
@@ -96,18 +107,44 @@ PasswordBackoff::TimePoint PasswordBackoff::TakeTurn(Entry& e, TimePoint earlies
 PasswordBackoff::Place PasswordBackoff::Ask(const std::string& address, TimePoint now) {
     if (Trusted(address)) return Place{0, false};
     ForgetEnded(now);
+    TimePoint place = now;
+    if (Entry* e = Find(address); e && e->kept) {
+        place = std::min(place, *e->kept);
+        e->kept.reset();
+    }
     const Ticket ticket = next_ticket_++;
-    const auto self = waiting_.emplace(ticket, Waiter{address, now}).first;
+    const auto self = waiting_.emplace(LineKey{place, ticket}, Waiter{address, now, place}).first;
+    places_.emplace(ticket, place);
     if (ReadyAt(self->second) > now) return Place{ticket, true};
-    // Its turn has come; it goes now unless an older check is due before it.
+    // Its turn has come; it goes now unless a check ahead of it is due before it.
     for (auto it = waiting_.begin(); it != self; ++it)
         if (ReadyAt(it->second) <= now) return Place{ticket, true};
     waiting_.erase(self);
+    places_.erase(ticket);
     TakeTurn(Touch(address, now), now);
     return Place{0, true};
 }
 
-void PasswordBackoff::Cancel(Ticket ticket) { waiting_.erase(ticket); }
+void PasswordBackoff::Cancel(Ticket ticket, TimePoint now) {
+    const auto found = places_.find(ticket);
+    if (found == places_.end()) return;
+    const auto it = waiting_.find(LineKey{found->second, ticket});
+    places_.erase(found);
+    if (it == waiting_.end()) return;
+    const Waiter w = std::move(it->second);
+    waiting_.erase(it);
+    Entry& e = Touch(w.address, now);
+    e.kept = e.kept ? std::min(*e.kept, w.place) : w.place;
+}
+
+std::vector<PasswordBackoff::Ticket> PasswordBackoff::Next(TimePoint now) const {
+    std::vector<Ticket> next;
+    for (const auto& [key, w] : waiting_) {
+        if (next.size() >= static_cast<std::size_t>(kStationPerSecond)) break;
+        if (OwnReadyAt(w) <= now) next.push_back(key.second);
+    }
+    return next;
+}
 
 void PasswordBackoff::Unchecked(const std::string& address, bool paced) {
     Entry* e = Find(address);
@@ -125,7 +162,8 @@ std::vector<PasswordBackoff::Ticket> PasswordBackoff::Due(TimePoint now) {
         }
         // A trusted address's check takes no turn: it would have been made at once.
         if (!Trusted(it->second.address)) TakeTurn(Touch(it->second.address, now), now);
-        due.push_back(it->first);
+        due.push_back(it->first.second);
+        places_.erase(it->first.second);
         it = waiting_.erase(it);
     }
     return due;
@@ -140,14 +178,37 @@ std::optional<PasswordBackoff::TimePoint> PasswordBackoff::NextDue() const {
     return next;
 }
 
-int PasswordBackoff::NoteRunStart(TimePoint now) {
-    while (!run_starts_.empty() && now - run_starts_.front() > kManyWindow) run_starts_.pop_front();
+void PasswordBackoff::NoteGuessing(const std::string& address, TimePoint now) {
+    while (!guessing_order_.empty() && now - guessing_order_.front().second > kManyWindow) {
+        guessing_.erase(guessing_order_.front().first);
+        guessing_order_.pop_front();
+    }
+    if (const auto found = guessing_.find(address); found != guessing_.end()) {
+        found->second->second = now;
+        guessing_order_.splice(guessing_order_.end(), guessing_order_, found->second);
+        return;
+    }
+    if (guessing_order_.size() >= kMaxGuessing) {
+        // Still inside the window: the count says "at least" until this one would have left.
+        guessing_overflow_ = guessing_order_.front().second;
+        guessing_.erase(guessing_order_.front().first);
+        guessing_order_.pop_front();
+    }
+    guessing_order_.emplace_back(address, now);
+    guessing_.emplace(address, std::prev(guessing_order_.end()));
+}
+
+void PasswordBackoff::NoteRunStart(TimePoint now, Answer& answer) {
+    // The last kManyAddresses run starts tell whether that many came within the window.
     run_starts_.push_back(now);
-    if (run_starts_.size() > kMaxAddresses) run_starts_.pop_front();
-    if (static_cast<int>(run_starts_.size()) < kManyAddresses) return 0;
-    if (many_logged_ && now - *many_logged_ < kManyWindow) return 0;
+    while (run_starts_.size() > static_cast<std::size_t>(kManyAddresses)) run_starts_.pop_front();
+    if (run_starts_.size() < static_cast<std::size_t>(kManyAddresses) ||
+        now - run_starts_.front() > kManyWindow)
+        return;
+    if (many_logged_ && now - *many_logged_ < kManyWindow) return;
     many_logged_ = now;
-    return static_cast<int>(run_starts_.size());
+    answer.many = static_cast<int>(guessing_order_.size());
+    answer.many_at_least = guessing_overflow_ && now - *guessing_overflow_ <= kManyWindow;
 }
 
 PasswordBackoff::Answer PasswordBackoff::Wrong(const std::string& address, TimePoint now,
@@ -160,12 +221,14 @@ PasswordBackoff::Answer PasswordBackoff::Wrong(const std::string& address, TimeP
     }
     Entry& e = Touch(address, now);
     Answer answer;
-    if (e.wrong == 0) answer.many = NoteRunStart(now);
+    NoteGuessing(address, now);
+    if (e.wrong == 0) NoteRunStart(now, answer);
     // Counted far enough to pass every bound above, never to overflow.
     e.wrong = std::min(e.wrong + 1, 1 << 20);
     answer.wrong = e.wrong;
-    // A check made at its turn is answered now; one made at once waits for the turn.
-    answer.at = paced ? now : TakeTurn(e, now);
+    // A check made at its turn is answered now; one made at once (the address was trusted
+    // then) waits for the address's own turn.
+    answer.at = paced ? now : TakeOwnTurn(e, now);
     if (!e.logged && e.wrong >= kLoggedAt) {
         e.logged = true;
         answer.log_run = true;
@@ -181,7 +244,7 @@ PasswordBackoff::Answer PasswordBackoff::Right(const std::string& address, TimeP
     Entry* e = Find(address);
     // Made at once for a trusted address that has guessed wrong since: its turn, as a wrong
     // password would have had.
-    if (!paced && !Trusted(address) && e) answer.at = TakeTurn(*e, now);
+    if (!paced && !Trusted(address) && e) answer.at = TakeOwnTurn(*e, now);
     // The delays start again from nothing; the spacing and the logged run stay.
     if (e) e->wrong = 0;
     Trust(address);

@@ -18,10 +18,16 @@ PasswordBackoff::Place PasswordTurns::Ask(const std::string& address,
 
 void PasswordTurns::Cancel(PasswordBackoff::Ticket ticket) {
     if (ticket == 0) return;
-    backoff_.Cancel(ticket);
+    backoff_.Cancel(ticket, clock_.Monotonic());
     go_.erase(ticket);
     // A check that goes may let the next one come sooner.
     Arm(false);
+}
+
+std::vector<PasswordBackoff::Ticket> PasswordTurns::Next() const {
+    auto next = backoff_.Next(clock_.Monotonic());
+    std::sort(next.begin(), next.end());
+    return next;
 }
 
 PasswordBackoff::Answer PasswordTurns::Wrong(const std::string& address, bool paced) {

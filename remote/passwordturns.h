@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/thread/workerloop.h"
@@ -28,6 +29,8 @@ class PasswordTurns {
     PasswordBackoff::Place Ask(const std::string& address, vdl::platform::WorkerLoop& loop,
                                std::function<void()> go);
     void Cancel(PasswordBackoff::Ticket ticket);
+    // The waiting checks the station makes next (PasswordBackoff::Next), sorted by ticket.
+    std::vector<PasswordBackoff::Ticket> Next() const;
     // What a check found (PasswordBackoff); checks of other connections that this lets go
     // now are handed back before these return.
     PasswordBackoff::Answer Wrong(const std::string& address, bool paced);

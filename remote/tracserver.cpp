@@ -1,5 +1,6 @@
 #include "remote/tracserver.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/datetime.h"
@@ -31,10 +32,12 @@ std::string GuessingLine(const std::string& address, int wrong,
            " kertaa peräkkäin osoitteesta " + address + ", vastauksia hidastetaan";
 }
 
-std::string ManyGuessersLine(int addresses, const vdl::platform::Clock::WallTime& now) {
+std::string ManyGuessersLine(int addresses, bool at_least,
+                             const vdl::platform::Clock::WallTime& now) {
     const auto local = vdl::platform::ToLocal(now);
     return vdl::platform::FormatShortTime(local) + "  " + vdl::platform::FormatShortDate(local) +
-           " : Etäyhteys: väärä salasana " + std::to_string(addresses) +
+           " : Etäyhteys: väärä salasana " + (at_least ? "vähintään " : "") +
+           std::to_string(addresses) +
            " eri osoitteesta minuutin sisällä, vastauksia hidastetaan";
 }
 
@@ -113,7 +116,14 @@ int tracserver::PartialRequests() {
 }
 
 bool tracserver::CloseLongestIdle() {
-    const auto longest = waiting_.Longest();
+    // The checks the station makes next are spared: a check that has come to the front of the
+    // line is made, never closed away for a newcomer that would only wait behind it.
+    const auto next = turns_->Next();
+    const auto longest = waiting_.Longest([&](std::uint64_t serial) {
+        const auto it = connections_.find(serial);
+        return it != connections_.end() && it->second.ticket != 0 &&
+               std::binary_search(next.begin(), next.end(), it->second.ticket);
+    });
     if (!longest) return false;
     Drop(*longest);
     return true;
@@ -292,7 +302,8 @@ void tracserver::Finished(std::uint64_t serial, const std::string& address, bool
         if (log && answer->log_run)
             services_.hooks->EventLog(GuessingLine(address, answer->wrong, services_.clock->Now()));
         if (log && answer->many > 0)
-            services_.hooks->EventLog(ManyGuessersLine(answer->many, services_.clock->Now()));
+            services_.hooks->EventLog(
+                ManyGuessersLine(answer->many, answer->many_at_least, services_.clock->Now()));
     }
     if (connections_.find(serial) == connections_.end()) return;
     const auto now = services_.clock->Monotonic();

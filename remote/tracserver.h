@@ -9,7 +9,8 @@
 // their order and a client that does not read what it asked for stops only itself. A request
 // must arrive whole within 10 s of its first byte. A connection lives at most 120 s. Ids
 // 1..1000 are reused; a server keeps at most 256 connections, and a new one past that closes
-// the connection that has waited longest without a request running. Every 10 s the purge
+// the connection that has waited longest without a request running, sparing those whose
+// password checks the station makes next. Every 10 s the purge
 // drops one client record unused for more than 20 s. Password checks of addresses that are not
 // trusted wait for their turn (PasswordBackoff, on PasswordTurns shared by both servers), and a
 // reply that must wait (a wrong password made at once) waits on a timer of the network thread;
@@ -61,8 +62,10 @@ struct ServerServices {
 // The events-log line of a run of wrong passwords from one address.
 std::string GuessingLine(const std::string& address, int wrong,
                          const vdl::platform::Clock::WallTime& now);
-// The events-log line of wrong passwords from many addresses within a minute.
-std::string ManyGuessersLine(int addresses, const vdl::platform::Clock::WallTime& now);
+// The events-log line of wrong passwords from many addresses within a minute; at_least: more
+// may have guessed than counted.
+std::string ManyGuessersLine(int addresses, bool at_least,
+                             const vdl::platform::Clock::WallTime& now);
 
 // "Error listening on port  8888  Error is :  Address already in use"
 std::string ListenErrorMessage(int port, const std::string& error);

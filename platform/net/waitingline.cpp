@@ -27,6 +27,13 @@ std::optional<WaitingLine::Key> WaitingLine::Longest() const {
     return line_.begin()->second.key;
 }
 
+std::optional<WaitingLine::Key> WaitingLine::Longest(
+    const std::function<bool(Key)>& spared) const {
+    for (const auto& [stamp, entry] : line_)
+        if (!spared(entry.key)) return entry.key;
+    return std::nullopt;
+}
+
 std::optional<WaitingLine::Key> WaitingLine::Crowded() const {
     std::size_t most = 0;
     for (const auto& [source, count] : per_source_) most = std::max(most, count);

@@ -12,6 +12,7 @@
 // One thread: the listener's own.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class WaitingLine {
     void Leave(Key key);
     // The connection that has waited longest; nullopt when none waits.
     std::optional<Key> Longest() const;
+    // The connection that has waited longest of those not spared; nullopt when none.
+    std::optional<Key> Longest(const std::function<bool(Key)>& spared) const;
     // The connection to close to make room: the longest waiting of the source with the most
     // waiting connections; between sources with as many, the one whose connection has waited
     // longest. nullopt when none waits.

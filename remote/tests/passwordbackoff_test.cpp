@@ -151,7 +151,7 @@ TEST(PasswordBackoff, AtMostAHundredChecksASecondForTheStationButTrustedViewersG
     }
     EXPECT_EQ(per_second, std::vector<int>(4, PasswordBackoff::kStationPerSecond));
     // A connection that goes leaves the line: the rest move up.
-    for (auto it = waiting.begin() + 300; it != waiting.end(); ++it) b.Cancel(*it);
+    for (auto it = waiting.begin() + 300; it != waiting.end(); ++it) b.Cancel(*it, At(4000ms));
     EXPECT_EQ(b.Waiting(), 0u);
     EXPECT_FALSE(b.NextDue());
 }
@@ -228,6 +228,143 @@ TEST(PasswordBackoff, ARequestRefusedBeforeThePasswordGivesItsTurnBack) {
     EXPECT_NE(b.Ask("127.0.0.2", now).ticket, 0u);
     b.Unchecked("127.0.0.2", true);
     EXPECT_TRUE(b.Due(now).empty());
+}
+
+// A trusted address sends 400 passwords at once; 200 are checked while it is still trusted
+// (made at once), one of them right, the rest wrong, and the other 200 wait on its own line.
+// Its answers leave 100 ms apart at its own turns (the right one no sooner than a wrong one
+// would have), and they hold back only that address: half a second later a new address is
+// checked at once, and the station still makes at most 100 checks a second for the rest.
+TEST(PasswordBackoff, ATrustedAddressesBurstHoldsBackOnlyItself) {
+    PasswordBackoff b;
+    auto now = At(0ms);
+    const std::string burst = "127.0.0.9";
+    MakeCheck(b, burst, now);
+    b.Right(burst, now, true);
+    std::vector<PasswordBackoff::TimePoint> station = {now};  // checks made for untrusted
+    for (int i = 0; i < 200; ++i) {
+        const auto place = b.Ask(burst, now);
+        EXPECT_EQ(place.ticket, 0u);
+        EXPECT_FALSE(place.paced);
+    }
+    for (int i = 0; i < 200; ++i) {
+        const auto answer = i == 100 ? b.Right(burst, now, false) : b.Wrong(burst, now, false);
+        EXPECT_EQ(answer.at, now + Ms(100 * (i + 1))) << i;
+    }
+    EXPECT_FALSE(b.Trusted(burst));
+    for (int i = 0; i < 200; ++i) EXPECT_NE(b.Ask(burst, now).ticket, 0u);
+
+    now += 500ms;
+    const auto newcomer = b.Ask("127.0.6.1", now);
+    EXPECT_EQ(newcomer.ticket, 0u);
+    station.push_back(now);
+    std::vector<PasswordBackoff::Ticket> guessers;
+    for (int i = 0; i < 300; ++i) {
+        const auto place = b.Ask("127.7." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), now);
+        if (place.ticket == 0) station.push_back(now);
+        else guessers.push_back(place.ticket);
+    }
+    std::size_t made = 300 - guessers.size();
+    for (int t = 510; t <= 5000; t += 10) {
+        const auto due = b.Due(At(Ms(t)));
+        for (const auto ticket : due) {
+            EXPECT_NE(std::find(guessers.begin(), guessers.end(), ticket), guessers.end())
+                << "the burst's own line waits for its turns, " << t << " ms";
+            station.push_back(At(Ms(t)));
+        }
+        made += due.size();
+    }
+    EXPECT_EQ(made, 300u);
+    for (std::size_t i = PasswordBackoff::kStationPerSecond; i < station.size(); ++i)
+        EXPECT_GE(station[i] - station[i - PasswordBackoff::kStationPerSecond], 1s) << i;
+}
+
+// A check that leaves the line unmade (its connection closed) leaves its place to its address's
+// next check, ahead of those asked after it; the checks the station makes next are named, up
+// to a second's worth, in the line's order.
+TEST(PasswordBackoff, ACheckClosedAwayKeepsItsPlaceForItsAddress) {
+    PasswordBackoff b;
+    const auto name = [](const char* net, int i) {
+        return std::string(net) + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    };
+    for (int i = 0; i < PasswordBackoff::kStationPerSecond; ++i)
+        EXPECT_EQ(b.Ask(name("127.3.", i), At(0ms)).ticket, 0u);
+    std::vector<PasswordBackoff::Ticket> early;
+    for (int i = 0; i < 150; ++i) early.push_back(b.Ask(name("127.4.", i), At(10ms)).ticket);
+    const auto first = b.Ask("127.0.6.1", At(20ms)).ticket;
+    EXPECT_EQ(b.Next(At(20ms)), std::vector<PasswordBackoff::Ticket>(early.begin(),
+                                                                     early.begin() + 100));
+    b.Cancel(first, At(30ms));
+    std::vector<PasswordBackoff::Ticket> later;
+    for (int i = 0; i < 100; ++i) later.push_back(b.Ask(name("127.5.", i), At(40ms)).ticket);
+    const auto again = b.Ask("127.0.6.1", At(50ms)).ticket;
+    for (std::size_t i = 0; i < 100; ++i) b.Cancel(early[i], At(60ms));
+    auto expected = std::vector<PasswordBackoff::Ticket>(early.begin() + 100, early.end());
+    expected.push_back(again);
+    expected.insert(expected.end(), later.begin(), later.begin() + 49);
+    EXPECT_EQ(b.Next(At(60ms)), expected);
+    EXPECT_EQ(b.Due(At(1000ms)), expected);
+
+    // An address that comes round again only after 4,096 others have left the line unmade has
+    // lost its place, as each of a flood of thousands of addresses does.
+    PasswordBackoff flood;
+    for (int i = 0; i < PasswordBackoff::kStationPerSecond; ++i) flood.Ask(name("127.3.", i), At(0ms));
+    flood.Cancel(flood.Ask("127.0.6.1", At(10ms)).ticket, At(10ms));
+    for (std::size_t i = 0; i < PasswordBackoff::kMaxAddresses; ++i)
+        flood.Cancel(flood.Ask(name("127.4.", static_cast<int>(i)), At(20ms)).ticket, At(20ms));
+    const auto other = flood.Ask("127.0.7.1", At(30ms)).ticket;
+    const auto late = flood.Ask("127.0.6.1", At(40ms)).ticket;
+    EXPECT_EQ(flood.Next(At(40ms)), (std::vector<PasswordBackoff::Ticket>{other, late}));
+}
+
+// The station's line of many guessing addresses counts every address that gave a wrong
+// password within the minute, also past the 4,096 addresses the table of runs keeps; past the
+// bound of its own count it says "at least".
+TEST(PasswordBackoff, TheManyAddressesCountIsNeverBelowTheAddressesThatGuessed) {
+    PasswordBackoff b;
+    auto now = At(0ms);
+    constexpr int kAddresses = 5000;
+    std::vector<std::pair<PasswordBackoff::TimePoint, int>> guessed;  // when, which address
+    std::vector<std::pair<int, int>> lines;                           // counted, true count
+    for (int i = 0; i < 7500; ++i) {
+        const int a = i % kAddresses;
+        const std::string address = "127.1." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
+        MakeCheck(b, address, now);
+        const auto answer = b.Wrong(address, now, true);
+        guessed.emplace_back(now, a);
+        if (answer.many == 0) continue;
+        EXPECT_FALSE(answer.many_at_least);
+        std::vector<bool> seen(kAddresses);
+        int truth = 0;
+        for (const auto& [when, who] : guessed)
+            if (now - when <= PasswordBackoff::kManyWindow && !seen[static_cast<std::size_t>(who)]) {
+                seen[static_cast<std::size_t>(who)] = true;
+                ++truth;
+            }
+        lines.emplace_back(answer.many, truth);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::make_pair(PasswordBackoff::kManyAddresses, PasswordBackoff::kManyAddresses));
+    EXPECT_EQ(lines[1], std::make_pair(kAddresses, kAddresses));
+
+    // More addresses within a minute than the count keeps: the next line says "at least".
+    PasswordBackoff over;
+    const auto ten = [](std::size_t i) {
+        return "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+               std::to_string(i % 256);
+    };
+    for (int i = 0; i < PasswordBackoff::kManyAddresses; ++i)
+        EXPECT_EQ(over.Wrong("11.0.0." + std::to_string(i), At(0ms), true).many,
+                  i + 1 == PasswordBackoff::kManyAddresses ? PasswordBackoff::kManyAddresses : 0);
+    for (std::size_t i = 0; i < PasswordBackoff::kMaxGuessing + 10; ++i)
+        EXPECT_EQ(over.Wrong(ten(i), At(1s) + 3ms * static_cast<int>(i), true).many, 0) << i;
+    const auto line = over.Wrong("11.0.1.1", At(60500ms), true);
+    EXPECT_TRUE(line.many_at_least);
+    EXPECT_EQ(static_cast<std::size_t>(line.many), PasswordBackoff::kMaxGuessing);
+    EXPECT_NE(ManyGuessersLine(line.many, line.many_at_least, vdl::platform::Clock::WallTime{})
+                  .find(" : Etäyhteys: väärä salasana vähintään " + std::to_string(line.many) +
+                        " eri osoitteesta minuutin sisällä, vastauksia hidastetaan"),
+              std::string::npos);
 }
 
 // ---- Both servers ------------------------------------------------------------------------
