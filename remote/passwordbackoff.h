@@ -93,10 +93,10 @@ class PasswordBackoff {
     std::vector<Ticket> Next(TimePoint now) const;
 
     struct Answer {
-        TimePoint at;          // when the answer may leave
-        int wrong = 0;         // wrong passwords in the address's run so far
-        bool log_run = false;  // this one makes the run worth its line in the events log
-        int many = 0;          // > 0: the station's line, for this many guessing addresses
+        TimePoint at;                // when the answer may leave
+        int wrong = 0;               // wrong passwords in the address's run so far
+        bool log_run = false;        // this one makes the run worth its line in the events log
+        int many = 0;                // > 0: the station's line, for this many guessing addresses
         bool many_at_least = false;  // more may have guessed (the count's table was full)
     };
     // The check found the password wrong (right). paced as Ask gave it.

@@ -27,8 +27,7 @@ std::optional<WaitingLine::Key> WaitingLine::Longest() const {
     return line_.begin()->second.key;
 }
 
-std::optional<WaitingLine::Key> WaitingLine::Longest(
-    const std::function<bool(Key)>& spared) const {
+std::optional<WaitingLine::Key> WaitingLine::Longest(const std::function<bool(Key)>& spared) const {
     for (const auto& [stamp, entry] : line_)
         if (!spared(entry.key)) return entry.key;
     return std::nullopt;

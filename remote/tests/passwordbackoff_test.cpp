@@ -5,7 +5,13 @@
 // a second while a viewer keeps its pace, and a waiting check leaves with its connection.
 #include "remote/passwordbackoff.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,8 +144,10 @@ TEST(PasswordBackoff, AtMostAHundredChecksASecondForTheStationButTrustedViewersG
         const std::string address =
             "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
         const auto place = b.Ask(address, now);
-        if (place.ticket == 0) ++at_once;
-        else waiting.push_back(place.ticket);
+        if (place.ticket == 0)
+            ++at_once;
+        else
+            waiting.push_back(place.ticket);
         EXPECT_TRUE(place.paced);
     }
     EXPECT_EQ(at_once + 1, PasswordBackoff::kStationPerSecond);
@@ -185,8 +194,8 @@ TEST(PasswordBackoff, ARunGetsOneLineAndManyGuessingAddressesOneLineAMinute) {
     PasswordBackoff station;
     std::vector<int> many_at;
     for (int i = 1; i <= 300; ++i) {
-        const std::string address = "127.2." + std::to_string(i / 250) + "." +
-                                    std::to_string(i % 250 + 1);
+        const std::string address =
+            "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
         MakeCheck(station, address, now);
         const auto answer = station.Wrong(address, now, true);
         EXPECT_FALSE(answer.log_run);
@@ -260,9 +269,12 @@ TEST(PasswordBackoff, ATrustedAddressesBurstHoldsBackOnlyItself) {
     station.push_back(now);
     std::vector<PasswordBackoff::Ticket> guessers;
     for (int i = 0; i < 300; ++i) {
-        const auto place = b.Ask("127.7." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), now);
-        if (place.ticket == 0) station.push_back(now);
-        else guessers.push_back(place.ticket);
+        const auto place =
+            b.Ask("127.7." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), now);
+        if (place.ticket == 0)
+            station.push_back(now);
+        else
+            guessers.push_back(place.ticket);
     }
     std::size_t made = 300 - guessers.size();
     for (int t = 510; t <= 5000; t += 10) {
@@ -292,8 +304,8 @@ TEST(PasswordBackoff, ACheckClosedAwayKeepsItsPlaceForItsAddress) {
     std::vector<PasswordBackoff::Ticket> early;
     for (int i = 0; i < 150; ++i) early.push_back(b.Ask(name("127.4.", i), At(10ms)).ticket);
     const auto first = b.Ask("127.0.6.1", At(20ms)).ticket;
-    EXPECT_EQ(b.Next(At(20ms)), std::vector<PasswordBackoff::Ticket>(early.begin(),
-                                                                     early.begin() + 100));
+    EXPECT_EQ(b.Next(At(20ms)),
+              std::vector<PasswordBackoff::Ticket>(early.begin(), early.begin() + 100));
     b.Cancel(first, At(30ms));
     std::vector<PasswordBackoff::Ticket> later;
     for (int i = 0; i < 100; ++i) later.push_back(b.Ask(name("127.5.", i), At(40ms)).ticket);
@@ -308,7 +320,8 @@ TEST(PasswordBackoff, ACheckClosedAwayKeepsItsPlaceForItsAddress) {
     // An address that comes round again only after 4,096 others have left the line unmade has
     // lost its place, as each of a flood of thousands of addresses does.
     PasswordBackoff flood;
-    for (int i = 0; i < PasswordBackoff::kStationPerSecond; ++i) flood.Ask(name("127.3.", i), At(0ms));
+    for (int i = 0; i < PasswordBackoff::kStationPerSecond; ++i)
+        flood.Ask(name("127.3.", i), At(0ms));
     flood.Cancel(flood.Ask("127.0.6.1", At(10ms)).ticket, At(10ms));
     for (std::size_t i = 0; i < PasswordBackoff::kMaxAddresses; ++i)
         flood.Cancel(flood.Ask(name("127.4.", static_cast<int>(i)), At(20ms)).ticket, At(20ms));
@@ -328,7 +341,8 @@ TEST(PasswordBackoff, TheManyAddressesCountIsNeverBelowTheAddressesThatGuessed) 
     std::vector<std::pair<int, int>> lines;                           // counted, true count
     for (int i = 0; i < 7500; ++i) {
         const int a = i % kAddresses;
-        const std::string address = "127.1." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
+        const std::string address =
+            "127.1." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
         MakeCheck(b, address, now);
         const auto answer = b.Wrong(address, now, true);
         guessed.emplace_back(now, a);
@@ -337,14 +351,16 @@ TEST(PasswordBackoff, TheManyAddressesCountIsNeverBelowTheAddressesThatGuessed) 
         std::vector<bool> seen(kAddresses);
         int truth = 0;
         for (const auto& [when, who] : guessed)
-            if (now - when <= PasswordBackoff::kManyWindow && !seen[static_cast<std::size_t>(who)]) {
+            if (now - when <= PasswordBackoff::kManyWindow &&
+                !seen[static_cast<std::size_t>(who)]) {
                 seen[static_cast<std::size_t>(who)] = true;
                 ++truth;
             }
         lines.emplace_back(answer.many, truth);
     }
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::make_pair(PasswordBackoff::kManyAddresses, PasswordBackoff::kManyAddresses));
+    EXPECT_EQ(lines[0],
+              std::make_pair(PasswordBackoff::kManyAddresses, PasswordBackoff::kManyAddresses));
     EXPECT_EQ(lines[1], std::make_pair(kAddresses, kAddresses));
 
     // More addresses within a minute than the count keeps: the next line says "at least".
@@ -503,9 +519,12 @@ Guess GuessOnce(int port, bool http, const std::string& from, const std::string&
     c.Send(GuessRequest(http, pass, from));
     if (!ReplyWaiting(c, 20ms)) return Guess::kSilent;
     switch (ReadStatus(c, http)) {
-        case RemoteStatusOk: return Guess::kRight;
-        case RemoteStatusBadPassword: return Guess::kWrong;
-        default: return Guess::kFailed;
+        case RemoteStatusOk:
+            return Guess::kRight;
+        case RemoteStatusBadPassword:
+            return Guess::kWrong;
+        default:
+            return Guess::kFailed;
     }
 }
 
@@ -597,8 +616,8 @@ TEST_F(GuessServers, ManyAddressesGetAtMostAHundredAnswersASecondAndAViewerKeeps
                     ++failed;
                     return;
                 }
-                viewer_waits.push_back(std::chrono::duration_cast<Ms>(
-                    std::chrono::steady_clock::now() - asked));
+                viewer_waits.push_back(
+                    std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - asked));
             }
         }
     });
@@ -695,6 +714,301 @@ TEST_F(GuessServers, GuessersGetAtMostTenAnswersASecondAndOneEventsLine) {
             count += line.find(std::string("osoitteesta ") + address + ",") != std::string::npos;
         EXPECT_EQ(count, 1) << address;
     }
+}
+
+// On a clock that moves only when told: a trusted address sends 400 wrong passwords at once on
+// connections of their own, half on each form; none can be answered before the clock moves
+// (its last check was made a moment ago), so all have landed before any answer. Half a second
+// later a new address with the right password is answered without waiting for the burst's
+// turns, and 100 new guessers get no more than the station's 100 checks in that second.
+TEST_F(GuessServers, ATrustedAddressesBurstHoldsBackNoNewAddress) {
+    vdl::testing::FakeClock& clock = fake_clock_;
+    Start(clock);
+    const char* burst_from = "127.0.0.9";
+    {
+        Client first(Port(false), burst_from);
+        first.Send(GuessRequest(false, "Secret", burst_from));
+        ASSERT_EQ(ReadStatus(first, false), RemoteStatusOk);
+    }
+    const auto settle = [&](auto done) {
+        return vdl::platform::MainThread::WaitServing(done, std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(settle([&] { return binary_->OpenConnections() == 0; }));
+    const int run_before = binary_->RequestsRun() + http_->RequestsRun();
+    std::vector<std::unique_ptr<Client>> burst;
+    for (int i = 0; i < 400; ++i)
+        burst.push_back(std::make_unique<Client>(Port(i % 2 == 1), burst_from));
+    ASSERT_TRUE(
+        settle([&] { return binary_->OpenConnections() + http_->OpenConnections() == 400; }));
+    for (int i = 0; i < 400; ++i)
+        burst[static_cast<std::size_t>(i)]->Send(GuessRequest(i % 2 == 1, "wrong", burst_from));
+    const auto waiting = [&] {
+        std::size_t n = 0;
+        net_->Call([&] { n = turns_->Backoff().Waiting(); });
+        return static_cast<int>(n);
+    };
+    // Every one has been checked at once or waits on its address's line.
+    ASSERT_TRUE(settle([&] {
+        return binary_->RequestsRun() + http_->RequestsRun() - run_before + waiting() == 400;
+    }));
+    const int made_at_once = binary_->RequestsRun() + http_->RequestsRun() - run_before;
+    EXPECT_GE(made_at_once, 1);
+    for (const auto& c : burst) EXPECT_FALSE(ReplyWaiting(*c, 0ms));
+
+    clock.Advance(500ms);
+    net_->Kick();
+    Client newcomer(Port(false), "127.0.6.1");
+    newcomer.Send(GuessRequest(false, "Secret", "127.0.6.1"));
+    ASSERT_TRUE(ReplyWaiting(newcomer, 5s)) << made_at_once << " made at once";
+    EXPECT_EQ(ReadStatus(newcomer, false), RemoteStatusOk);
+
+    // The burst's address's first check and the newcomer's took two of this second's turns.
+    std::vector<std::unique_ptr<Client>> guessers;
+    for (int i = 0; i < 100; ++i) {
+        const std::string from = "127.0.7." + std::to_string(i + 1);
+        guessers.push_back(std::make_unique<Client>(Port(i % 2 == 1), from.c_str()));
+        guessers.back()->Send(GuessRequest(i % 2 == 1, "guess", from));
+    }
+    const auto answered = [&] {
+        int n = 0;
+        for (const auto& g : guessers) n += ReplyWaiting(*g, 0ms);
+        return n;
+    };
+    // The burst's own line may take a few of them if few of its checks were made at once.
+    ASSERT_TRUE(settle([&] { return answered() >= 88; })) << answered();
+    vdl::platform::MainThread::WaitServing([] { return false; }, 300ms);
+    EXPECT_LE(answered(), 98);
+    clock.Advance(1s);
+    net_->Kick();
+    ASSERT_TRUE(settle([&] { return answered() == 100; })) << answered();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(ReadStatus(*guessers[static_cast<std::size_t>(i)], i % 2 == 1),
+                  RemoteStatusBadPassword);
+}
+
+// A non-blocking connection from `from` to the servers' loopback port; -1 when none is made.
+int ConnectFrom(const std::string& from, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Keeps a number of guesses in flight, each on a connection of its own from the next of many
+// rotating addresses, both forms by turns: a connection ends when its answer comes or the
+// server closes it, and a new one takes its place at once.
+class Flood {
+  public:
+    Flood(int binary_port, int http_port, int addresses, int in_flight)
+        : ports_{binary_port, http_port}, addresses_(addresses), in_flight_(in_flight) {}
+
+    void Run(const std::atomic<bool>& stop) {
+        const int ep = ::epoll_create1(0);
+        std::unordered_map<int, bool> sent;  // fd -> its guess has gone
+        const auto start = [&] {
+            const int i = next_++ % addresses_;
+            const std::string from =
+                "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+            const bool http = i % 2 == 1;
+            const int fd = ConnectFrom(from, ports_[http]);
+            if (fd < 0) {
+                ++failed_;
+                return;
+            }
+            epoll_event ev{};
+            ev.events = EPOLLOUT;
+            ev.data.u64 = static_cast<std::uint64_t>(fd) | (http ? 1ull << 32 : 0);
+            ::epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+            sent[fd] = false;
+            ++started_;
+        };
+        const auto end = [&](int fd) {
+            linger off{1, 0};  // no TIME_WAIT for thousands of guesses
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+            ::epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
+            ::close(fd);
+            sent.erase(fd);
+        };
+        epoll_event events[256];
+        while (!stop) {
+            while (static_cast<int>(sent.size()) < in_flight_ && failed_ < 1000) start();
+            const int n = ::epoll_wait(ep, events, 256, 50);
+            for (int k = 0; k < n; ++k) {
+                const int fd = static_cast<int>(events[k].data.u64 & 0xffffffffu);
+                const bool http = (events[k].data.u64 >> 32) != 0;
+                if (!sent.at(fd)) {
+                    int error = 0;
+                    socklen_t len = sizeof error;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+                    const std::string guess = GuessRequest(http, "guess", "flood");
+                    if (error != 0 || ::send(fd, guess.data(), guess.size(), MSG_NOSIGNAL) !=
+                                          static_cast<ssize_t>(guess.size())) {
+                        end(fd);
+                        continue;
+                    }
+                    sent[fd] = true;
+                    epoll_event ev = events[k];
+                    ev.events = EPOLLIN | EPOLLRDHUP;
+                    ::epoll_ctl(ep, EPOLL_CTL_MOD, fd, &ev);
+                    continue;
+                }
+                char buf[512];
+                const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
+                if (got > 0)
+                    ++answered_;
+                else
+                    ++closed_;
+                end(fd);
+            }
+            peak_ = std::max(peak_, static_cast<int>(sent.size()));
+        }
+        for (const auto& [fd, s] : sent) ::close(fd);
+        ::close(ep);
+    }
+    int started_ = 0, answered_ = 0, closed_ = 0, failed_ = 0, peak_ = 0;
+
+  private:
+    int ports_[2];
+    int addresses_;
+    int in_flight_;
+    int next_ = 0;
+};
+
+// The next reply's status on a blocking socket of either form (0 = none came whole).
+std::int32_t StatusOn(int fd, bool http) {
+    std::string bytes;
+    const auto read_to = [&](std::size_t n) {
+        char c[512];
+        while (bytes.size() < n) {
+            const ssize_t got = ::recv(fd, c, std::min(sizeof c, n - bytes.size()), 0);
+            if (got <= 0) return false;
+            bytes.append(c, static_cast<std::size_t>(got));
+        }
+        return true;
+    };
+    std::size_t head = 0;
+    if (http) {
+        while (bytes.find("\r\n\r\n") == std::string::npos)
+            if (!read_to(bytes.size() + 1)) return 0;
+        head = bytes.size();
+    }
+    if (!read_to(head + 240)) return 0;
+    tremotereplyrec reply;
+    std::memcpy(reply.bytes.data(), bytes.data() + head, 240);
+    return reply.status();
+}
+
+// Real time: 2,000 guesses in flight from 5,000 rotating addresses keep both servers full, so
+// each full server closes a connection for every newcomer. A viewer that gave the right
+// password before is answered at once; eight new addresses with the right password, each
+// asking again whenever its connection is closed, all get in while the flood goes on.
+TEST_F(GuessServers, DuringAFloodEveryNewAddressWithTheRightPasswordGetsIn) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 4096) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    ASSERT_GE(files.rlim_cur, 3000u) << "needs more open files";
+    Start(vdl::platform::SystemClock());
+    {
+        Client first(Port(false), "127.0.0.7");
+        first.Send(GuessRequest(false, "Secret", "127.0.0.7"));
+        ASSERT_EQ(ReadStatus(first, false), RemoteStatusOk);
+    }
+    constexpr int kNewcomers = 8;
+    constexpr auto kLongest = 40s;
+    std::atomic<bool> stop = false;
+    Flood flood(Port(false), Port(true), 5000, 2000);
+    std::thread flooding([&] { flood.Run(stop); });
+    const auto began = std::chrono::steady_clock::now();
+
+    std::atomic<int> full_seen = 0;
+    std::vector<int> tries(kNewcomers, 0);
+    std::vector<Ms> took(kNewcomers, Ms(-1));
+    std::vector<std::thread> newcomers;
+    for (int n = 0; n < kNewcomers; ++n) {
+        newcomers.emplace_back([&, n] {
+            std::this_thread::sleep_for(1s + 250ms * n);
+            const std::string from = "127.0.6." + std::to_string(n + 1);
+            const bool http = n % 2 == 1;
+            const auto asked = std::chrono::steady_clock::now();
+            while (!stop && std::chrono::steady_clock::now() - began < kLongest) {
+                full_seen += binary_->OpenConnections() == kMaxConnections;
+                ++tries[static_cast<std::size_t>(n)];
+                const int fd = ConnectFrom(from, Port(http));
+                if (fd < 0) continue;
+                pollfd p{fd, POLLOUT, 0};
+                int error = 0;
+                socklen_t len = sizeof error;
+                if (::poll(&p, 1, 3000) != 1 ||
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+                    ::close(fd);
+                    continue;
+                }
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                timeval tv{20, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+                const std::string request = GuessRequest(http, "Secret", from);
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                const std::int32_t status = StatusOn(fd, http);
+                ::close(fd);
+                if (status == RemoteStatusOk) {
+                    took[static_cast<std::size_t>(n)] =
+                        std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - asked);
+                    return;
+                }
+            }
+        });
+    }
+    std::vector<Ms> viewer_waits;
+    std::atomic<int> viewer_failed = 0;
+    std::thread viewer([&] {
+        auto binary = std::make_unique<Client>(Port(false), "127.0.0.7");
+        while (!stop) {
+            const auto asked = std::chrono::steady_clock::now();
+            binary->Send(GuessRequest(false, "Secret", "127.0.0.7"));
+            if (ReadStatus(*binary, false) != RemoteStatusOk) {
+                // Closed while it waited between requests: a new connection, not counted.
+                ++viewer_failed;
+                binary = std::make_unique<Client>(Port(false), "127.0.0.7");
+                continue;
+            }
+            viewer_waits.push_back(
+                std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - asked));
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    for (auto& t : newcomers) t.join();
+    stop = true;
+    viewer.join();
+    flooding.join();
+
+    for (int n = 0; n < kNewcomers; ++n) {
+        EXPECT_GE(took[static_cast<std::size_t>(n)], 0ms)
+            << "newcomer " << n << " after " << tries[static_cast<std::size_t>(n)] << " tries";
+    }
+    // The flood did what it is for: both servers full, guesses closed away.
+    EXPECT_GE(flood.peak_, 2000);
+    EXPECT_GT(full_seen.load(), 0);
+    EXPECT_GT(flood.closed_, flood.answered_);
+    // Not queued for the station's turns, which take seconds here (hundreds of checks wait
+    // at 100 a second); under a sanitizer the flood itself keeps the network thread busy for
+    // a good part of a second at times.
+    ASSERT_GE(viewer_waits.size(), 10u);
+    std::sort(viewer_waits.begin(), viewer_waits.end());
+    EXPECT_LT(viewer_waits[viewer_waits.size() / 2], 1s);
 }
 
 }  // namespace
