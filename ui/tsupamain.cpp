@@ -436,8 +436,10 @@ void Tsupamain::SetHourglass(bool on) {
 }
 
 void Tsupamain::ShowWaitWindow(bool on) {
-    waitform_->setVisible(on);
-    if (on) waitform_->repaint();
+    if (on)
+        waitform_->ShowPainted();
+    else
+        waitform_->hide();
 }
 
 void Tsupamain::PumpMessages() {

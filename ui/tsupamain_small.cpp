@@ -150,9 +150,13 @@ void Tsupamain::Contents1Click() {
             throw vdl::platform::VdlError(manual.string() + " - " + ": tiedostoa ei löytynyt");
         manual = installed;
     }
-    // The viewer's own failure is the viewer's to show; a desktop with no PDF viewer at all
-    // would show nothing, so the operator is told where the manual lies.
-    if (!manual_open_) manual_open_ = new DesktopOpen(this);
+    // The viewer's own failure, also after it has shown the manual, is the viewer's to show; a
+    // desktop with no PDF viewer at all would show nothing, so the operator is told where the
+    // manual lies.
+    if (!manual_open_) {
+        manual_open_ = new DesktopOpen(this);
+        manual_open_->setObjectName(QStringLiteral("ManualOpen"));
+    }
     const std::string path = manual.string();
     manual_open_->Open(path, [this, path] {
         prompter_.ShowMessage("PDF-lukijaa ei löytynyt, joten käyttöohjetta ei voitu avata. "

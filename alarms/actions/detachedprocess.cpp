@@ -186,6 +186,30 @@ WatchedStart StartWatchedProcess(const std::string& program,
     return result;
 }
 
+CapturedStart StartCapturedProcess(const std::string& program,
+                                   const std::vector<std::string>& args) {
+    CapturedStart result;
+    const std::string file = Resolve(program);
+    const std::vector<char*> argv = Argv(file, args);
+    int out_fds[2];
+    // A failed second fork writes nothing: no output.
+    switch (ForkGrandchild(out_fds, [](int, int) {}, result.error)) {
+        case ForkSide::kFailed:
+            return result;
+        case ForkSide::kGrandchild:
+            ::setsid();
+            // dup2 leaves the copy open across exec; the original closes there.
+            if (::dup2(out_fds[1], STDOUT_FILENO) < 0) ::_exit(127);
+            ExecWithPlainSignals(file, argv.data());
+            ::_exit(127);
+        case ForkSide::kCaller:
+            break;
+    }
+    ::fcntl(out_fds[0], F_SETFL, ::fcntl(out_fds[0], F_GETFL) | O_NONBLOCK);
+    result.out_fd = out_fds[0];
+    return result;
+}
+
 std::optional<ProcessEnd> ReadProcessEnd(int end_fd) {
     int words[2] = {0, 0};
     ssize_t n;

@@ -37,4 +37,15 @@ WatchedStart StartWatchedProcess(const std::string& program, const std::vector<s
 // The report of a readable end_fd; nullopt when the watcher ended without one (killed).
 std::optional<ProcessEnd> ReadProcessEnd(int end_fd);
 
+struct CapturedStart {
+    int error = 0;    // errno when the start could not be set up (out_fd is then -1)
+    int out_fd = -1;  // the caller's: the program's standard output (non-blocking)
+};
+
+// Starts the program detached with its standard output into a pipe, for a short query whose
+// answer is its output: the caller reads out_fd as it becomes readable until its end (the
+// program has ended). A program that cannot be run writes nothing. The caller may close out_fd
+// at any time.
+CapturedStart StartCapturedProcess(const std::string& program, const std::vector<std::string>& args);
+
 }  // namespace vdl::alarms

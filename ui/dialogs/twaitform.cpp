@@ -1,7 +1,12 @@
 #include "ui/dialogs/twaitform.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/thread/mainthread.h"
 
 namespace vdl::ui {
 
@@ -20,6 +25,25 @@ Twaitform::Twaitform(QWidget* parent)
 
 QString Twaitform::Line() const {
     return Label1_->text();
+}
+
+void Twaitform::ShowPainted(std::chrono::milliseconds bound) {
+    show();
+    raise();
+    QWindow* window = windowHandle();
+    const auto exposed = [window] { return window != nullptr && window->isExposed(); };
+    // Qt paints a window as it learns that it is exposed; the events (not the operator's:
+    // nothing is to be clicked while the cameras stop) run until then.
+    vdl::platform::MainThread::WaitServing(
+        [&exposed] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return exposed();
+        },
+        bound);
+    if (!exposed()) return;
+    repaint();
+    // The paint's requests go out to the window system with the next round of events.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace vdl::ui

@@ -24,6 +24,7 @@
 #include "testing/scriptedprompter.h"
 #include "testing/sourcedir.h"
 #include "testing/temphome.h"
+#include "ui/desktopentry.h"
 #include "ui/desktopopen.h"
 #include "ui/dialogs/splashpicture.h"
 #include "ui/dialogs/tjoinmail.h"
@@ -295,8 +296,31 @@ void IsolatedDesktop(ScopedEnvironment& env, const fs::path& empty, const std::s
     env.Set("BROWSER", browser);
 }
 
-// xdg-open's end decides: missing, or finding nothing that opens the file, is "no
-// application"; an application that opened it is not.
+// A desktop database in `data` (for XDG_DATA_HOME) whose application for PDF files runs
+// `program` with the file.
+void PdfApplication(const fs::path& data, const std::string& program) {
+    fs::create_directories(data / "applications");
+    std::ofstream(data / "applications" / "lukija.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Lukija\nExec=" << program
+        << " %f\nMimeType=application/pdf;\n";
+    std::ofstream(data / "applications" / "mimeapps.list")
+        << "[Default Applications]\napplication/pdf=lukija.desktop\n";
+}
+
+// A viewer script that writes the path it was given into `opened`, then ends with `end`.
+fs::path Viewer(const fs::path& dir, const std::string& name, const fs::path& opened,
+                const std::string& end) {
+    const fs::path viewer = dir / name;
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n"
+                          << end << "\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    return viewer;
+}
+
+// "No application" is told when xdg-open is missing or nothing could open the file. An
+// application that opened the file says nothing, also when it then fails or is killed, though
+// xdg-open then ends as it does when it found nothing (3 after the browsers, 4 after the
+// desktop database's application).
 TEST(DesktopOpenTest, TellsWhenNoApplicationOpensTheFile) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         GTEST_SKIP() << "xdg-utils is not installed";
@@ -304,20 +328,26 @@ TEST(DesktopOpenTest, TellsWhenNoApplicationOpensTheFile) {
     const fs::path file = dir.path() / "ohje.pdf";
     std::ofstream(file) << "%PDF-1.4\n";
     const fs::path opened = dir.path() / "opened.txt";
-    const fs::path viewer = dir.path() / "viewer.sh";
-    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
-    fs::permissions(viewer, fs::perms::owner_all);
+    const std::string opens = Viewer(dir.path(), "opens.sh", opened, "exit 0").string();
+    const std::string fails = Viewer(dir.path(), "fails.sh", opened, "exit 1").string();
+    const std::string killed = Viewer(dir.path(), "killed.sh", opened, "kill -KILL $$").string();
 
     struct Case {
         const char* what;
-        std::string path;     // PATH while xdg-open starts; empty: unchanged
-        std::string browser;  // xdg-open's only browser
+        std::string path;         // PATH while xdg-open starts; empty: unchanged
+        std::string browser;      // xdg-open's only browser
+        std::string application;  // the desktop database's for PDF files; empty: none
         bool told;
     };
     const Case cases[] = {
-        {"xdg-open missing", (dir.path() / "nothing").string(), "false", true},
-        {"no application", "", "false", true},
-        {"a viewer opens it", "", viewer.string(), false},
+        {"xdg-open missing", (dir.path() / "nothing").string(), "false", "", true},
+        {"no application", "", "false", "", true},
+        {"a browser opens it", "", opens, "", false},
+        {"the database's application opens it", "", "false", opens, false},
+        {"the database's application opens it and fails", "", "false", fails, false},
+        {"the database's application opens it and is killed", "", "false", killed, false},
+        {"the database's application is missing", "", "false",
+         (dir.path() / "poistettu").string(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,14 +355,75 @@ TEST(DesktopOpenTest, TellsWhenNoApplicationOpensTheFile) {
         ScopedEnvironment env;
         IsolatedDesktop(env, dir.path() / "empty", c.browser);
         if (!c.path.empty()) env.Set("PATH", c.path);
+        if (!c.application.empty()) {
+            const fs::path data = dir.path() / "data";
+            fs::remove_all(data);
+            PdfApplication(data, c.application);
+            env.Set("XDG_DATA_HOME", data.string());
+            // xdg-open reads the desktop database only with a display to show the application
+            // on; no display program is run.
+            env.Set("DISPLAY", ":99");
+        }
         DesktopOpen open;
         int told = 0;
         open.Open(file.string(), [&told] { ++told; });
-        ASSERT_TRUE(testkit::WaitUntil([&] { return told > 0 || open.Watching() == 0; }, 20s));
+        ASSERT_TRUE(testkit::WaitUntil([&] { return open.Watching() == 0; }, 30s));
         EXPECT_EQ(told, c.told ? 1 : 0);
-        EXPECT_EQ(open.Watching(), 0);
-        if (!c.told) {
-            EXPECT_EQ(testkit::Slurp(opened), file.string());
+        const bool ran = c.browser != "false" || (!c.application.empty() && !c.told);
+        EXPECT_EQ(testkit::Slurp(opened), ran ? file.string() : "");
+    }
+}
+
+// The entry xdg-open runs for an id: the data home before the other data folders, the file
+// itself, its "vendor/app" form, or the same in a subfolder; its program found by path or on
+// PATH, from the Exec line of its "[Desktop Entry]" group only.
+TEST(DesktopOpenTest, FindsTheEntryAndItsProgramAsXdgOpenDoes) {
+    vdl::testing::TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path first = dir.path() / "first";
+    const fs::path second = dir.path() / "second";
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "lukija") << "#!/bin/sh\n";
+    fs::permissions(bin / "lukija", fs::perms::owner_all);
+    std::ofstream(bin / "ei-ajettava") << "#!/bin/sh\n";
+    const auto entry = [](const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    };
+    entry(home / "applications" / "oma.desktop", "[Desktop Entry]\nExec=lukija %f\n");
+    entry(first / "applications" / "oma.desktop", "[Desktop Entry]\nExec=puuttuu %f\n");
+    entry(first / "applications" / "valmistaja" / "katselin.desktop",
+          "[Desktop Entry]\nExec=" + (bin / "lukija").string() + " %U\n");
+    entry(second / "applications" / "kde4" / "syva.desktop",
+          "[Desktop Action uusi]\nExec=lukija\n[Desktop Entry]\nName=Syvä\nExec=puuttuu\n");
+    entry(second / "applications" / "suora.desktop",
+          "[Desktop Entry]\nExec=" + (bin / "ei-ajettava").string() + "\n");
+    ScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", home.string());
+    env.Set("XDG_DATA_DIRS", first.string() + ":" + second.string());
+    env.Set("PATH", bin.string());
+
+    struct Case {
+        const char* id;
+        std::optional<fs::path> entry;
+        bool program;
+    };
+    const Case cases[] = {
+        {"oma.desktop", home / "applications" / "oma.desktop", true},
+        {"valmistaja-katselin.desktop",
+         first / "applications" / "valmistaja" / "katselin.desktop", true},
+        {"syva.desktop", second / "applications" / "kde4" / "syva.desktop", false},
+        {"suora.desktop", second / "applications" / "suora.desktop", false},
+        {"puuttuva.desktop", std::nullopt, false},
+        {"", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto found = FindDesktopEntry(c.id);
+        EXPECT_EQ(found, c.entry);
+        if (found) {
+            EXPECT_EQ(EntryProgramExists(*found), c.program);
         }
     }
 }
@@ -355,6 +446,31 @@ TEST_F(MainWindowSmallTest, HelpWithoutAPdfViewerNamesTheManual) {
               std::vector<std::string>{
                   "PDF-lukijaa ei löytynyt, joten käyttöohjetta ei voitu avata. "
                   "Käyttöohje on tiedostossa " + manual.string() + "."});
+    main->station().FormClose();
+}
+
+// F1 with a PDF viewer that shows the manual and then ends with an error: the viewer's failure
+// is its own, no message.
+TEST_F(MainWindowSmallTest, HelpWithAViewerThatFailsAfterShowingTheManualSaysNothing) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-utils is not installed";
+    auto main = Make();
+    ASSERT_TRUE(main->InitSystem());
+    const fs::path manual = Home() / "userman.pdf";
+    std::ofstream(manual) << "%PDF-1.4\n";
+    const fs::path opened = Temp() / "opened.txt";
+    ScopedEnvironment env;
+    IsolatedDesktop(env, Temp() / "empty", "false");
+    PdfApplication(Temp() / "data", Viewer(Temp(), "lukija.sh", opened, "exit 1").string());
+    env.Set("XDG_DATA_HOME", (Temp() / "data").string());
+    env.Set("DISPLAY", ":99");
+    main->findChild<QAction*>("Contents1")->trigger();
+    auto* open = static_cast<DesktopOpen*>(main->findChild<QObject*>("ManualOpen"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(testkit::WaitUntil([&] { return fs::exists(opened) && open->Watching() == 0; },
+                                   30s));
+    EXPECT_EQ(testkit::Slurp(opened), manual.string());
+    EXPECT_TRUE(prompter_.Texts("message").empty());
     main->station().FormClose();
 }
 

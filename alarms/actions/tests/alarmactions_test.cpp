@@ -437,6 +437,43 @@ TEST(WatchedProcess, ReportsHowTheProgramEnded) {
     }
 }
 
+// A captured start returns at once; its pipe gives the program's output and then its end. A
+// program that cannot be run gives an end without output.
+TEST(CapturedProcess, GivesTheOutputThenTheEnd) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"/bin/sh", "-c", "sleep 1; echo vastaus; echo toinen"}, "vastaus\ntoinen\n"},
+        {{"true"}, ""},
+        {{"/nonexistent/program"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        const auto started = vdl::alarms::StartCapturedProcess(
+            c.argv[0], std::vector<std::string>(c.argv.begin() + 1, c.argv.end()));
+        ASSERT_GE(started.out_fd, 0) << started.error;
+        vdl::platform::Fd fd(started.out_fd);
+        pollfd p{started.out_fd, POLLIN, 0};
+        // Nothing to read while the program runs: the start did not wait for it.
+        if (c.argv[0] == "/bin/sh") {
+            EXPECT_EQ(::poll(&p, 1, 0), 0);
+        }
+        std::string output;
+        for (;;) {
+            ASSERT_EQ(::poll(&p, 1, 10000), 1);
+            char buf[64];
+            const ssize_t n = ::read(started.out_fd, buf, sizeof buf);
+            if (n < 0 && errno == EAGAIN) continue;
+            ASSERT_GE(n, 0);
+            if (n == 0) break;
+            output.append(buf, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(output, c.output);
+    }
+}
+
 // ---- FTP -----------------------------------------------------------------------------------
 
 // With a fixed name the picture goes up as name.new, the old one is deleted and the new one
