@@ -27,8 +27,8 @@
 // every few milliseconds, so a thread sitting in a network read, in a blocked read callback
 // or between packets ends promptly; Stop then joins both threads.
 //
-// The sinks: what they throw is dropped with that packet or frame. The packet sink runs on the reading
-// thread, the frame sink on the decoding thread.
+// The sinks: what they throw is dropped with that packet or frame. The packet sink runs on the
+// reading thread, the frame sink on the decoding thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -63,9 +63,9 @@ bool UnitCheck::Whole(const AVPacket& unit) const {
     bool whole = false;
     const auto drain = [&] {
         while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
-            const std::int64_t mark =
-                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
-                                                               : frame->pts;
+            const std::int64_t mark = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                          ? frame->best_effort_timestamp
+                                          : frame->pts;
             if (mark == kUnitMark) whole = (frame->decode_error_flags & kPartMissing) == 0;
             av_frame_unref(frame.get());
         }

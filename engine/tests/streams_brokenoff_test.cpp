@@ -5,12 +5,12 @@
 // file holds only units the camera sent whole, each byte for byte as ffmpeg gets it from the
 // server, and ffmpeg decodes the file without an error.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,10 +67,13 @@ class StreamsBrokenOffTest : public StreamThreadTest {
         saved_read_timeout_ = trtspgetter::ReadTimeoutMs.load();
         const Clip clip = TheClip();
         clip_ = Temp() / "clip.mkv";
-        PeerProcess("ffmpeg",
-                    {"-y", "-v", "error", "-f", "lavfi", "-i", clip.source, "-frames:v",
-                     std::to_string(clip.frames), "-c:v", "libx264", "-preset", "ultrafast", "-g",
-                     std::to_string(clip.gop), "-bf", "0", "-pix_fmt", "yuv420p", clip_.string()},
+        PeerProcess("ffmpeg", {"-y",        "-v",          "error",
+                               "-f",        "lavfi",       "-i",
+                               clip.source, "-frames:v",   std::to_string(clip.frames),
+                               "-c:v",      "libx264",     "-preset",
+                               "ultrafast", "-g",          std::to_string(clip.gop),
+                               "-bf",       "0",           "-pix_fmt",
+                               "yuv420p",   clip_.string()},
                     {.output = PeerProcess::Output::kCapture})
             .ReadAll();
         server_port_ = FreeLocalPort();

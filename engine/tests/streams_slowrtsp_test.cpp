@@ -21,11 +21,28 @@ class StreamsSlowRtspTest : public StreamThreadTest {};
 TEST_F(StreamsSlowRtspTest, ACameraAtOnePictureInFiveSecondsRecordsWithinAMinute) {
     tstreamthread::WatchdogIntervalMs = 25000;
     const auto clip = Temp() / "slow.mkv";
-    PeerProcess("ffmpeg",
-                {"-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=1/5",
-                 "-frames:v", "24", "-c:v", "libx264", "-preset", "ultrafast", "-g", "4", "-bf",
-                 "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_metadata=tick_rate=50",
-                 clip.string()},
+    PeerProcess("ffmpeg", {"-y",
+                           "-v",
+                           "error",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "testsrc2=size=640x480:rate=1/5",
+                           "-frames:v",
+                           "24",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "ultrafast",
+                           "-g",
+                           "4",
+                           "-bf",
+                           "0",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-bsf:v",
+                           "h264_metadata=tick_rate=50",
+                           clip.string()},
                 {.output = PeerProcess::Output::kCapture})
         .ReadAll();
     const int port = FreeLocalPort();
