@@ -260,8 +260,10 @@ TEST_F(StreamsBrokenOffTest, ACameraStalledInsideAUnitLeavesNoPartOfItAtTheReadT
 // The camera of the report: 640x480 at 10 frames a second, a key frame every 20, silent for
 // 15 s inside a P frame (or after a key frame) with its connection held open. The read time-out
 // (10 s) passes inside the silence; the watchdog (25 s) does not.
-class StreamsStalledTest : public StreamsBrokenOffTest {
+// Each case runs on a type-23 and a type-25 camera.
+class StreamsStalledTest : public StreamsBrokenOffTest, public ::testing::WithParamInterface<int> {
   protected:
+    int Type() const { return GetParam(); }
     Clip TheClip() const override { return {"testsrc2=size=640x480:rate=10", 600, 20}; }
     std::size_t UnitsSent() const override { return 300; }
 
@@ -292,8 +294,8 @@ class StreamsStalledTest : public StreamsBrokenOffTest {
 
 // The rest of the unit comes after the silence: the unit is recorded whole, once, and nothing
 // is lost.
-TEST_F(StreamsStalledTest, TheRestOfTheUnitComesAfterTheSilence) {
-    ASSERT_NO_FATAL_FAILURE(StartCutter({"pause:8:15:rest"}, 23));
+TEST_P(StreamsStalledTest, TheRestOfTheUnitComesAfterTheSilence) {
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"pause:8:15:rest"}, Type()));
     ASSERT_TRUE(WaitUntil([&] { return CutterResumed(0) && RecordsSoFar() >= 60; },
                           std::chrono::seconds(90)));
     const BreakOff stall = TheStall();
@@ -305,8 +307,8 @@ TEST_F(StreamsStalledTest, TheRestOfTheUnitComesAfterTheSilence) {
 
 // The camera goes on with the next unit after the silence: the one it left unfinished is not
 // recorded; every other one is.
-TEST_F(StreamsStalledTest, TheNextUnitComesAfterTheSilence) {
-    ASSERT_NO_FATAL_FAILURE(StartCutter({"pause:8:15:next"}, 25));
+TEST_P(StreamsStalledTest, TheNextUnitComesAfterTheSilence) {
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"pause:8:15:next"}, Type()));
     ASSERT_TRUE(WaitUntil([&] { return CutterResumed(0) && RecordsSoFar() >= 60; },
                           std::chrono::seconds(90)));
     const BreakOff stall = TheStall();
@@ -316,8 +318,8 @@ TEST_F(StreamsStalledTest, TheNextUnitComesAfterTheSilence) {
 }
 
 // The camera is stopped 12 s into the silence: the recording ends with the unit before.
-TEST_F(StreamsStalledTest, TheCameraIsStoppedDuringTheSilence) {
-    ASSERT_NO_FATAL_FAILURE(StartCutter({"stall:8"}, 23));
+TEST_P(StreamsStalledTest, TheCameraIsStoppedDuringTheSilence) {
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"stall:8"}, Type()));
     ASSERT_TRUE(WaitUntil([&] { return CutterBrokeOff(0); }, std::chrono::seconds(60)));
     std::this_thread::sleep_for(std::chrono::seconds(12));
     const BreakOff stall = TheStall();
@@ -325,8 +327,8 @@ TEST_F(StreamsStalledTest, TheCameraIsStoppedDuringTheSilence) {
 }
 
 // A key frame that came whole before the silence is recorded, and so is what follows.
-TEST_F(StreamsStalledTest, AKeyFrameBeforeTheSilenceIsKept) {
-    ASSERT_NO_FATAL_FAILURE(StartCutter({"quietkey:1:15"}, 25));
+TEST_P(StreamsStalledTest, AKeyFrameBeforeTheSilenceIsKept) {
+    ASSERT_NO_FATAL_FAILURE(StartCutter({"quietkey:1:15"}, Type()));
     ASSERT_TRUE(WaitUntil([&] { return CutterResumed(0) && RecordsSoFar() >= 60; },
                           std::chrono::seconds(90)));
     EXPECT_TRUE(CutterBreakOffs().empty());
@@ -334,6 +336,11 @@ TEST_F(StreamsStalledTest, AKeyFrameBeforeTheSilenceIsKept) {
     ASSERT_GE(units.size(), 60u);
     EXPECT_EQ(units, UnitsUpTo(units.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Camera, StreamsStalledTest, ::testing::Values(23, 25),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Type" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace vdl::engine::testkit
