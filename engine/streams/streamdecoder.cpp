@@ -3,6 +3,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +13,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "engine/streams/unitcheck.h"
+#include "engine/streams/unitsplit.h"
 #include "platform/av/averror.h"
 #include "platform/av/avhandles.h"
 
@@ -165,6 +169,12 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     // A camera's stream is known within a second; FFmpeg's default of five seconds of stream
     // for a raw elementary stream would hold the first picture back that long.
     av_dict_set(&options, "analyzeduration", "1000000", 0);
+    // What the stream's description tells (an RTSP camera's parameter sets give its size) and
+    // its first picture are enough to begin. Counting pictures for a frame rate, or waiting
+    // for a first time stamp, would hold a slow camera's first picture (one in five seconds)
+    // back past the acquisition watchdog, which then cuts each connection before it records.
+    av_dict_set(&options, "fpsprobesize", "0", 0);
+    av_dict_set(&options, "max_ts_probe", "0", 0);
     for (const auto& [key, value] : input.options)
         av_dict_set(&options, key.c_str(), value.c_str(), 0);
     AVIOContext* custom = raw->pb;
@@ -266,9 +276,39 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     // only then: one frame later than it came. A held packet is dropped when the input ends in
     // a failure, a time-out or a break-off, and handed on at a clean end (a file's end, or a
     // read function's 0): there the parser's last unit is the input's last whole one.
+    //
+    // A network read that times out ends the same way inside the demuxer, which then closes
+    // its parser, gives out what it held and reads on as if nothing had happened: a camera
+    // that stalls inside a unit and goes on later would leave that part as a unit of its own.
+    // Such a packet (its parser is gone after the read) is kept only when it decodes whole (a
+    // key frame followed by a silence is whole); else it is a fragment, joined to the packet
+    // after it (which begins with its rest when that comes after all) and cut again.
+    AVStream* const video = fmt->streams[index];
+    UnitCheck check(*par);
     bool holding = false;
+    vdl::platform::av::PacketPtr fragment(av_packet_alloc());
+    if (!fragment) throw std::bad_alloc();
+    bool fragmented = false;
+    // One whole unit, or what the demuxer gave out at a failed read (suspect).
+    const auto take = [&](AVPacket& unit, bool suspect) {
+        if (suspect && !check.Whole(unit)) {
+            // The held packet was followed by the start of this one: it is whole.
+            if (holding) hand_on(*held);
+            holding = false;
+            av_packet_unref(fragment.get());
+            av_packet_move_ref(fragment.get(), &unit);
+            fragmented = true;
+            return;
+        }
+        if (unit.flags & AV_PKT_FLAG_KEY) check.KeyFrame(unit);
+        if (holding) hand_on(*held);
+        av_packet_unref(held.get());
+        av_packet_move_ref(held.get(), &unit);
+        holding = true;
+    };
     const bool clean_eof = input.read || EndsCleanly(input.url);
     while (!stop_) {
+        const bool parsing = av_stream_get_parser(video) != nullptr;
         r = av_read_frame(fmt.get(), pkt.get());
         // A stop ends FFmpeg's read early, and the demuxer then gives out what its parser holds
         // of the access unit still arriving (on a busy machine, often only its first NAL unit):
@@ -285,10 +325,29 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
         }
         if (pkt->stream_index == index && pkt->size > 0) {
             ++packets_;
-            if (holding) hand_on(*held);
-            av_packet_unref(held.get());
-            av_packet_move_ref(held.get(), pkt.get());
-            holding = true;
+            const bool suspect = parsing && av_stream_get_parser(video) == nullptr;
+            if (fragmented) {
+                // The demuxer's new parser knows nothing of the fragment: when the rest of its
+                // unit came after all, that rest leads this packet. The two joined are cut as
+                // the parser would have cut them; the first unit is the fragment's, whole only
+                // when its rest came, and the others are as whole as this packet.
+                fragmented = false;
+                std::vector<std::uint8_t> joined(fragment->data, fragment->data + fragment->size);
+                joined.insert(joined.end(), pkt->data, pkt->data + pkt->size);
+                av_packet_unref(fragment.get());
+                av_packet_unref(pkt.get());
+                const auto units = SplitUnits(par->codec_id, joined);
+                for (std::size_t i = 0; i < units.size(); ++i) {
+                    const bool last = i + 1 == units.size();
+                    if (i == 0 && !(last && suspect)) {
+                        if (check.Whole(*units[0])) take(*units[0], false);
+                    } else {
+                        take(*units[i], last && suspect);
+                    }
+                }
+                continue;
+            }
+            take(*pkt, suspect);
         }
         av_packet_unref(pkt.get());
     }

@@ -15,7 +15,9 @@
 // a unit when its input breaks off or times out as if it were the whole unit. The last packet
 // is handed on at a clean end of the input (a file's end, a read function's 0) and when the
 // decoder is stopped while reading the next one; it is dropped when the input fails, times
-// out or breaks off.
+// out or breaks off. A read that times out inside a unit, after which the input goes on, leaves
+// no part of it either: what the demuxer gave out then is kept only when it decodes whole
+// (UnitCheck), and joined to its rest when that comes after all (SplitUnits).
 //
 // Failures: the input's own (it cannot be opened, read or decoded) go to the error sink as
 // they happen, a text each; a picture that does not decode is one such failure. The owner
@@ -25,8 +27,8 @@
 // every few milliseconds, so a thread sitting in a network read, in a blocked read callback
 // or between packets ends promptly; Stop then joins both threads.
 //
-// The sinks: what they throw is dropped with that packet or frame. The packet sink runs on the reading
-// thread, the frame sink on the decoding thread.
+// The sinks: what they throw is dropped with that packet or frame. The packet sink runs on the
+// reading thread, the frame sink on the decoding thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -10,14 +10,23 @@ word, sessions pass through whole):
   cut:K        the connection is closed inside access unit K (0 = the session's first);
   stall:K      the bytes stop inside access unit K and the connection is held open until the
                client closes it;
-  cutkey:N, stallkey:N   the same inside the N-th key frame (0 = the first).
+  cutkey:N, stallkey:N   the same inside the N-th key frame (0 = the first);
+  pause:K:S:rest  the bytes stop inside access unit K for S seconds, the connection held
+               open; then the rest of that unit comes, and the session goes on;
+  pause:K:S:next  the same, but the rest of that unit never comes: the session goes on with
+               the next unit;
+  quietkey:N:S the N-th key frame comes whole, then nothing for S seconds; then the session
+               goes on.
+While a session is silent the proxy keeps reading the server and sends what it read once the
+silence ends.
 The unit is the first one at or after the chosen one that the server sends in two RTP packets
 or more (counting a key frame's from its first IDR slice packet on): they are gathered whole,
 their first half (at least one) goes through, and then the connection breaks off. An access unit ends with the RTP packet that carries the
 marker bit; a unit with an IDR slice is a key frame.
 
-Prints "ready" once it listens, and for each break-off
-"broke off session S unit U key 0|1 sent M of N packets".
+Prints "ready" once it listens; for each break-off (or pause inside a unit)
+"broke off session S unit U key 0|1 sent M of N packets", for each silence after a whole key
+frame "quiet session S unit U", and when a silence ends "resumed session S".
 """
 import asyncio
 import struct
@@ -32,8 +41,11 @@ VIDEO_CHANNEL = 0  # the interleaved channel of the video's RTP (the first SETUP
 def parse_plan(word):
     if word == "whole":
         return None
-    kind, number = word.split(":")
-    return {"stall": kind.startswith("stall"), "key": kind.endswith("key"), "n": int(number)}
+    kind, number, *more = word.split(":")
+    return {"stall": kind.startswith("stall"), "key": kind.endswith("key"), "n": int(number),
+            "pause": kind == "pause", "quiet": kind == "quietkey",
+            "seconds": float(more[0]) if more else 0.0,
+            "rest": len(more) > 1 and more[1] == "rest"}
 
 
 def nal_types(payload):
@@ -78,8 +90,27 @@ async def pipe(reader, writer):
         pass
 
 
-async def server_to_client(session, plan, server, client):
-    """Forwards the server's replies and interleaved frames; True when it broke off."""
+async def send_out(session, queue, client):
+    """Writes what the queue holds to the client; a number is a silence of that many seconds;
+    None ends it."""
+    try:
+        while True:
+            item = await queue.get()
+            if item is None:
+                return
+            if isinstance(item, float):
+                await asyncio.sleep(item)
+                print(f"resumed session {session}", flush=True)
+                continue
+            client.write(item)
+            await client.drain()
+    except (ConnectionError, OSError):
+        pass
+
+
+async def server_to_client(session, plan, server, client, out):
+    """Forwards the server's replies and interleaved frames (through the queue `out`); True
+    when it broke off."""
     unit, keys = 0, 0
     gathering = None  # the frames of the unit that breaks off, while it arrives
     unit_key = False
@@ -91,37 +122,42 @@ async def server_to_client(session, plan, server, client):
             for line in head.split(b"\r\n"):
                 if line.lower().startswith(b"content-length:"):
                     length = int(line.split(b":")[1])
-            client.write(head + (await server.readexactly(length) if length else b""))
-            await client.drain()
+            out.put_nowait(head + (await server.readexactly(length) if length else b""))
             continue
         header = await server.readexactly(3)
         channel, size = header[0], struct.unpack(">H", header[1:])[0]
         frame = first + header + await server.readexactly(size)
         if channel != VIDEO_CHANNEL:
-            client.write(frame)
-            await client.drain()
+            out.put_nowait(frame)
             continue
         marker, payload = rtp_payload(frame[4:])
         unit_key = unit_key or 5 in nal_types(payload)
-        chosen = plan is not None and (keys >= plan["n"] if plan["key"] else unit >= plan["n"])
+        chosen = (plan is not None and not plan["quiet"]
+                  and (keys >= plan["n"] if plan["key"] else unit >= plan["n"]))
         if chosen and (not plan["key"] or unit_key):
             gathering = (gathering or []) + [frame]
         else:
-            client.write(frame)
-            await client.drain()
+            out.put_nowait(frame)
         if not marker:
             continue
         if gathering is not None and len(gathering) >= 2:
             sent = len(gathering) // 2
-            client.write(b"".join(gathering[:sent]))
-            await client.drain()
+            out.put_nowait(b"".join(gathering[:sent]))
             print(f"broke off session {session} unit {unit} key {int(unit_key)} "
                   f"sent {sent} of {len(gathering)} packets", flush=True)
-            return True
-        if gathering is not None:  # a unit of one packet: it goes whole, the next is tried
-            client.write(gathering[0])
-            await client.drain()
+            if not plan["pause"]:
+                return True
+            out.put_nowait(plan["seconds"])
+            if plan["rest"]:
+                out.put_nowait(b"".join(gathering[sent:]))
+            gathering, plan = None, None
+        elif gathering is not None:  # a unit of one packet: it goes whole, the next is tried
+            out.put_nowait(gathering[0])
             gathering = None
+        if plan is not None and plan["quiet"] and unit_key and keys == plan["n"]:
+            print(f"quiet session {session} unit {unit}", flush=True)
+            out.put_nowait(plan["seconds"])
+            plan = None
         keys += int(unit_key)
         unit += 1
         unit_key = False
@@ -138,11 +174,15 @@ async def handle(client_reader, client_writer):
         client_writer.close()
         return
     upstream = asyncio.ensure_future(pipe(client_reader, server_writer))
+    out = asyncio.Queue()
+    sender = asyncio.ensure_future(send_out(session, out, client_writer))
     broke_off = False
     try:
-        broke_off = await server_to_client(session, plan, server_reader, client_writer)
+        broke_off = await server_to_client(session, plan, server_reader, client_writer, out)
     except (asyncio.IncompleteReadError, ConnectionError, OSError):
         pass
+    out.put_nowait(None)
+    await sender
     if broke_off and plan["stall"]:
         await upstream  # held open, silent, until the client gives up
     else:
