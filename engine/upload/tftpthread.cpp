@@ -221,9 +221,15 @@ void tFTPthread::Upload(const Round& round, bool& timed_out) {
         const std::string name = s.FtpFileName();
         job.after = {"DELE " + name, "RNFR " + name + ".new", "RNTO " + name};
     }
-    job.connect_timeout = limits_.connect;
-    job.total_timeout = limits_.connect + limits_.upload;
-    // The step limits: log-on within the connect limit, the rest within the upload limit.
+    // The step limits: log-on within the connect limit, the rest within the upload limit. The
+    // step's own deadline decides a time-out. libcurl's limits sit a margin past it: it counts
+    // in whole milliseconds, rounded either way, so at an equal limit it could give up a moment
+    // before the deadline had passed here, and the step would count as a failure, with the
+    // round interval waited after it. libcurl's wait for any one answer of the server comes
+    // from its connect limit, so a server that falls silent for that long during the upload
+    // step fails the step; that is not the step's time-out.
+    job.connect_timeout = limits_.connect + kClientLimitMargin;
+    job.total_timeout = limits_.connect + limits_.upload + kClientLimitMargin;
     auto deadline = clock_.Monotonic() + limits_.connect;
     bool logged_on = false;
     job.stop = [&] {
@@ -242,8 +248,8 @@ void tFTPthread::Upload(const Round& round, bool& timed_out) {
         LogTrail(round, local, line);
     };
     const std::string error = vdl::platform::UploadFtpFile(job);
-    // libcurl keeps the same limits and may notice one before the check above does: a failure
-    // past the step's deadline is that step's time-out all the same.
+    // The check above runs about once a second while libcurl waits; when libcurl's own limit
+    // ends the step first, the step's deadline has passed by then.
     if (!error.empty() && clock_.Monotonic() > deadline) timed_out = true;
     if (timed_out && !Terminated()) {
         LogTimeout(round);

@@ -30,6 +30,8 @@ struct FtpStepLimits {
 class tFTPthread final : public vdl::platform::Td5Thread {
   public:
     static constexpr std::chrono::milliseconds kPresetRequestLimit{15000};
+    // How far past a step's limit the FTP client's own limits lie.
+    static constexpr std::chrono::milliseconds kClientLimitMargin{1000};
 
     tFTPthread(twebcam& camera, std::mutex& log_lock, std::filesystem::path log_file,
                FtpStepLimits limits = {},
