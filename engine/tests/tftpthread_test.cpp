@@ -203,7 +203,8 @@ TEST_F(FtpThreadTest, SilentServerTimesOutAndRetriesAtOnce) {
     const auto lines = Lines(log_);
     EXPECT_TRUE(three) << "a round waited its interval: " << ::testing::PrintToString(lines);
     EXPECT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
-    for (const auto& l : lines) EXPECT_TRUE(l.starts_with("FTP: ") && l.ends_with(": TIMEOUT!")) << l;
+    for (const auto& l : lines)
+        EXPECT_TRUE(l.starts_with("FTP: ") && l.ends_with(": TIMEOUT!")) << l;
     EXPECT_TRUE(NoLocalCopiesLeft());
 }
 
@@ -234,8 +235,8 @@ TEST_F(FtpThreadTest, ClientTimeOutInsideTheUploadLimitIsAFailure) {
         UseServer("127.0.0.1:" + std::to_string(server.Port()));
         Make([](twebcamsettings&) {});
         fs::remove(log_);
-        thread_ = std::make_unique<tFTPthread>(*camera_, lock_, log_,
-                                               FtpStepLimits{300ms, 60000ms, 0ms});
+        thread_ =
+            std::make_unique<tFTPthread>(*camera_, lock_, log_, FtpStepLimits{300ms, 60000ms, 0ms});
         thread_->Resume();
         ASSERT_TRUE(RunUntil([&] { return thread_->Rounds() >= 1; }, 30s));
         RunFor(1500ms);
