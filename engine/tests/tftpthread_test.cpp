@@ -235,8 +235,10 @@ TEST_F(FtpThreadTest, ClientTimeOutInsideTheUploadLimitIsAFailure) {
         UseServer("127.0.0.1:" + std::to_string(server.Port()));
         Make([](twebcamsettings&) {});
         fs::remove(log_);
+        // libcurl's message names the milliseconds it waited (about 1,500 here); the log leaves
+        // out every error text that holds "301", as an interruption.
         thread_ =
-            std::make_unique<tFTPthread>(*camera_, lock_, log_, FtpStepLimits{300ms, 60000ms, 0ms});
+            std::make_unique<tFTPthread>(*camera_, lock_, log_, FtpStepLimits{500ms, 60000ms, 0ms});
         thread_->Resume();
         ASSERT_TRUE(RunUntil([&] { return thread_->Rounds() >= 1; }, 30s));
         RunFor(1500ms);
@@ -250,6 +252,49 @@ TEST_F(FtpThreadTest, ClientTimeOutInsideTheUploadLimitIsAFailure) {
         EXPECT_TRUE(HasLine(log_, answer_pwd ? "257 " : "230 "));
         camera_.reset();
     }
+}
+
+// A server that takes the picture and never answers the log-off (QUIT): that step runs over
+// its limit, is logged as TIMEOUT after the QUIT, and the next round starts at once. A stop
+// while the QUIT waits ends the round at once, though libcurl's own wait for the answer would
+// last 31 s.
+TEST_F(FtpThreadTest, UnansweredLogOffTimesOutAndAStopEndsIt) {
+    vdl::testing::PythonPeer ftp(
+        ptztest::PeerScript("ftppeer.py"),
+        {root_.string(), "kamera", "salasana", commands_.string(), "unanswered-quit"});
+    UseServer("127.0.0.1:" + std::to_string(ftp.Port()));
+    Make([](twebcamsettings&) {});
+    thread_ = std::make_unique<tFTPthread>(*camera_, lock_, log_,
+                                           FtpStepLimits{30000ms, 30000ms, 0ms, 300ms});
+    thread_->Resume();
+    const bool two = RunUntil([&] { return thread_->Rounds() >= 2; }, 60s);
+    thread_.reset();
+    auto lines = Lines(log_);
+    EXPECT_TRUE(two) << "a round waited its interval: " << ::testing::PrintToString(lines);
+    int stored = 0;
+    for (const auto& c : Commands()) stored += c.starts_with("STOR Door") ? 1 : 0;
+    EXPECT_GE(stored, 2);
+    // Each round: the picture stored (226), the QUIT, then the TIMEOUT.
+    int timeouts = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].ends_with(": TIMEOUT!")) continue;
+        ++timeouts;
+        ASSERT_GE(i, 2u);
+        EXPECT_TRUE(lines[i - 1].ends_with(": QUIT")) << lines[i - 1];
+        EXPECT_NE(lines[i - 2].find(": 226 "), std::string::npos) << lines[i - 2];
+    }
+    EXPECT_GE(timeouts, 2) << ::testing::PrintToString(lines);
+
+    fs::remove(log_);
+    thread_ = std::make_unique<tFTPthread>(*camera_, lock_, log_,
+                                           FtpStepLimits{30000ms, 30000ms, 0ms, 60000ms});
+    thread_->Resume();
+    ASSERT_TRUE(RunUntil([&] { return HasLine(log_, ": QUIT"); }, 30s));
+    const auto asked = std::chrono::steady_clock::now();
+    thread_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
+    EXPECT_FALSE(HasLine(log_, ": TIMEOUT!"));
+    EXPECT_TRUE(NoLocalCopiesLeft());
 }
 
 }  // namespace
