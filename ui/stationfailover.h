@@ -23,7 +23,7 @@ namespace vdl::ui {
 inline constexpr const char* kOnlineCaption = "Vardolin Professional : ONLINE";
 inline constexpr const char* kStandbyCaption = "Vardolin Professional : STANDBY";
 // The events-log line of a liveness port that could not be listened on; the reason follows.
-inline constexpr const char* kLivenessListenFailed = "Liveness port 23175: listening failed";
+inline constexpr const char* kLivenessListenFailed = "Elossaoloportti 23175: kuuntelu ei onnistu";
 
 class StationFailover {
   public:
