@@ -243,7 +243,7 @@ StepList Station::InitSteps() {
         context_.EnhanceOn = false;
     });
     // Any data on the liveness port gets its fixed answer; a port another program holds is
-    // ignored.
+    // written to the events log, and start-up goes on.
     s.Add("liveness-port", StepPolicy::Ignored, "", [this] { failover_.StartLiveness(); });
     s.Add("switches", StepPolicy::Fatal, "", [this] {
         switches_ = CommandSwitches::Read(options_.params);

@@ -23,7 +23,14 @@ StationFailover::~StationFailover() {
 
 void StationFailover::StartLiveness() {
     pingd_ = std::make_unique<LivenessPort>();
-    pingd_->Listen(vdl::platform::ListenAddress());
+    if (pingd_->Listen(vdl::platform::ListenAddress())) return;
+    // Start-up goes on, but a port that never answers is not left unexplained: another station
+    // on this machine, or any program listening there, holds it.
+    const std::string why = pingd_->ListenError();
+    const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());
+    context_.EventLog.Add(vdl::platform::FormatShortTime(now) + "  " +
+                          vdl::platform::FormatShortDate(now) + " : " + kLivenessListenFailed +
+                          (why.empty() ? "" : " (" + why + ")"));
 }
 
 void StationFailover::Start(const FailoverSettings& settings) {

@@ -22,6 +22,8 @@ namespace vdl::ui {
 
 inline constexpr const char* kOnlineCaption = "Vardolin Professional : ONLINE";
 inline constexpr const char* kStandbyCaption = "Vardolin Professional : STANDBY";
+// The events-log line of a liveness port that could not be listened on; the reason follows.
+inline constexpr const char* kLivenessListenFailed = "Elossaoloportti 23175: kuuntelu ei onnistu";
 
 class StationFailover {
   public:
@@ -29,7 +31,8 @@ class StationFailover {
                     CameraCommands& commands, SchedulerCommands& scheduler);
     ~StationFailover();
 
-    // Start-up: the liveness port (a port held by another program is ignored).
+    // Start-up: the liveness port. A port another program holds is written to the events log
+    // and start-up goes on.
     void StartLiveness();
     // Start-up: role 1 and the failover link when the settings switch it on, else role 4.
     void Start(const vdl::alarms::FailoverSettings& settings);

@@ -91,8 +91,9 @@ class FailoverLink : public QObject {
 class LivenessPort : public QObject {
   public:
     explicit LivenessPort(int silence_ms = 10000, int connection_limit = 16);
-    // False when the port cannot be bound (another station holds it).
+    // False when the port cannot be bound (another station holds it); ListenError tells why.
     bool Listen(const std::string& address, std::uint16_t port = kLivenessPort);
+    std::string ListenError() const { return pingd_.errorString().toStdString(); }
     void pingdConnectionRequest();
     void pingdDataIn(QTcpSocket& connection);
     std::uint16_t Port() const { return pingd_.serverPort(); }

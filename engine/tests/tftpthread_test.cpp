@@ -11,6 +11,7 @@
 #include "engine/tests/ptzkit.h"
 #include "engine/upload/tftpthread.h"
 #include "testing/fakeclock.h"
+#include "testing/fakeserver.h"
 #include "testing/idlethread.h"
 #include "testing/pythonpeer.h"
 #include "testing/temphome.h"
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ptztest::RecordingCamera;
+using ptztest::RunFor;
 using ptztest::RunUntil;
 
 using FtpHost = ptztest::ModelHost;
@@ -185,18 +187,113 @@ TEST(FtpThreadNames, StampAndWait) {
 
 // A server that takes the connection but never greets: a TIMEOUT line after the log-on limit,
 // and the next round starts at once instead of waiting the hour-long interval.
+// A server that accepts and never greets: every round's log-on runs over its limit, is logged
+// as TIMEOUT (never as a failure of the FTP client, whose own limits lie past the step's), and
+// the next round starts at once, not after the hour of FtpInterval.
 TEST_F(FtpThreadTest, SilentServerTimesOutAndRetriesAtOnce) {
     vdl::testing::SilentServer silent;
     UseServer("127.0.0.1:" + std::to_string(silent.Port()));
     Make([](twebcamsettings&) {});
     thread_ = std::make_unique<tFTPthread>(*camera_, lock_, log_, FtpStepLimits{300ms, 300ms, 0ms});
     thread_->Resume();
-    ASSERT_TRUE(RunUntil([&] { return thread_->Rounds() >= 2; }, 60s));
-    int timeouts = 0;
-    for (const auto& l : Lines(log_))
-        if (l.ends_with(": TIMEOUT!")) ++timeouts;
-    EXPECT_GE(timeouts, 2) << ::testing::PrintToString(Lines(log_));
+    const bool three = RunUntil([&] { return thread_->Rounds() >= 3; }, 60s);
     thread_.reset();
+    // The server says nothing, so the log holds the rounds' TIMEOUT lines alone; the round
+    // the stop ended adds none.
+    const auto lines = Lines(log_);
+    EXPECT_TRUE(three) << "a round waited its interval: " << ::testing::PrintToString(lines);
+    EXPECT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+    for (const auto& l : lines)
+        EXPECT_TRUE(l.starts_with("FTP: ") && l.ends_with(": TIMEOUT!")) << l;
+    EXPECT_TRUE(NoLocalCopiesLeft());
+}
+
+// A time-out of the FTP client's own inside a step's limit is a failure of the round, logged
+// as such, and the round interval is waited: the server logs the camera on and then falls
+// silent, after the log-on (before the working folder is told) or after the working folder,
+// and the upload step's limit is far off.
+TEST_F(FtpThreadTest, ClientTimeOutInsideTheUploadLimitIsAFailure) {
+    for (const bool answer_pwd : {false, true}) {
+        SCOPED_TRACE(answer_pwd ? "silent after PWD" : "silent after the log-on");
+        vdl::testing::FakeServer server([answer_pwd](vdl::testing::FakeConnection& c) {
+            if (!c.Send("220 valmis\r\n")) return;
+            for (;;) {
+                const auto line = c.ReadUntil("\r\n");
+                if (!line) return;
+                if (line->starts_with("USER")) {
+                    c.Send("331 salasana\r\n");
+                } else if (line->starts_with("PASS")) {
+                    c.Send("230 sisalla\r\n");
+                } else if (line->starts_with("PWD") && answer_pwd) {
+                    c.Send("257 \"/\"\r\n");
+                } else {
+                    c.WaitForPeerClose(60s);
+                    return;
+                }
+            }
+        });
+        UseServer("127.0.0.1:" + std::to_string(server.Port()));
+        Make([](twebcamsettings&) {});
+        fs::remove(log_);
+        // libcurl's message names the milliseconds it waited (about 1,500 here); the log leaves
+        // out every error text that holds "301", as an interruption.
+        thread_ =
+            std::make_unique<tFTPthread>(*camera_, lock_, log_, FtpStepLimits{500ms, 60000ms, 0ms});
+        thread_->Resume();
+        ASSERT_TRUE(RunUntil([&] { return thread_->Rounds() >= 1; }, 30s));
+        RunFor(1500ms);
+        EXPECT_EQ(thread_->Rounds(), 1) << "the next round did not wait its interval";
+        thread_.reset();
+        const auto lines = Lines(log_);
+        EXPECT_FALSE(HasLine(log_, ": TIMEOUT!")) << ::testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("FTP exception "), std::string::npos)
+            << ::testing::PrintToString(lines);
+        EXPECT_TRUE(HasLine(log_, answer_pwd ? "257 " : "230 "));
+        camera_.reset();
+    }
+}
+
+// A server that takes the picture and never answers the log-off (QUIT): that step runs over
+// its limit, is logged as TIMEOUT after the QUIT, and the next round starts at once. A stop
+// while the QUIT waits ends the round at once, though libcurl's own wait for the answer would
+// last 31 s.
+TEST_F(FtpThreadTest, UnansweredLogOffTimesOutAndAStopEndsIt) {
+    vdl::testing::PythonPeer ftp(
+        ptztest::PeerScript("ftppeer.py"),
+        {root_.string(), "kamera", "salasana", commands_.string(), "unanswered-quit"});
+    UseServer("127.0.0.1:" + std::to_string(ftp.Port()));
+    Make([](twebcamsettings&) {});
+    thread_ = std::make_unique<tFTPthread>(*camera_, lock_, log_,
+                                           FtpStepLimits{30000ms, 30000ms, 0ms, 300ms});
+    thread_->Resume();
+    const bool two = RunUntil([&] { return thread_->Rounds() >= 2; }, 60s);
+    thread_.reset();
+    auto lines = Lines(log_);
+    EXPECT_TRUE(two) << "a round waited its interval: " << ::testing::PrintToString(lines);
+    int stored = 0;
+    for (const auto& c : Commands()) stored += c.starts_with("STOR Door") ? 1 : 0;
+    EXPECT_GE(stored, 2);
+    // Each round: the picture stored (226), the QUIT, then the TIMEOUT.
+    int timeouts = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].ends_with(": TIMEOUT!")) continue;
+        ++timeouts;
+        ASSERT_GE(i, 2u);
+        EXPECT_TRUE(lines[i - 1].ends_with(": QUIT")) << lines[i - 1];
+        EXPECT_NE(lines[i - 2].find(": 226 "), std::string::npos) << lines[i - 2];
+    }
+    EXPECT_GE(timeouts, 2) << ::testing::PrintToString(lines);
+
+    fs::remove(log_);
+    thread_ = std::make_unique<tFTPthread>(*camera_, lock_, log_,
+                                           FtpStepLimits{30000ms, 30000ms, 0ms, 60000ms});
+    thread_->Resume();
+    ASSERT_TRUE(RunUntil([&] { return HasLine(log_, ": QUIT"); }, 30s));
+    const auto asked = std::chrono::steady_clock::now();
+    thread_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
+    EXPECT_FALSE(HasLine(log_, ": TIMEOUT!"));
     EXPECT_TRUE(NoLocalCopiesLeft());
 }
 

@@ -221,11 +221,21 @@ void tFTPthread::Upload(const Round& round, bool& timed_out) {
         const std::string name = s.FtpFileName();
         job.after = {"DELE " + name, "RNFR " + name + ".new", "RNTO " + name};
     }
-    job.connect_timeout = limits_.connect;
-    job.total_timeout = limits_.connect + limits_.upload;
-    // The step limits: log-on within the connect limit, the rest within the upload limit.
+    // The step limits: log-on within the connect limit, the rest within the upload limit. The
+    // step's own deadline decides a time-out. libcurl's limits sit a margin past it: it counts
+    // in whole milliseconds, rounded either way, so at an equal limit it could give up a moment
+    // before the deadline had passed here, and the step would count as a failure, with the
+    // round interval waited after it. libcurl's wait for any one answer of the server comes
+    // from its connect limit, so a server that falls silent for that long during the upload
+    // step fails the step; that is not the step's time-out. The log-off (QUIT) runs inside
+    // the transfer, so that its own limit and a stop reach it too; libcurl waits for its
+    // answer as for any other.
+    job.log_off_within = true;
+    job.connect_timeout = limits_.connect + kClientLimitMargin;
+    job.total_timeout = limits_.connect + limits_.upload + kClientLimitMargin;
     auto deadline = clock_.Monotonic() + limits_.connect;
     bool logged_on = false;
+    bool logging_off = false;
     job.stop = [&] {
         if (Terminated()) return true;
         if (clock_.Monotonic() > deadline) {
@@ -238,13 +248,17 @@ void tFTPthread::Upload(const Round& round, bool& timed_out) {
         if (!logged_on && line.starts_with("230")) {
             logged_on = true;
             deadline = clock_.Monotonic() + limits_.upload;
+        } else if (!logging_off && line == "QUIT") {
+            logging_off = true;
+            deadline = clock_.Monotonic() + limits_.log_off;
         }
         LogTrail(round, local, line);
     };
     const std::string error = vdl::platform::UploadFtpFile(job);
-    // libcurl keeps the same limits and may notice one before the check above does: a failure
-    // past the step's deadline is that step's time-out all the same.
-    if (!error.empty() && clock_.Monotonic() > deadline) timed_out = true;
+    // The check above runs about once a second while libcurl waits; when libcurl's own limit
+    // ends the step first, the step's deadline has passed by then. A log-off that libcurl
+    // gave up on is no error of the upload, but its step ran over all the same.
+    if ((!error.empty() || logging_off) && clock_.Monotonic() > deadline) timed_out = true;
     if (timed_out && !Terminated()) {
         LogTimeout(round);
         return;

@@ -4,8 +4,9 @@
 // round optionally moving the camera to its upload preset first. The settings, the log switch
 // and the preset request are read on the main thread at the start of every round, so a changed
 // FTP dialog applies without restarting cameras. A step that runs over its limit (log-on 30 s,
-// upload 180 s) is interrupted, noted as TIMEOUT in FTPLOG.txt, and the next round starts at
-// once. The camera owns the thread and joins it; a stop interrupts any step at once.
+// upload 180 s, log-off 30 s) is interrupted, noted as TIMEOUT in FTPLOG.txt, and the next
+// round starts at once. The camera owns the thread and joins it; a stop interrupts any step at
+// once.
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -25,11 +26,14 @@ struct FtpStepLimits {
     std::chrono::milliseconds upload{180000};
     // The wait for the camera to reach its upload preset.
     std::chrono::milliseconds preset_wait{5000};
+    std::chrono::milliseconds log_off{30000};
 };
 
 class tFTPthread final : public vdl::platform::Td5Thread {
   public:
     static constexpr std::chrono::milliseconds kPresetRequestLimit{15000};
+    // How far past a step's limit the FTP client's own limits lie.
+    static constexpr std::chrono::milliseconds kClientLimitMargin{1000};
 
     tFTPthread(twebcam& camera, std::mutex& log_lock, std::filesystem::path log_file,
                FtpStepLimits limits = {},

@@ -89,6 +89,8 @@ std::string UploadFtpFile(const FtpUploadJob& job) {
         if (job.size)
             curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(*job.size));
         if (post) curl_easy_setopt(c, CURLOPT_POSTQUOTE, post.get());
+        // A connection that may not be kept is closed, with its QUIT, before the transfer ends.
+        if (job.log_off_within) curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
         if (job.trail) {
             curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &DebugTrail);
             curl_easy_setopt(c, CURLOPT_DEBUGDATA, &job);

@@ -34,6 +34,9 @@ struct FtpUploadJob {
     std::chrono::milliseconds connect_timeout{30000};
     std::chrono::milliseconds total_timeout{180000};
     std::function<bool()> stop;  // asked while the upload runs; true ends it
+    // The log-off (QUIT) as part of the upload: in the trail and ended by stop. Otherwise
+    // libcurl logs off while it is being freed, bounded by its wait for an answer alone.
+    bool log_off_within = false;
     // Every line of the conversation, both ways, as UTF-8; the password shows as "PASS ****".
     std::function<void(std::string_view line)> trail;
 };

@@ -35,6 +35,7 @@
 #include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/startuprules.h"
+#include "ui/stationfailover.h"
 #include "ui/tests/stationkit.h"
 
 namespace {
@@ -326,6 +327,17 @@ TEST_F(FailoverProcessTest, ConnectionsReopenedAtOnceUnderFullLoadPushNoPollOrPr
     StationSetup& beta = Add("beta", 10, 9, "", "", "", true, false);
     Launch(beta);
     ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline); }, 90s)) << beta.AlarmLog();
+    // The probes count only when beta itself holds the liveness port. Any other program
+    // listening on *:23175 (a station installed on this machine, for one) keeps it from
+    // listening there and would answer or refuse in its place.
+    const std::string events = Slurp(beta.Home() / "events.txt");
+    const auto held = events.find(vdl::ui::kLivenessListenFailed);
+    if (held != std::string::npos)
+        FAIL() << "the station under test cannot listen on the liveness port "
+               << vdl::alarms::kLivenessPort << "; its events log says: \""
+               << events.substr(held, events.find('\r', held) - held)
+               << "\"\nAnother program holds that port on this machine: stop it, or run the "
+                  "test in a network namespace of its own.";
     Launch(alpha);
     ASSERT_TRUE(Wait([&] { return alpha.Logged(kStandby); }, 90s))
         << "alpha:\n" << alpha.AlarmLog() << "beta:\n" << beta.AlarmLog();
