@@ -227,13 +227,14 @@ TEST_F(InstalledPackageTest, HoldsTheProgramsAndFilesInTheirPlacesWithFoundDepen
     EXPECT_EQ(ControlField("Section"), "video");
     EXPECT_NE(ControlField("Maintainer").find('@'), std::string::npos);
     EXPECT_FALSE(ControlField("Description").empty());
-    // The libraries' packages found from the programs, and what the station starts.
+    // The libraries' packages found from the programs, and what the station starts. JPEG goes
+    // through libjpeg's own interface (libjpeg62-turbo), not TurboJPEG's (libturbojpeg0): the
+    // release build links with --as-needed and records no dependency on the latter.
     const std::string depends = ControlField("Depends");
     std::printf("Depends: %s\n", depends.c_str());
     for (const char* wanted : {"libqt6widgets6", "libqt6gui6", "libqt6multimedia6", "libavformat59",
-                               "libavcodec59", "libswscale6", "libcurl4", "libturbojpeg0",
-                               "libjpeg62-turbo", "libsdl2-2.0-0", "libc6", "xdg-utils",
-                               "qt6-translations-l10n"}) {
+                               "libavcodec59", "libswscale6", "libcurl4", "libjpeg62-turbo",
+                               "libsdl2-2.0-0", "libc6", "xdg-utils", "qt6-translations-l10n"}) {
         EXPECT_TRUE(
             std::regex_search(depends, std::regex(std::string("(^|, )") + wanted + "( |,|$)")))
             << wanted << " in " << depends;
