@@ -4,9 +4,10 @@
 # compile cache serves a clone in any folder, and a file added to a folder changes only that
 # folder's units. A file that cannot share a unit (a name clash in an anonymous namespace, or
 # Qt's `slots` keyword used as a name) is listed under ALONE and compiles on its own.
-# On in the test build (clang); off elsewhere: gcc warns of a type in a unit's anonymous
-# namespace used by another file's class (-Wsubobject-linkage), and the programs the README's
-# run.sh builds gain nothing from it.
+# On in the test build (clang) and the release build (gcc; the README's package builds every
+# test and benchmark too, and unity units halve that build's time). gcc warns of a class that
+# holds or derives from a type of an anonymous namespace once its file is compiled inside a unit
+# (-Wsubobject-linkage): such a class lives in that namespace too, or the type outside it.
 option(VDL_UNITY "Compile the files of each folder together in unity units" OFF)
 set(VDL_UNITY_BATCH 8 CACHE STRING "Most .cpp files in one unity unit")
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <unistd.h>
@@ -53,14 +54,19 @@ class PortListenerTest : public vdl::testing::TempHome {
         camera_->Start(1);
         return *camera_;
     }
-    // curl posts a multipart form: a picture with NULs in it, then the text field.
+    // curl posts a multipart form: a picture with NULs in it, then the text field. The station
+    // sends no answer, so curl ends when its 3 s are up (28) unless the listener closed first
+    // (0, or 52 for the empty reply); any other end (no curl, no connection) means the form
+    // never reached the listener.
     void Post(const std::string& text) {
         const fs::path picture = Temp() / "pic.jpg";
         std::ofstream(picture, std::ios::binary) << std::string("\xFF\xD8\x00\x00kuva\xFF\xD9", 10);
         const std::string cmd = "curl -s -m 3 -o /dev/null -F 'image=@" + picture.string() +
                                 "' -F 'event=" + text + "' http://127.0.0.1:" +
                                 std::to_string(port_) + "/alarm >/dev/null 2>&1";
-        (void)std::system(cmd.c_str());
+        const int status = std::system(cmd.c_str());
+        const int rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_TRUE(rc == 0 || rc == 28 || rc == 52) << cmd << " ended with " << status;
     }
 
     PortHost host_;

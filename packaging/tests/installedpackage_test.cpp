@@ -75,9 +75,9 @@ fs::path BuildTree() {
     return fs::canonical("/proc/self/exe").parent_path().parent_path();
 }
 
-// A `set(NAME "value")` of the build tree's CPack configuration.
-std::string CPackSetting(const std::string& name) {
-    const std::string text = Slurp(BuildTree() / "CPackConfig.cmake");
+// A `set(NAME "value")` of a build tree's CPack configuration (this test's own by default).
+std::string CPackSetting(const std::string& name, const fs::path& tree = BuildTree()) {
+    const std::string text = Slurp(tree / "CPackConfig.cmake");
     std::smatch m;
     const std::regex set("set\\(" + name + " \"([^\"]*)\"\\)");
     return std::regex_search(text, m, set) ? m[1].str() : std::string();
@@ -227,13 +227,14 @@ TEST_F(InstalledPackageTest, HoldsTheProgramsAndFilesInTheirPlacesWithFoundDepen
     EXPECT_EQ(ControlField("Section"), "video");
     EXPECT_NE(ControlField("Maintainer").find('@'), std::string::npos);
     EXPECT_FALSE(ControlField("Description").empty());
-    // The libraries' packages found from the programs, and what the station starts.
+    // The libraries' packages found from the programs, and what the station starts. JPEG goes
+    // through libjpeg's own interface (libjpeg62-turbo), not TurboJPEG's (libturbojpeg0): the
+    // release build links with --as-needed and records no dependency on the latter.
     const std::string depends = ControlField("Depends");
     std::printf("Depends: %s\n", depends.c_str());
     for (const char* wanted : {"libqt6widgets6", "libqt6gui6", "libqt6multimedia6", "libavformat59",
-                               "libavcodec59", "libswscale6", "libcurl4", "libturbojpeg0",
-                               "libjpeg62-turbo", "libsdl2-2.0-0", "libc6", "xdg-utils",
-                               "qt6-translations-l10n"}) {
+                               "libavcodec59", "libswscale6", "libcurl4", "libjpeg62-turbo",
+                               "libsdl2-2.0-0", "libc6", "xdg-utils", "qt6-translations-l10n"}) {
         EXPECT_TRUE(
             std::regex_search(depends, std::regex(std::string("(^|, )") + wanted + "( |,|$)")))
             << wanted << " in " << depends;
@@ -264,23 +265,38 @@ TEST_F(InstalledPackageTest, LintianFindsNoErrors) {
     EXPECT_EQ(r.rc, 0) << r.out;
 }
 
-// The package an operator installs comes from the release build (the one run.sh makes; the
-// suite's own build carries the sanitizers instead). Packed from there, lintian finds every
-// hardening Debian asks of a program that parses network input: stack protector, checked
-// string and memory calls, relro and bind-now.
+// The package an operator installs comes from the release build (the README's install; the
+// suite's own build carries the sanitizers instead). In it, lintian finds every hardening
+// Debian asks of a program that parses network input: stack protector, checked string and
+// memory calls, relro and bind-now. The package checked is the one the README's command left in
+// the release build (test.sh makes it), unless a program was built again after it: then one is
+// packed from the release build as it is now.
 TEST(ReleasePackage, CarriesDebiansHardening) {
     if (QStandardPaths::findExecutable("lintian").isEmpty()) GTEST_SKIP() << "no lintian";
     const fs::path release = fs::path(vdl::testing::SourceDir()) / "build" / "default";
     const fs::path config = release / "CPackConfig.cmake";
     if (!fs::exists(config) || !fs::exists(release / "bin" / "vardolin"))
         GTEST_SKIP() << "no release build in " << release << " (test.sh and run.sh make it)";
+    const std::string version = CPackSetting("CPACK_PACKAGE_VERSION", release);
+    ASSERT_FALSE(version.empty());
+    fs::path deb = release / ("vardolin_" + version + "_amd64.deb");
+    const auto newer_than_programs = [&](const fs::path& file) {
+        std::error_code ec;
+        const auto made = fs::last_write_time(file, ec);
+        if (ec) return false;
+        for (const char* program : {"vardolin", "vdlmread"})
+            if (fs::last_write_time(release / "bin" / program, ec) > made || ec) return false;
+        return true;
+    };
     vdl::testing::TempDir dir;
-    const Ran packed = RunProgram({"cpack", "--config", config.string(), "-B", dir.path().string()});
-    ASSERT_EQ(packed.rc, 0) << packed.out;
-    fs::path deb;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().extension() == ".deb") deb = e.path();
-    ASSERT_FALSE(deb.empty()) << packed.out;
+    if (!newer_than_programs(deb)) {
+        const Ran packed =
+            RunProgram({"cpack", "--config", config.string(), "-B", dir.path().string()});
+        ASSERT_EQ(packed.rc, 0) << packed.out;
+        deb = dir.path() / deb.filename();
+        ASSERT_TRUE(fs::exists(deb)) << packed.out;
+    }
+    std::printf("checking %s\n", deb.c_str());
     // The hardening tags are info tags, shown only when asked for.
     const Ran r = RunProgram(
         {"lintian", "--tag-display-limit", "0", "--display-info", deb.string()}, 600s);

@@ -24,10 +24,6 @@ const std::vector<std::string>& AviCompressorNames() {
 
 namespace {
 
-struct FormatFree {
-    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
-};
-
 [[noreturn]] void Fail(const std::string& what, int code) {
     throw VdlError(what + ": " + av::AvErrorText(code));
 }
@@ -55,6 +51,11 @@ CodecChoice Choose(AviCompressor c) {
 }  // namespace
 
 struct AviWriter::State {
+    // The state's own type, not the anonymous namespace's: gcc warns of a member whose type
+    // has internal linkage once this file is compiled inside a unity unit.
+    struct FormatFree {
+        void operator()(AVFormatContext* f) const { avformat_free_context(f); }
+    };
     std::unique_ptr<AVFormatContext, FormatFree> fmt;
     AVStream* stream = nullptr;
     av::CodecContextPtr enc;

@@ -298,8 +298,6 @@ TEST_F(StationTest, AffiliateIniAndMissingCameraFolder) {
     EXPECT_EQ(view_.folder_text, "  " + base);
 }
 
-}  // namespace
-
 // Encoded-video recordings open only once the station has set up its recordings side, and
 // then through the real reader program found beside the running program, as in the station.
 TEST_F(StationTest, EncodedVideoRecordingsPlayThroughTheReaderProgramAfterInitialisation) {
@@ -336,6 +334,8 @@ TEST_F(StationTest, EncodedVideoRecordingsPlayThroughTheReaderProgramAfterInitia
     EXPECT_EQ(kit::Md5OfBgr(reader->ReadBitmap(t)), want[0]);
     reader->Close();
 }
+
+}  // namespace
 
 namespace vdl::ui {
 namespace {
