@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,15 +124,23 @@ class StreamsBrokenOffTest : public StreamThreadTest {
         return ReadFmpgFolder(camera->RecordFolder()).records.size();
     }
 
+    // Stops the camera: its hour files, whole, and every unit the server sent.
+    std::pair<FmpgFiles, std::vector<FfmpegPacket>> StopAndRead() {
+        camera->Stop();
+        camera->EncodedWriter().Close();
+        FmpgFiles files = ReadFmpgFolder(camera->RecordFolder());
+        EXPECT_TRUE(files.whole);
+        std::vector<FfmpegPacket> sent = sent_.get();
+        EXPECT_EQ(sent.size(), UnitsSent());
+        return {std::move(files), std::move(sent)};
+    }
+
     // Stops the camera; the records of its sessions, each cut where a new one begins with the
     // first unit the server sends. Every record must be the unit of its place in the session.
     std::vector<std::size_t> StopAndMatchSessions() {
-        camera->Stop();
-        camera->EncodedWriter().Close();
-        const FmpgFiles files = ReadFmpgFolder(camera->RecordFolder());
-        EXPECT_TRUE(files.whole);
-        const auto sent = sent_.get();
-        EXPECT_EQ(sent.size(), UnitsSent());
+        const auto read = StopAndRead();
+        const FmpgFiles& files = read.first;
+        const std::vector<FfmpegPacket>& sent = read.second;
         const auto same = [&](const vdl::rec::FmpgRecord& r, std::size_t unit) {
             return unit < sent.size() && r.packet.size() == sent[unit].size &&
                    Md5(r.packet.data(), r.packet.size()) == sent[unit].md5;
@@ -158,12 +167,9 @@ class StreamsBrokenOffTest : public StreamThreadTest {
     // Stops the camera; for each record of one session, the unit the server sent that it is,
     // in the order sent (a record that is none of them, or out of order, fails).
     std::vector<std::size_t> StopAndFindUnits() {
-        camera->Stop();
-        camera->EncodedWriter().Close();
-        const FmpgFiles files = ReadFmpgFolder(camera->RecordFolder());
-        EXPECT_TRUE(files.whole);
-        const auto sent = sent_.get();
-        EXPECT_EQ(sent.size(), UnitsSent());
+        const auto read = StopAndRead();
+        const FmpgFiles& files = read.first;
+        const std::vector<FfmpegPacket>& sent = read.second;
         std::vector<std::size_t> units;
         std::size_t from = 0;
         for (std::size_t i = 0; i < files.records.size(); ++i) {
