@@ -185,7 +185,9 @@ class StreamsBrokenOffTest : public StreamThreadTest {
                               << " bytes) is no unit the camera sent whole after unit " << from;
                 continue;
             }
-            if (units.empty()) EXPECT_TRUE(r.key) << "record " << i;
+            if (units.empty()) {
+                EXPECT_TRUE(r.key) << "record " << i;
+            }
             units.push_back(unit);
             from = unit + 1;
         }
@@ -344,8 +346,8 @@ TEST_P(StreamsStalledTest, AKeyFrameBeforeTheSilenceIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Camera, StreamsStalledTest, ::testing::Values(23, 25),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Type" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& type) {
+                             return "Type" + std::to_string(type.param);
                          });
 
 }  // namespace
