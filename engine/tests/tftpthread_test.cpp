@@ -1,7 +1,13 @@
 // The periodic FTP upload against pyftpdlib: the fixed name arrives as ".new" and is renamed,
 // the stamped name, the preset request before the upload, a server that never greets.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 
 #include "engine/camera/twebcam.h"
@@ -235,8 +241,7 @@ TEST_F(FtpThreadTest, ClientTimeOutInsideTheUploadLimitIsAFailure) {
         UseServer("127.0.0.1:" + std::to_string(server.Port()));
         Make([](twebcamsettings&) {});
         fs::remove(log_);
-        // libcurl's message names the milliseconds it waited (about 1,500 here); the log leaves
-        // out every error text that holds "301", as an interruption.
+        // libcurl's message names the milliseconds it waited (about 1,500 here).
         thread_ =
             std::make_unique<tFTPthread>(*camera_, lock_, log_, FtpStepLimits{500ms, 60000ms, 0ms});
         thread_->Resume();
@@ -252,6 +257,41 @@ TEST_F(FtpThreadTest, ClientTimeOutInsideTheUploadLimitIsAFailure) {
         EXPECT_TRUE(HasLine(log_, answer_pwd ? "257 " : "230 "));
         camera_.reset();
     }
+}
+
+// A failure whose text happens to hold "301" (the refused port's number) is logged like any
+// other: only an interruption's text begins with that code.
+TEST_F(FtpThreadTest, AFailureNamingThreeHundredOneIsLogged) {
+    // A port nothing listens on refuses at once.
+    const auto free = [](int candidate) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(candidate));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return bound;
+    };
+    int port = 0;
+    for (const int candidate : {2301, 3010, 3011, 3012, 13010, 13011, 23010, 23011}) {
+        if (free(candidate)) {
+            port = candidate;
+            break;
+        }
+    }
+    if (port == 0) GTEST_SKIP() << "no free port whose number holds 301";
+    UseServer("127.0.0.1:" + std::to_string(port));
+    Make([](twebcamsettings&) {});
+    Run();
+    ASSERT_TRUE(RunUntil([&] { return thread_->Rounds() >= 1; }, 30s));
+    thread_.reset();
+    const auto lines = Lines(log_);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("FTP exception "), std::string::npos)
+        << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.back().find(std::to_string(port)), std::string::npos)
+        << ::testing::PrintToString(lines);
 }
 
 // A server that takes the picture and never answers the log-off (QUIT): that step runs over

@@ -264,7 +264,9 @@ void tFTPthread::Upload(const Round& round, bool& timed_out) {
         return;
     }
     timed_out = false;
-    if (!error.empty() && !Terminated() && error.find("301") == std::string::npos)
+    // An interruption's text begins with its code, 301; any other failure is logged, whatever
+    // its text holds ("port 2301", "after 1301 milliseconds").
+    if (!error.empty() && !Terminated() && !error.starts_with("301"))
         LogTrail(round, local, "FTP exception " + error);
 }
 
