@@ -27,10 +27,8 @@ void StationFailover::StartLiveness() {
     // Start-up goes on, but a port that never answers is not left unexplained: another station
     // on this machine, or any program listening there, holds it.
     const std::string why = pingd_->ListenError();
-    const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());
-    context_.EventLog.Add(vdl::platform::FormatShortTime(now) + "  " +
-                          vdl::platform::FormatShortDate(now) + " : " + kLivenessListenFailed +
-                          (why.empty() ? "" : " (" + why + ")"));
+    context_.EventLog.Add(StampedLine(std::string(kLivenessListenFailed) +
+                                      (why.empty() ? "" : " (" + why + ")")));
 }
 
 void StationFailover::Start(const FailoverSettings& settings) {
@@ -75,10 +73,14 @@ void StationFailover::Carry(const FailoverStep& step) {
     }
 }
 
-void StationFailover::AlarmLine(const std::string& text) {
+std::string StationFailover::StampedLine(const std::string& text) {
     const auto now = vdl::platform::ToLocal(vdl::platform::SystemClock().Now());
-    context_.AlarmLog.Add(vdl::platform::FormatShortTime(now) + "  " +
-                          vdl::platform::FormatShortDate(now) + " : " + text);
+    return vdl::platform::FormatShortTime(now) + "  " + vdl::platform::FormatShortDate(now) +
+           " : " + text;
+}
+
+void StationFailover::AlarmLine(const std::string& text) {
+    context_.AlarmLog.Add(StampedLine(text));
 }
 
 void StationFailover::BecomeOnline() {

@@ -47,6 +47,8 @@ class StationFailover {
 
   private:
     void Carry(const vdl::alarms::FailoverStep& step);
+    // A log line: the time, the date, " : " and the text.
+    static std::string StampedLine(const std::string& text);
     void AlarmLine(const std::string& text);
     void SendMailInThread(const std::string& to, const std::vector<std::string>& lines);
 

@@ -111,9 +111,7 @@ class DialogOwnerX11Test : public vdl::testing::TempHome {
     }
     // The shown window with this title, other than `other`; 0 while there is none.
     unsigned long Window(const std::string& title, unsigned long other = 0) const {
-        std::istringstream found(
-            Run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}));
-        for (unsigned long id = 0; found >> id;)
+        for (const unsigned long id : xvfb_->ShownWindows("^" + title + "$"))
             if (id != other) return id;
         return 0;
     }

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -97,25 +96,18 @@ class PtzPlacementX11Test : public vdl::testing::TempHome {
     // The frame of the shown window with this title, as the window manager has it; an empty
     // rectangle while there is no such window or it has no title bar yet.
     Rect Frame(const std::string& title) const {
-        const std::string found =
-            Run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-        const std::string id = found.substr(0, found.find('\n'));
-        if (id.empty()) return {};
+        const auto ids = xvfb_->ShownWindows("^" + title + "$");
+        if (ids.empty()) return {};
+        const std::string id = std::to_string(ids.front());
         const auto extents =
             VirtualDisplay::PropertyNumbers(Run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}), 4);
         // No title bar yet: not framed by the window manager yet.
         if (extents.size() != 4 || extents[2] == 0) return {};
-        const std::string info = Run("xwininfo", {"-id", id});
-        const auto field = [&](const char* name) {
-            std::smatch m;
-            const std::regex pattern(std::string(name) + R"(:\s*(-?\d+))");
-            return std::regex_search(info, m, pattern) ? std::atoi(m[1].str().c_str()) : 0;
-        };
+        const QRect inside = xvfb_->ClientArea(ids.front());
         // _NET_FRAME_EXTENTS: left, right, top, bottom.
-        return Rect{field("Absolute upper-left X") - extents[0],
-                    field("Absolute upper-left Y") - extents[2],
-                    field("Width") + extents[0] + extents[1],
-                    field("Height") + extents[2] + extents[3]};
+        return Rect{inside.x() - extents[0], inside.y() - extents[2],
+                    inside.width() + extents[0] + extents[1],
+                    inside.height() + extents[2] + extents[3]};
     }
     static bool Inside(const Rect& frame, const Rect& area) {
         return frame.width > 0 && frame.x >= area.x && frame.y >= area.y &&

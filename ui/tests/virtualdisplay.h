@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include "testing/peerprocess.h"
 #include "ui/tests/shotpixels.h"
@@ -101,6 +104,28 @@ class VirtualDisplay {
             vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture,
                                       .environment = {"DISPLAY=" + name_}});
         return p.ReadAll(std::chrono::seconds(20));
+    }
+
+    // The shown windows whose titles match the pattern (xdotool's regular expression), first
+    // to last; none while there is none.
+    std::vector<unsigned long> ShownWindows(const std::string& pattern) const {
+        std::istringstream found(
+            Run("xdotool", {"search", "--onlyvisible", "--name", pattern}));
+        std::vector<unsigned long> ids;
+        for (unsigned long id = 0; found >> id;) ids.push_back(id);
+        return ids;
+    }
+    // The window's inside (without the window manager's frame) on the screen, as xwininfo
+    // gives it; empty for a window that is gone.
+    QRect ClientArea(unsigned long id) const {
+        const std::string info = Run("xwininfo", {"-id", std::to_string(id)});
+        const auto field = [&](const char* name) {
+            std::smatch m;
+            const std::regex pattern(std::string(name) + R"(:\s*(-?\d+))");
+            return std::regex_search(info, m, pattern) ? std::atoi(m[1].str().c_str()) : 0;
+        };
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height")};
     }
 
     // The first `count` numbers after the '=' of an xprop line such as

@@ -17,8 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,22 +168,11 @@ class WaitWindowX11Test : public vdl::testing::TempHome {
     }
     // The shown window whose title matches; 0 while there is none.
     unsigned long Window(const std::string& pattern) const {
-        std::istringstream found(Run("xdotool", {"search", "--onlyvisible", "--name", pattern}));
-        unsigned long id = 0;
-        found >> id;
-        return id;
+        const auto ids = xvfb_->ShownWindows(pattern);
+        return ids.empty() ? 0 : ids.front();
     }
     // The window's inside (without the window manager's frame) on the screen.
-    QRect Geometry(unsigned long id) const {
-        const std::string info = Run("xwininfo", {"-id", std::to_string(id)});
-        const auto field = [&](const char* name) {
-            std::smatch m;
-            const std::regex pattern(std::string(name) + R"(:\s*(-?\d+))");
-            return std::regex_search(info, m, pattern) ? std::atoi(m[1].str().c_str()) : 0;
-        };
-        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                field("Height")};
-    }
+    QRect Geometry(unsigned long id) const { return xvfb_->ClientArea(id); }
 
     struct Shot {
         std::chrono::milliseconds after;  // since the window was first seen
