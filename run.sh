@@ -10,8 +10,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # makes) reuses the objects an earlier build left.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-# Warnings are errors here, as in test.sh (which shares this build folder); the README's
-# install leaves them warnings.
-cmake --preset default -DVDL_WERROR=ON >/dev/null
+# The README's install's build folder and preset: warnings stay warnings, so a newer compiler's
+# new warning does not stop the station from starting (test.sh makes them errors in build/ci).
+cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target vardolin vdlmread userman
 exec ./build/default/bin/vardolin "$@"

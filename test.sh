@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Builds the station under AddressSanitizer + UndefinedBehaviorSanitizer and runs every test;
-# builds the release preset and its Debian package as the README's install does.
+# Builds the station, its tests and benchmarks under AddressSanitizer + UndefinedBehaviorSanitizer
+# and runs every test; builds the release preset and its Debian package as the README's install
+# does.
 # Works on a fresh Debian 12 machine: installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-bash scripts/install-deps.sh
+# Each step says how long it took, in wall time and in CPU time (user and system), so a run's log
+# shows where a slow CI run went.
+step() {
+  local name="$1"
+  shift
+  local TIMEFORMAT="test.sh: $name took %0R s (user %0U s, system %0S s)"
+  time "$@"
+}
+
+step "the packages" bash scripts/install-deps.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the checkout are hashed relative to it, so a fresh clone in another folder (as CI
@@ -19,14 +29,15 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$jobs"
-# The release build whole, as the README's install makes it (`package` depends on `all`: gcc 12,
-# the hardening, the tests and the benchmarks), with warnings as errors here, and the package
-# it ends in. The package test checks that package's hardening.
-cmake --preset default -DVDL_WERROR=ON >/dev/null
-rm -f build/default/vardolin_*_amd64.deb
-cmake --build --preset default -j"$jobs" --target package
-bash scripts/check-deb.sh build/default
+step "the sanitizer build" cmake --build --preset asan -j"$jobs"
+# The README's install as it stands (the release preset: gcc 12, the hardening, the programs, the
+# manual and the package), in a folder of its own where warnings are errors, so CI fails on any
+# warning of gcc's while build/default keeps a user's warnings warnings. The package test checks
+# this package's hardening.
+cmake --preset default -B build/ci -DVDL_WERROR=ON >/dev/null
+rm -f build/ci/vardolin_*_amd64.deb
+step "the release build and its package" cmake --build build/ci -j"$jobs" --target package
+bash scripts/check-deb.sh build/ci
 # Many tests talk to real servers on loopback and wait on real time; on a loaded machine one may
 # miss its bound. A failed test runs once more, and the log shows both runs.
-ctest --preset asan -j"$jobs" --repeat until-pass:2 "$@"
+step "the tests" ctest --preset asan -j"$jobs" --repeat until-pass:2 "$@"

@@ -8,7 +8,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-bench=${1:-$root/build/default/bench/browser_bench}
+bench=${1:-$root/build/bench/bench/browser_bench}
 data=$root/testdata/bench
 benchtime=${BENCHTIME:-2}
 

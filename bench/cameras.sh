@@ -16,7 +16,7 @@
 # (bench/manycameras_bench under taskset): frames recorded against frames served, and the
 # station's CPU per frame beside the quarter-size decode of the same pictures alone.
 #
-#   bench/cameras.sh [build-dir]        (default build/default; build the default preset first)
+#   bench/cameras.sh [build-dir]        (default build/bench; build the bench preset first)
 #   ROUNDS=5 bench/cameras.sh
 #   MODES=0 bench/cameras.sh            (only recording every frame)
 #   CORES=2,3 bench/cameras.sh          (default 6,7)
@@ -27,7 +27,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/default}
+build=${1:-$here/build/bench}
 bench=$build/bench/camera_bench
 rounds=${ROUNDS:-3}
 modes=${MODES:-254 0}
@@ -42,7 +42,7 @@ window=20  # BM_Cameras' window
 cams=16
 py=/usr/bin/python3
 
-[ -x "$bench" ] || { echo "no $bench: build the default preset first" >&2; exit 1; }
+[ -x "$bench" ] || { echo "no $bench: build the bench preset first" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg is missing" >&2; exit 1; }
 
 have_motion=1

@@ -17,7 +17,7 @@ the medians and the ratio station / ffmpeg.
 Camera types (TYPES, default "23,6"): 23 is the RTSP getter; 6 is a Vivotek control reading
 the same stream (its picture road).
 
-  bench/hdcamera.py [build-dir]          (default build/default; build the default preset)
+  bench/hdcamera.py [build-dir]          (default build/bench; build the bench preset)
   ROUNDS=3 WINDOW=12 TYPES=23 CORES=2,3 bench/hdcamera.py
 
 Runs on 127.0.0.1 only; every wait is bounded.

@@ -19,7 +19,7 @@ not take, never), and packets missing between recorded ones.
 Prints, per run: the station's CPU (percent of its one core over the window), the floor's,
 and per camera the packets recorded, their rate and those lost between recorded ones.
 
-  bench/hdcameras.py [build-dir]             (default build/default; build the default preset)
+  bench/hdcameras.py [build-dir]             (default build/bench; build the bench preset)
   CAMS="1 4" SECONDS=20 bench/hdcameras.py
   STATION=/path/to/vardolin bench/hdcameras.py   (another build of the station, e.g. before a
                                                   change; the tools still come from build-dir)
@@ -40,7 +40,7 @@ from station_times import HdClipServer, cpu_seconds, station_env  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..")
-BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "default")
+BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "bench")
 VARDOLIN = os.environ.get("STATION", os.path.join(BUILD, "bin", "vardolin"))
 CAMERAS_TOOL = os.path.join(BUILD, "bench", "station_cameras")
 PACKETS_TOOL = os.path.join(BUILD, "bench", "fmpg_packets")
@@ -146,7 +146,7 @@ def one_run(cams, work):
 def main():
     for tool in (VARDOLIN, CAMERAS_TOOL, PACKETS_TOOL):
         if not os.access(tool, os.X_OK):
-            sys.exit("no %s: build the default preset first" % tool)
+            sys.exit("no %s: build the bench preset first" % tool)
     work = tempfile.mkdtemp(prefix="vdl-hdcameras-")
     try:
         for cams in CAMS:

@@ -5,7 +5,7 @@
 #
 #   bench/jpeg_vs_tjbench.sh [path/to/jpeg_bench]
 #
-# Build jpeg_bench first: cmake --preset default -B build/images-rel &&
+# Build jpeg_bench first: cmake --preset bench -B build/images-rel &&
 #   cmake --build build/images-rel --target jpeg_bench
 set -eu
 

@@ -10,7 +10,7 @@
 // The files are made when the run starts (from testdata/bench/testsrc2-1920x1080.jpg) and
 // deleted when it ends.
 //
-//   build/default/bench/player_bench
+//   build/bench/bench/player_bench
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

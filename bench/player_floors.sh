@@ -9,7 +9,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-bench=${1:-$root/build/default/bench/player_bench}
+bench=${1:-$root/build/bench/bench/player_bench}
 file=$root/testdata/bench/testsrc2-1920x1080.jpg
 command -v tjbench >/dev/null || { echo "tjbench missing (Debian package libjpeg-turbo-progs)" >&2; exit 1; }
 [ -x "$bench" ] || { echo "no benchmark program at $bench" >&2; exit 1; }

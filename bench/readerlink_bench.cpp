@@ -6,8 +6,8 @@
 // through our own .fmpg writer; they are deleted when the run ends. vdlmread is the one built
 // beside the station (build/<preset>/bin/vdlmread), or VDLMREAD=<path>.
 //
-//   build/default/bench/readerlink_bench
-//   build/default/bench/readerlink_bench --benchmark_repetitions=5
+//   build/bench/bench/readerlink_bench
+//   build/bench/bench/readerlink_bench --benchmark_repetitions=5
 //       (add --benchmark_report_aggregates_only=true for the medians alone)
 #include <benchmark/benchmark.h>
 

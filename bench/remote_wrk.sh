@@ -9,13 +9,13 @@
 # binary clients on others (CLIENT_CPUS, default 4-7), so the two servers meet the same
 # machine; CPU per request is the serving process's user and system time over its requests.
 #
-#   bench/remote_wrk.sh [path/to/remote_server]    (cmake --preset default && cmake --build
-#                                                  --preset default --target remote_server)
+#   bench/remote_wrk.sh [path/to/remote_server]    (cmake --preset bench && cmake --build
+#                                                  --preset bench --target remote_server)
 set -eu
 serve_cpus=${SERVE_CPUS:-2,3}
 client_cpus=${CLIENT_CPUS:-4-7}
 root=$(cd "$(dirname "$0")/.." && pwd)
-server=${1:-$root/build/default/bench/remote_server}
+server=${1:-$root/build/bench/bench/remote_server}
 binary_client=$(dirname "$server")/remote_binary
 duration=${DURATION:-5}
 command -v wrk >/dev/null || { echo "wrk missing (scripts/install-deps.sh)" >&2; exit 1; }

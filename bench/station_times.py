@@ -14,7 +14,7 @@ close: the station started the same way with 64 cameras (the most it takes) on o
 
 Prints each round and the medians. Runs on 127.0.0.1 only; every loop and wait is bounded.
 
-  bench/station_times.py [build-dir]      (default build/default; build the default preset)
+  bench/station_times.py [build-dir]      (default build/bench; build the bench preset)
   ROUNDS=5 SETTLE=5 bench/station_times.py
 """
 import os
@@ -30,7 +30,7 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "default")
+BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "bench")
 VARDOLIN = os.path.join(BUILD, "bin", "vardolin")
 CAMERAS_TOOL = os.path.join(BUILD, "bench", "station_cameras")
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
@@ -367,7 +367,7 @@ def check_programs(tools):
     """Exits with the reason when the station, its camera-list tool or a tool is missing."""
     for path in (VARDOLIN, CAMERAS_TOOL):
         if not os.access(path, os.X_OK):
-            sys.exit("no %s: build the default preset first" % path)
+            sys.exit("no %s: build the bench preset first" % path)
     for tool in tools:
         if not shutil.which(tool):
             sys.exit("%s is missing" % tool)

@@ -162,10 +162,14 @@ endif()
 endfunction()
 
 # vdl_add_fuzzer(NAME SOURCES <files>... LIBS <libs>... CORPUS <folder> LABEL <label>)
-#   Always builds <NAME>_replay, which runs every file of the corpus through the target and
-#   is a CTest test; with VDL_FUZZ under clang also builds <NAME> as a real libFuzzer program.
+#   With the tests, builds <NAME>_replay, which runs every file of the corpus through the target
+#   and is a CTest test; with VDL_FUZZ under clang also builds <NAME> as a real libFuzzer program.
 function(vdl_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS;LABEL" "SOURCES;LIBS" ${ARGN})
+  # A build without the tests (the package's) makes neither the corpus runner nor the fuzzer.
+  if(NOT VDL_BUILD_TESTS)
+    return()
+  endif()
   # The corpus runner's main compiles once for all replay programs.
   if(NOT TARGET vdl_fuzz_replay_main)
     add_library(vdl_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/testing/fuzz_replay_main.cpp)
@@ -173,11 +177,9 @@ function(vdl_add_fuzzer name)
   endif()
   add_executable(${name}_replay ${A_SOURCES})
   target_link_libraries(${name}_replay PRIVATE vdl_fuzz_replay_main ${A_LIBS} vdl_warnings)
-  if(VDL_BUILD_TESTS)
-    add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
-    set_tests_properties(${name}_replay PROPERTIES LABELS "${A_LABEL};fuzz"
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  endif()
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
+  set_tests_properties(${name}_replay PROPERTIES LABELS "${A_LABEL};fuzz"
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(VDL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${name} ${A_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

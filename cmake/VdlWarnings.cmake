@@ -13,9 +13,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 # Warnings stop the build in the developers' presets (asan, tsan, fuzz) and in the release build
-# that test.sh and run.sh make (they pass -DVDL_WERROR=ON), so CI fails on any. The README's
-# install (`cmake --preset default`) leaves them warnings: a newer compiler's new warning must not
-# stop an operator's build.
+# test.sh makes in a folder of its own (build/ci, with -DVDL_WERROR=ON), so CI fails on any. The
+# `default` preset sets it OFF at every configure, so the README's install and run.sh build with
+# warnings as warnings whatever an earlier configure of build/default left in its cache: a newer
+# compiler's new warning must not stop an operator's build.
 option(VDL_WERROR "Treat warnings as errors" OFF)
 if(VDL_WERROR)
   target_compile_options(vdl_warnings INTERFACE -Werror)

@@ -268,15 +268,18 @@ TEST_F(InstalledPackageTest, LintianFindsNoErrors) {
 // The package an operator installs comes from the release build (the README's install; the
 // suite's own build carries the sanitizers instead). In it, lintian finds every hardening
 // Debian asks of a program that parses network input: stack protector, checked string and
-// memory calls, relro and bind-now. The package checked is the one the README's command left in
-// the release build (test.sh makes it), unless a program was built again after it: then one is
-// packed from the release build as it is now.
+// memory calls, relro and bind-now. The package checked is the one the README's commands left in
+// the release build: test.sh makes it in build/ci (warnings as errors there), the user in
+// build/default. When a program was built again after it, one is packed from that build as it
+// is now.
 TEST(ReleasePackage, CarriesDebiansHardening) {
     if (QStandardPaths::findExecutable("lintian").isEmpty()) GTEST_SKIP() << "no lintian";
-    const fs::path release = fs::path(vdl::testing::SourceDir()) / "build" / "default";
+    const fs::path builds = fs::path(vdl::testing::SourceDir()) / "build";
+    const fs::path release = fs::exists(builds / "ci" / "CPackConfig.cmake") ? builds / "ci"
+                                                                            : builds / "default";
     const fs::path config = release / "CPackConfig.cmake";
     if (!fs::exists(config) || !fs::exists(release / "bin" / "vardolin"))
-        GTEST_SKIP() << "no release build in " << release << " (test.sh and run.sh make it)";
+        GTEST_SKIP() << "no release build in " << release << " (test.sh and run.sh make one)";
     const std::string version = CPackSetting("CPACK_PACKAGE_VERSION", release);
     ASSERT_FALSE(version.empty());
     fs::path deb = release / ("vardolin_" + version + "_amd64.deb");
