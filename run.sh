@@ -10,6 +10,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # makes) reuses the objects an earlier build left.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# The compiler's own list of headers keys the cache, so a miss compiles once instead of running
+# the preprocessor first (about a twentieth of a cold build).
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
 # The README's install's build folder and preset: warnings stay warnings, so a newer compiler's
 # new warning does not stop the station from starting (test.sh makes them errors in build/ci).
 cmake --preset default >/dev/null

@@ -22,6 +22,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # makes) reuses the objects an earlier build left.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# The compiler's own list of headers keys the cache, so a miss compiles once instead of running
+# the preprocessor first (about a twentieth of a cold build).
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="$(nproc)"
 # Qt wants a private runtime folder; CI has none.
