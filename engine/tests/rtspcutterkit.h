@@ -76,8 +76,12 @@ class RtspCutterTest : public StreamThreadTest {
         if (!clip.x264.empty()) args.insert(args.end(), {"-x264-params", clip.x264});
         args.push_back(clip_.string());
         PeerProcess("ffmpeg", args, {.output = PeerProcess::Output::kCapture}).ReadAll();
-        server_port_ = FreeLocalPort();
-        server_ = StartRtspClipServer(server_port_, clip_);
+        // A port found free may be taken before the server listens on it (the tests beside
+        // this one connect and listen too): then the server cannot start, and another is tried.
+        for (int attempt = 0; attempt < 3 && server_ == nullptr; ++attempt) {
+            server_port_ = FreeLocalPort();
+            server_ = StartRtspClipServer(server_port_, clip_);
+        }
         ASSERT_NE(server_, nullptr);
     }
 
@@ -88,14 +92,16 @@ class RtspCutterTest : public StreamThreadTest {
 
     // The proxy in front of the server, one plan word a session (see rtsp_cutter.py).
     void StartCutter(const std::vector<std::string>& sessions, int type = 23) {
-        cutter_port_ = FreeLocalPort();
-        std::vector<std::string> args{SourceDir() + "/engine/tests/peers/rtsp_cutter.py",
-                                      std::to_string(cutter_port_), std::to_string(server_port_)};
+        // The proxy listens on a port of the system's choosing and says which.
+        std::vector<std::string> args{SourceDir() + "/engine/tests/peers/rtsp_cutter.py", "0",
+                                      std::to_string(server_port_)};
         args.insert(args.end(), sessions.begin(), sessions.end());
         cutter_ = std::make_unique<PeerProcess>(
             "/usr/bin/python3", args,
             PeerProcess::Options{.output = PeerProcess::Output::kCapture});
-        ASSERT_TRUE(cutter_->WaitForOutput("ready", std::chrono::seconds(30)));
+        ASSERT_TRUE(cutter_->WaitForOutput("\n", std::chrono::seconds(30)));
+        ASSERT_EQ(std::sscanf(cutter_->Printed().c_str(), "ready %d", &cutter_port_), 1)
+            << cutter_->Printed();
         // What the server sends a client, taken while the camera runs (it comes in real time).
         sent_ = std::async(std::launch::async, [port = server_port_, count = UnitsSent()] {
             return FfmpegPackets("rtsp://127.0.0.1:" + std::to_string(port) + "/test", count,

@@ -4,6 +4,9 @@ server that sends its video interleaved on the RTSP connection (RTSP over TCP).
 
 usage: rtsp_cutter.py LISTEN_PORT SERVER_PORT SESSION...
 
+LISTEN_PORT 0 lets the system choose a free port (none can take it between choosing and
+listening); the port it listens on is printed.
+
 Each connection accepted is the next session and takes the next SESSION word (past the last
 word, sessions pass through whole):
   whole        every byte passes through;
@@ -31,7 +34,7 @@ first A, then up to B) goes through, and then the connection breaks off or falls
 access unit ends with the RTP packet that carries the marker bit; a unit with an IDR slice is
 a key frame.
 
-Prints "ready" once it listens; for each break-off (and each silence inside a unit, or before
+Prints "ready PORT" once it listens; for each break-off (and each silence inside a unit, or before
 it) "broke off session S unit U key 0|1 sent M of N packets", for each silence after a whole
 key frame "quiet session S unit U", and when a silence ends "resumed session S silence N"
 (N counts the session's silences from 1).
@@ -231,7 +234,7 @@ async def handle(client_reader, client_writer):
 
 async def main():
     server = await asyncio.start_server(handle, "127.0.0.1", listen_port, limit=1 << 20)
-    print("ready", flush=True)
+    print(f"ready {server.sockets[0].getsockname()[1]}", flush=True)
     async with server:
         await server.serve_forever()
 
