@@ -283,6 +283,12 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
     // Such a packet (its parser is gone after the read) is kept only when it decodes whole (a
     // key frame followed by a silence is whole); else it is a fragment, joined to the packet
     // after it (which begins with its rest when that comes after all) and cut again.
+    //
+    // The demuxer makes a new parser for the bytes after a time-out and closes that one too at
+    // the next: whatever the state when a read began (a parser, or none since the time-out
+    // before), a packet after whose read the stream has no parser is what a time-out gave
+    // out. A stream that is never parsed (a demuxer that gives out whole pictures) has no
+    // parser at any time, and none of its packets is suspect.
     AVStream* const video = fmt->streams[index];
     UnitCheck check(*par);
     bool holding = false;
@@ -307,8 +313,9 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
         holding = true;
     };
     const bool clean_eof = input.read || EndsCleanly(input.url);
+    bool parsed = false;
     while (!stop_) {
-        const bool parsing = av_stream_get_parser(video) != nullptr;
+        parsed = parsed || av_stream_get_parser(video) != nullptr;
         r = av_read_frame(fmt.get(), pkt.get());
         // A stop ends FFmpeg's read early, and the demuxer then gives out what its parser holds
         // of the access unit still arriving (on a busy machine, often only its first NAL unit):
@@ -325,7 +332,9 @@ void StreamDecoder::Run(Input input, FrameSink frames, PacketSink packets) {
         }
         if (pkt->stream_index == index && pkt->size > 0) {
             ++packets_;
-            const bool suspect = parsing && av_stream_get_parser(video) == nullptr;
+            const bool parser_gone = av_stream_get_parser(video) == nullptr;
+            const bool suspect = parsed && parser_gone;
+            parsed = parsed || !parser_gone;
             if (fragmented) {
                 // The demuxer's new parser knows nothing of the fragment: when the rest of its
                 // unit came after all, that rest leads this packet. The two joined are cut as

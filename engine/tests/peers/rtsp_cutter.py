@@ -4,6 +4,9 @@ server that sends its video interleaved on the RTSP connection (RTSP over TCP).
 
 usage: rtsp_cutter.py LISTEN_PORT SERVER_PORT SESSION...
 
+LISTEN_PORT 0 lets the system choose a free port (none can take it between choosing and
+listening); the port it listens on is printed.
+
 Each connection accepted is the next session and takes the next SESSION word (past the last
 word, sessions pass through whole):
   whole        every byte passes through;
@@ -15,18 +18,26 @@ word, sessions pass through whole):
                open; then the rest of that unit comes, and the session goes on;
   pause:K:S:next  the same, but the rest of that unit never comes: the session goes on with
                the next unit;
+  twice:K:S:A:B:rest|next  the bytes stop twice inside access unit K, S seconds each, the
+               connection held open: after the first A of its RTP packets and after the first
+               B; then the rest of that unit comes (rest), or the session goes on with the next
+               unit (next). A and B are a number of packets, "half" or "half+N" (of the unit's
+               packets); A = 0 puts the first silence right after the whole unit before it;
   quietkey:N:S the N-th key frame comes whole, then nothing for S seconds; then the session
                goes on.
 While a session is silent the proxy keeps reading the server and sends what it read once the
 silence ends.
 The unit is the first one at or after the chosen one that the server sends in two RTP packets
-or more (counting a key frame's from its first IDR slice packet on): they are gathered whole,
-their first half (at least one) goes through, and then the connection breaks off. An access unit ends with the RTP packet that carries the
-marker bit; a unit with an IDR slice is a key frame.
+or more (counting a key frame's from its first IDR slice packet on), and for twice the first
+with more than B: they are gathered whole, their first half (at least one; for twice the
+first A, then up to B) goes through, and then the connection breaks off or falls silent. An
+access unit ends with the RTP packet that carries the marker bit; a unit with an IDR slice is
+a key frame.
 
-Prints "ready" once it listens; for each break-off (or pause inside a unit)
-"broke off session S unit U key 0|1 sent M of N packets", for each silence after a whole key
-frame "quiet session S unit U", and when a silence ends "resumed session S".
+Prints "ready PORT" once it listens; for each break-off (and each silence inside a unit, or before
+it) "broke off session S unit U key 0|1 sent M of N packets", for each silence after a whole
+key frame "quiet session S unit U", and when a silence ends "resumed session S silence N"
+(N counts the session's silences from 1).
 """
 import asyncio
 import struct
@@ -38,14 +49,36 @@ sessions = 0
 VIDEO_CHANNEL = 0  # the interleaved channel of the video's RTP (the first SETUP takes 0-1)
 
 
+def parse_point(text):
+    """A place inside a unit: (True, N) for "half+N" (N may be 0), (False, N) for N packets."""
+    if text.startswith("half"):
+        return True, int(text[5:] or 0)
+    return False, int(text)
+
+
 def parse_plan(word):
     if word == "whole":
         return None
     kind, number, *more = word.split(":")
+    points = [(True, 0)]
+    if kind == "twice":
+        points = [parse_point(more[1]), parse_point(more[2])]
+        more = [more[0], more[3]]
     return {"stall": kind.startswith("stall"), "key": kind.endswith("key"), "n": int(number),
-            "pause": kind == "pause", "quiet": kind == "quietkey",
-            "seconds": float(more[0]) if more else 0.0,
+            "pause": kind in ("pause", "twice"), "quiet": kind == "quietkey",
+            "seconds": float(more[0]) if more else 0.0, "points": points,
             "rest": len(more) > 1 and more[1] == "rest"}
+
+
+def places(points, count):
+    """Where a unit of `count` packets falls silent or breaks off, in packets sent before; None
+    when it has too few packets for the plan."""
+    at = [count // 2 + n if half else n for half, n in points]
+    if any(half and place < 1 for (half, _), place in zip(points, at)):
+        return None
+    if any(place < 0 for place in at) or at[-1] >= count:
+        return None
+    return at if all(a < b for a, b in zip(at, at[1:])) else None
 
 
 def nal_types(payload):
@@ -93,6 +126,7 @@ async def pipe(reader, writer):
 async def send_out(session, queue, client):
     """Writes what the queue holds to the client; a number is a silence of that many seconds;
     None ends it."""
+    silences = 0
     try:
         while True:
             item = await queue.get()
@@ -100,7 +134,8 @@ async def send_out(session, queue, client):
                 return
             if isinstance(item, float):
                 await asyncio.sleep(item)
-                print(f"resumed session {session}", flush=True)
+                silences += 1
+                print(f"resumed session {session} silence {silences}", flush=True)
                 continue
             client.write(item)
             await client.drain()
@@ -140,19 +175,22 @@ async def server_to_client(session, plan, server, client, out):
             out.put_nowait(frame)
         if not marker:
             continue
-        if gathering is not None and len(gathering) >= 2:
-            sent = len(gathering) // 2
-            out.put_nowait(b"".join(gathering[:sent]))
-            print(f"broke off session {session} unit {unit} key {int(unit_key)} "
-                  f"sent {sent} of {len(gathering)} packets", flush=True)
-            if not plan["pause"]:
-                return True
-            out.put_nowait(plan["seconds"])
+        stops = places(plan["points"], len(gathering)) if gathering is not None else None
+        if stops is not None:
+            sent = 0
+            for stop in stops:
+                out.put_nowait(b"".join(gathering[sent:stop]))
+                sent = stop
+                print(f"broke off session {session} unit {unit} key {int(unit_key)} "
+                      f"sent {sent} of {len(gathering)} packets", flush=True)
+                if not plan["pause"]:
+                    return True
+                out.put_nowait(plan["seconds"])
             if plan["rest"]:
                 out.put_nowait(b"".join(gathering[sent:]))
             gathering, plan = None, None
-        elif gathering is not None:  # a unit of one packet: it goes whole, the next is tried
-            out.put_nowait(gathering[0])
+        elif gathering is not None:  # too few packets: the unit goes whole, the next is tried
+            out.put_nowait(b"".join(gathering))
             gathering = None
         if plan is not None and plan["quiet"] and unit_key and keys == plan["n"]:
             print(f"quiet session {session} unit {unit}", flush=True)
@@ -196,7 +234,7 @@ async def handle(client_reader, client_writer):
 
 async def main():
     server = await asyncio.start_server(handle, "127.0.0.1", listen_port, limit=1 << 20)
-    print("ready", flush=True)
+    print(f"ready {server.sockets[0].getsockname()[1]}", flush=True)
     async with server:
         await server.serve_forever()
 
