@@ -82,6 +82,12 @@ std::pair<std::string, bool> AskOnce(const std::string& from, const std::string&
     return {got, closed};
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
 struct StationSetup {
     std::string name;
     std::string address;
@@ -234,15 +240,8 @@ TEST_F(FailoverProcessTest, GreaterNameRunsOnlineAndTheStandbyTakesOverWhenItDie
     // beta comes back undecided and learns from alpha that it is to wait.
     Launch(beta);
     ASSERT_TRUE(Wait([&] { return beta.Logged(kStandby); })) << beta.AlarmLog();
-    const auto online_lines = [&](const StationSetup& s) {
-        std::size_t n = 0;
-        const std::string text = s.AlarmLog();
-        for (auto p = text.find(kOnline); p != std::string::npos; p = text.find(kOnline, p + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(online_lines(beta), 1u);  // from its first run only
-    EXPECT_EQ(online_lines(alpha), 1u);
+    EXPECT_EQ(Count(beta.AlarmLog(), kOnline), 1u);  // from its first run only
+    EXPECT_EQ(Count(alpha.AlarmLog(), kOnline), 1u);
 }
 
 TEST_F(FailoverProcessTest, AHungPartnerIsTakenOverAfterTheAnswerTime) {
@@ -290,12 +289,6 @@ bool Accepts(const std::string& address, int port) {
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
     ::close(fd);
     return ok;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
 }
 
 // Both stations of a pair answer each other's first poll before either hears back: a relay
