@@ -12,6 +12,36 @@ namespace vdl::ui {
 
 using namespace vdl::alarms;
 
+std::string EqualNamesOutcome(EqualNames how) {
+    switch (how) {
+        case EqualNames::kAnswered:
+            return "this station answered its request and goes STANDBY";
+        case EqualNames::kPartnerStandby:
+            return "the partner answered this station's request as STANDBY, so this station goes "
+                   "ONLINE";
+        case EqualNames::kPartnerOnline:
+            return "the partner answered as ONLINE, so this station goes STANDBY";
+        case EqualNames::kPartnerUndecided:
+            return "the partner answered without deciding its role, so this station goes STANDBY";
+        case EqualNames::kCrossedWon:
+            return "both stations answered each other's requests as STANDBY, and this station's "
+                   "tie-break number is the greater, so this station goes ONLINE";
+        case EqualNames::kCrossedLost:
+            return "both stations answered each other's requests as STANDBY, and the partner's "
+                   "tie-break number is the greater, so this station stays STANDBY";
+        case EqualNames::kCrossedTie:
+            return "both stations answered each other's requests as STANDBY with equal tie-break "
+                   "numbers, so this station stays STANDBY and draws a new number";
+        case EqualNames::kCrossedNoNumber:
+            return "both stations answered each other's requests as STANDBY, and the partner "
+                   "sends no tie-break number, so this station goes ONLINE and the partner may "
+                   "run ONLINE too";
+        case EqualNames::kNone:
+            break;
+    }
+    return {};
+}
+
 StationFailover::StationFailover(vdl::engine::tmaincontext& context, StationView& view,
                                  CameraCommands& commands, SchedulerCommands& scheduler)
     : context_(context), view_(view), commands_(commands), scheduler_(scheduler) {}
@@ -27,8 +57,8 @@ void StationFailover::StartLiveness() {
     // Start-up goes on, but a port that never answers is not left unexplained: another station
     // on this machine, or any program listening there, holds it.
     const std::string why = pingd_->ListenError();
-    context_.EventLog.Add(StampedLine(std::string(kLivenessListenFailed) +
-                                      (why.empty() ? "" : " (" + why + ")")));
+    context_.EventLog.Add(
+        StampedLine(std::string(kLivenessListenFailed) + (why.empty() ? "" : " (" + why + ")")));
 }
 
 void StationFailover::Start(const FailoverSettings& settings) {
@@ -60,16 +90,23 @@ void StationFailover::Stop() {
 
 void StationFailover::Carry(const FailoverStep& step) {
     if (roles_) context_.FailoverRole = roles_->Role();
-    if (step.equal_names)
+    if (step.equal_names != EqualNames::kNone)
         // Beside the failover's own lines, where the operator looks (the error log may be off).
         AlarmLine("Failover: the partner has the same installation name \"" + roles_->OwnName() +
-                  "\"; the answering station goes STANDBY");
+                  "\"; " + EqualNamesOutcome(step.equal_names));
     if (stopped_) return;
     switch (step.action) {
-        case FailoverAction::kBecomeOnline: BecomeOnline(); break;
-        case FailoverAction::kBecomeStandby: BecomeStandby(); break;
-        case FailoverAction::kInitiateFailover: InitiateFailover(); break;
-        case FailoverAction::kNone: break;
+        case FailoverAction::kBecomeOnline:
+            BecomeOnline();
+            break;
+        case FailoverAction::kBecomeStandby:
+            BecomeStandby();
+            break;
+        case FailoverAction::kInitiateFailover:
+            InitiateFailover();
+            break;
+        case FailoverAction::kNone:
+            break;
     }
 }
 
@@ -117,8 +154,8 @@ void StationFailover::SendMailInThread(const std::string& to,
     const auto& x = context_.Extra1;
     SmtpAccount account{x.SmtpServer(), x.SmtpUser(), x.SmtpPassword(), x.MailFrom()};
     if (account.server_text.empty()) return;
-    mails_.push_back(std::make_unique<tsendmailthread>(account, to, kFailoverSubject, lines,
-                                                       ActionTimeouts{}));
+    mails_.push_back(
+        std::make_unique<tsendmailthread>(account, to, kFailoverSubject, lines, ActionTimeouts{}));
 }
 
 }  // namespace vdl::ui

@@ -25,10 +25,13 @@ inline constexpr const char* kStandbyCaption = "Vardolin Professional : STANDBY"
 // The events-log line of a liveness port that could not be listened on; the reason follows.
 inline constexpr const char* kLivenessListenFailed = "Elossaoloportti 23175: kuuntelu ei onnistu";
 
+// What an exchange with a partner of this station's own name did, for the alarm log's warning.
+std::string EqualNamesOutcome(vdl::alarms::EqualNames how);
+
 class StationFailover {
   public:
-    StationFailover(vdl::engine::tmaincontext& context, StationView& view,
-                    CameraCommands& commands, SchedulerCommands& scheduler);
+    StationFailover(vdl::engine::tmaincontext& context, StationView& view, CameraCommands& commands,
+                    SchedulerCommands& scheduler);
     ~StationFailover();
 
     // Start-up: the liveness port. A port another program holds is written to the events log

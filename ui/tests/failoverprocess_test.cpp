@@ -82,6 +82,12 @@ std::pair<std::string, bool> AskOnce(const std::string& from, const std::string&
     return {got, closed};
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
 struct StationSetup {
     std::string name;
     std::string address;
@@ -118,8 +124,7 @@ class FailoverProcessTest : public vdl::testing::TempHome {
 
     StationSetup& Add(const std::string& name, int host, int partner_host,
                       const std::string& mail_server = "", const std::string& notice = "",
-                      const std::string& schedule = "", bool failover = true,
-                      bool camera = true) {
+                      const std::string& schedule = "", bool failover = true, bool camera = true) {
         auto s = std::make_unique<StationSetup>();
         s->name = name;
         s->address = base_ + std::to_string(host);
@@ -130,8 +135,8 @@ class FailoverProcessTest : public vdl::testing::TempHome {
         if (camera) {
             const int cam_port = vdl::testing::FreeLocalPort();
             s->camera = std::make_unique<vdl::testing::FfmpegMjpegServer>(
-                cam_port, vdl::testing::FfmpegMjpegServer::Options{.size = "320x240", .rate = 10,
-                                                                    .restart = true});
+                cam_port, vdl::testing::FfmpegMjpegServer::Options{
+                              .size = "320x240", .rate = 10, .restart = true});
             auto cam = vdl::engine::twebcamsettings::DefaultSettings("Piha");
             cam.SetAddress("127.0.0.1:" + std::to_string(cam_port));
             cam.SetStreamPath("video.mjpg");
@@ -166,10 +171,13 @@ class FailoverProcessTest : public vdl::testing::TempHome {
 
     void Launch(StationSetup& s, const std::vector<std::string>& args = {}) {
         std::vector<std::string> env{
-            "VARDOLIN_NO_SPLASH=1", "QT_QPA_PLATFORM=offscreen",
-            "VARDOLIN_HOME=" + s.Home().string(), "VARDOLIN_REGISTRY_USER=" + s.Registry().string(),
+            "VARDOLIN_NO_SPLASH=1",
+            "QT_QPA_PLATFORM=offscreen",
+            "VARDOLIN_HOME=" + s.Home().string(),
+            "VARDOLIN_REGISTRY_USER=" + s.Registry().string(),
             "VARDOLIN_REGISTRY_MACHINE=" + (s.root / "reg-machine").string(),
-            "VARDOLIN_SERVER_NAME=" + s.name, "VARDOLIN_LISTEN_ADDRESS=" + s.address};
+            "VARDOLIN_SERVER_NAME=" + s.name,
+            "VARDOLIN_LISTEN_ADDRESS=" + s.address};
         s.process = std::make_unique<PeerProcess>(VARDOLIN_BINARY, args,
                                                   vdl::testing::PeerOptions{.environment = env});
         ASSERT_TRUE(s.process->Started());
@@ -188,6 +196,8 @@ constexpr const char* kOnline = " : Started operating as ONLINE";
 constexpr const char* kStandby = " : Started operating as STANDBY";
 constexpr const char* kFailover =
     " : FAILOVER INITIATED due to lack of response from online system";
+constexpr const char* kEqualNames =
+    " : Failover: the partner has the same installation name \"site\"; ";
 
 TEST_F(FailoverProcessTest, GreaterNameRunsOnlineAndTheStandbyTakesOverWhenItDies) {
     const fs::path mails = Temp() / "mail";
@@ -202,7 +212,9 @@ TEST_F(FailoverProcessTest, GreaterNameRunsOnlineAndTheStandbyTakesOverWhenItDie
     Launch(alpha, {"-AJASTIN"});
     Launch(beta);
     ASSERT_TRUE(Wait([&] { return beta.Logged(kOnline) && alpha.Logged(kStandby); }))
-        << "alpha:\n" << alpha.AlarmLog() << "beta:\n" << beta.AlarmLog();
+        << "alpha:\n"
+        << alpha.AlarmLog() << "beta:\n"
+        << beta.AlarmLog();
     ASSERT_TRUE(Wait([&] { return beta.Recording(); }, 90s)) << "beta's camera records nothing";
     EXPECT_FALSE(alpha.Logged(kOnline));
     EXPECT_FALSE(beta.Logged(kStandby));
@@ -228,15 +240,8 @@ TEST_F(FailoverProcessTest, GreaterNameRunsOnlineAndTheStandbyTakesOverWhenItDie
     // beta comes back undecided and learns from alpha that it is to wait.
     Launch(beta);
     ASSERT_TRUE(Wait([&] { return beta.Logged(kStandby); })) << beta.AlarmLog();
-    const auto online_lines = [&](const StationSetup& s) {
-        std::size_t n = 0;
-        const std::string text = s.AlarmLog();
-        for (auto p = text.find(kOnline); p != std::string::npos; p = text.find(kOnline, p + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(online_lines(beta), 1u);  // from its first run only
-    EXPECT_EQ(online_lines(alpha), 1u);
+    EXPECT_EQ(Count(beta.AlarmLog(), kOnline), 1u);  // from its first run only
+    EXPECT_EQ(Count(alpha.AlarmLog(), kOnline), 1u);
 }
 
 TEST_F(FailoverProcessTest, AHungPartnerIsTakenOverAfterTheAnswerTime) {
@@ -258,11 +263,114 @@ TEST_F(FailoverProcessTest, EqualNamesEndWithOneOnlineAndAWarning) {
     ASSERT_TRUE(Wait([&] {
         return (one.Logged(kOnline) && two.Logged(kStandby)) ||
                (two.Logged(kOnline) && one.Logged(kStandby));
-    })) << one.AlarmLog() << two.AlarmLog();
+    })) << one.AlarmLog()
+        << two.AlarmLog();
     EXPECT_FALSE(one.Logged(kOnline) && two.Logged(kOnline));
-    // The warning stands in the alarms log with the failover's other lines.
-    const std::string logs = one.AlarmLog() + two.AlarmLog();
-    EXPECT_NE(logs.find("same installation name \"site\""), std::string::npos) << logs;
+    // The warning stands in the alarms log with the failover's other lines and says what each
+    // station did. The STANDBY one always heard of the equal name; the ONLINE one did only when
+    // an exchange made it so (its first poll may have been refused before the partner listened).
+    const StationSetup& online = one.Logged(kOnline) ? one : two;
+    const StationSetup& standby = one.Logged(kOnline) ? two : one;
+    const std::string logs = "ONLINE:\n" + online.AlarmLog() + "STANDBY:\n" + standby.AlarmLog();
+    EXPECT_TRUE(standby.Logged(kEqualNames)) << logs;
+    EXPECT_FALSE(standby.Logged("goes ONLINE")) << logs;
+    if (online.Logged(kEqualNames)) {
+        EXPECT_TRUE(online.Logged("so this station goes ONLINE")) << logs;
+    }
+}
+
+// True once something listens on address:port (the connection is closed at once).
+bool Accepts(const std::string& address, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, address.c_str(), &remote.sin_addr);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Both stations of a pair answer each other's first poll before either hears back: a relay
+// between them holds each first request until both are in and returns the replies once both
+// are answered, and the stations are held (SIGSTOP) from their listener's start until their
+// first poll is overdue, so they ask together. Four pairs of equal names end with exactly one
+// ONLINE each, every time; a pair of different names ends with the greater one ONLINE.
+TEST_F(FailoverProcessTest, FirstPollsThatCrossEndWithOneOnline) {
+    struct Pair {
+        StationSetup* one;
+        StationSetup* two;
+        std::unique_ptr<PeerProcess> relay;
+    };
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"site", "site"}, {"site", "site"}, {"site", "site"}, {"site", "site"}, {"alpha", "beta"}};
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int first = 1 + 10 * static_cast<int>(i);
+        // one asks the relay at first + 2, which hands on to two; two asks it at first + 3.
+        StationSetup& one = Add(names[i].first, first, first + 2, "", "", "", true, false);
+        StationSetup& two = Add(names[i].second, first + 1, first + 3, "", "", "", true, false);
+        auto relay = std::make_unique<PeerProcess>(
+            "/usr/bin/python3",
+            std::vector<std::string>{vdl::testing::SourceDir() + "/ui/tests/failoverrelay.py",
+                                     std::to_string(port_), one.partner, two.address, two.partner,
+                                     one.address},
+            vdl::testing::PeerOptions{.output = vdl::testing::PeerOutput::kCapture});
+        ASSERT_TRUE(relay->WaitForOutput("LISTENING", 30s)) << relay->Printed();
+        pairs.push_back({&one, &two, std::move(relay)});
+    }
+    for (auto& s : stations_) Launch(*s);
+    // Each station is stopped as soon as its failover listener is up: its first poll is then
+    // 2 s away. Once all are stopped and that time has passed, all go on together.
+    std::vector<bool> held(stations_.size(), false);
+    ASSERT_TRUE(Wait([&] {
+        for (std::size_t i = 0; i < stations_.size(); ++i)
+            if (!held[i] && Accepts(stations_[i]->address, port_))
+                held[i] = stations_[i]->process->Signal(SIGSTOP);
+        return std::ranges::all_of(held, [](bool h) { return h; });
+    }));
+    std::this_thread::sleep_for(2500ms);
+    for (auto& s : stations_) s->process->Signal(SIGCONT);
+
+    for (auto& p : pairs) {
+        StationSetup& one = *p.one;
+        StationSetup& two = *p.two;
+        SCOPED_TRACE(one.name + "/" + two.name);
+        EXPECT_TRUE(p.relay->WaitForOutput("CROSSED", 60s)) << "the first polls did not cross";
+        ASSERT_TRUE(Wait([&] {
+            return (one.Logged(kOnline) && two.Logged(kStandby)) ||
+                   (two.Logged(kOnline) && one.Logged(kStandby));
+        })) << "one:\n"
+            << one.AlarmLog() << "two:\n"
+            << two.AlarmLog();
+    }
+    // The STANDBY side polls on every 2 s and is told to wait: no second ONLINE follows.
+    std::this_thread::sleep_for(5s);
+    for (auto& p : pairs) {
+        const StationSetup& one = *p.one;
+        const StationSetup& two = *p.two;
+        SCOPED_TRACE(one.name + "/" + two.name);
+        const std::string logs = "one:\n" + one.AlarmLog() + "two:\n" + two.AlarmLog();
+        EXPECT_EQ(Count(one.AlarmLog(), kOnline) + Count(two.AlarmLog(), kOnline), 1u) << logs;
+        if (one.name != two.name) {
+            EXPECT_TRUE(two.Logged(kOnline)) << logs;
+            EXPECT_FALSE(two.Logged(kStandby)) << logs;
+            EXPECT_FALSE(one.Logged(kOnline)) << logs;
+            continue;
+        }
+        // Both answered as STANDBY first; the warning says how the numbers decided.
+        const StationSetup& online = one.Logged(kOnline) ? one : two;
+        const StationSetup& standby = one.Logged(kOnline) ? two : one;
+        EXPECT_TRUE(online.Logged(kStandby)) << logs;
+        EXPECT_TRUE(
+            online.Logged("this station's tie-break number is the greater, so this "
+                          "station goes ONLINE"))
+            << logs;
+        EXPECT_TRUE(
+            standby.Logged("the partner's tie-break number is the greater, so this "
+                           "station stays STANDBY"))
+            << logs;
+    }
 }
 
 // A third address holds connections on the ONLINE station's failover port, 16 on one pair and
@@ -290,7 +398,9 @@ TEST_F(FailoverProcessTest, HeldConnectionsOnTheFailoverPortStartNoTakeover) {
     for (auto& p : pairs) Launch(*p.alpha);
     for (auto& p : pairs)
         ASSERT_TRUE(Wait([&] { return p.alpha->Logged(kStandby); }, 90s))
-            << "alpha:\n" << p.alpha->AlarmLog() << "beta:\n" << p.beta->AlarmLog();
+            << "alpha:\n"
+            << p.alpha->AlarmLog() << "beta:\n"
+            << p.beta->AlarmLog();
 
     std::vector<std::unique_ptr<vdl::testing::ConnectionHolder>> holders;
     std::vector<std::future<bool>> ends;
@@ -298,8 +408,8 @@ TEST_F(FailoverProcessTest, HeldConnectionsOnTheFailoverPortStartNoTakeover) {
         holders.push_back(std::make_unique<vdl::testing::ConnectionHolder>(
             p.holder, p.beta->address, port_, p.held, 40s));
         ASSERT_TRUE(holders.back()->Started());
-        ends.push_back(std::async(std::launch::async,
-                                  [h = holders.back().get()] { return h->Finish(90s); }));
+        ends.push_back(
+            std::async(std::launch::async, [h = holders.back().get()] { return h->Finish(90s); }));
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const Pair& p = pairs[i];
@@ -339,8 +449,9 @@ TEST_F(FailoverProcessTest, ConnectionsReopenedAtOnceUnderFullLoadPushNoPollOrPr
                << "\"\nAnother program holds that port on this machine: stop it, or run the "
                   "test in a network namespace of its own.";
     Launch(alpha);
-    ASSERT_TRUE(Wait([&] { return alpha.Logged(kStandby); }, 90s))
-        << "alpha:\n" << alpha.AlarmLog() << "beta:\n" << beta.AlarmLog();
+    ASSERT_TRUE(Wait([&] { return alpha.Logged(kStandby); }, 90s)) << "alpha:\n"
+                                                                   << alpha.AlarmLog() << "beta:\n"
+                                                                   << beta.AlarmLog();
 
     std::vector<std::unique_ptr<PeerProcess>> busy;
     for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
@@ -358,8 +469,10 @@ TEST_F(FailoverProcessTest, ConnectionsReopenedAtOnceUnderFullLoadPushNoPollOrPr
                        Holder::Reopen::kAtOnce);
     ASSERT_TRUE(on_failover.Started());
     ASSERT_TRUE(on_liveness.Started());
-    auto failover_end = std::async(std::launch::async, [&] { return on_failover.Finish(kRun + 60s); });
-    auto liveness_end = std::async(std::launch::async, [&] { return on_liveness.Finish(kRun + 60s); });
+    auto failover_end =
+        std::async(std::launch::async, [&] { return on_failover.Finish(kRun + 60s); });
+    auto liveness_end =
+        std::async(std::launch::async, [&] { return on_liveness.Finish(kRun + 60s); });
 
     int probes = 0;
     std::vector<std::string> unanswered;
@@ -381,15 +494,15 @@ TEST_F(FailoverProcessTest, ConnectionsReopenedAtOnceUnderFullLoadPushNoPollOrPr
     EXPECT_FALSE(alpha.Logged(kOnline)) << alpha.AlarmLog();
     EXPECT_FALSE(beta.Logged(kStandby)) << beta.AlarmLog();
     EXPECT_GE(probes, 60);
-    EXPECT_TRUE(unanswered.empty()) << unanswered.size() << " of " << probes << ", first "
-                                    << unanswered.front();
+    EXPECT_TRUE(unanswered.empty())
+        << unanswered.size() << " of " << probes << ", first " << unanswered.front();
     // The holders really pressed: every connection opened, and the station closed many.
     for (const Holder* h : {&on_failover, &on_liveness}) {
         EXPECT_TRUE(h->HeldAll()) << h->Output();
         EXPECT_GT(h->ClosedByListener(), 1000) << h->Output();
     }
-    std::printf("failover holder: %s liveness holder: %s probes %d\n",
-                on_failover.Output().c_str(), on_liveness.Output().c_str(), probes);
+    std::printf("failover holder: %s liveness holder: %s probes %d\n", on_failover.Output().c_str(),
+                on_liveness.Output().c_str(), probes);
 }
 
 // A raw partner in Python: the station answers a request split over two writes, and neither an

@@ -1,6 +1,7 @@
 // The failover accumulator and role rules over bytes from the partner, cut into reads at
 // points taken from the input: a message counts only at exactly 88 bytes, never after more,
-// a reply always carries the asker's name and a decided role, and the role stays 1..4.
+// a reply always carries the asker's name and a decided role, the role stays 1..4, and two
+// equal-named stations that answered each other decide by the numbers their requests carry.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FailoverRoles client("station", role);
             client.Reply(*message);
             vdl::testing::Check(client.Role() >= 1 && client.Role() <= 4);
+            // A station that answered a request of its own name as STANDBY and then hears a
+            // STANDBY answer goes ONLINE only when the request carried a smaller number or none.
+            FailoverRoles crossed("station", role, [] { return std::uint64_t{1} << 40; });
+            const auto answered = crossed.Request(*message);
+            if (answered && answered->reply.ReplierRole() == kRoleStandby &&
+                message->RequesterName() == "station") {
+                crossed.Reply(answered->reply);
+                const std::uint64_t partner = message->TieBreak();
+                const bool wins = partner == 0 || partner < crossed.TieBreak();
+                vdl::testing::Check(crossed.Role() == (wins ? kRoleOnline : kRoleStandby));
+            }
         }
         if (total > kFailoverRecSize) vdl::testing::Check(acc.Overflowed());
         rest = rest.subspan(cut);

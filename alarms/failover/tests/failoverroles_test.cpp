@@ -2,6 +2,9 @@
 // bytes and the gathering of a message over TCP reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "alarms/failover/failoveraccumulator.h"
@@ -14,6 +17,7 @@ using namespace vdl::alarms;
 using vdl::testing::BytesEqual;
 using vdl::testing::I32Patch;
 using vdl::testing::ImageOf;
+using vdl::testing::Patch;
 using vdl::testing::TextPatch;
 
 tfailoverrec ReplyFrom(const std::string& asker, const std::string& replier, std::uint8_t role) {
@@ -29,20 +33,40 @@ tfailoverrec RequestFrom(const std::string& asker, std::uint8_t role) {
     return FailoverRoles(asker, role).BuildRequest();
 }
 
+// Tie-break numbers given in order, the last one for every draw after.
+std::function<std::uint64_t()> Numbers(std::vector<std::uint64_t> n) {
+    return
+        [n = std::move(n), i = std::size_t{0}]() mutable { return n[std::min(i++, n.size() - 1)]; };
+}
+
 TEST(FailoverMessage, RequestAndReplyBytes) {
-    FailoverRoles alpha("alpha", kRoleUndecided);
+    FailoverRoles alpha("alpha", kRoleUndecided, Numbers({0x1122334455667788}));
     const tfailoverrec request = alpha.BuildRequest();
-    EXPECT_TRUE(BytesEqual(request.bytes, ImageOf(88, {I32Patch(0, 110908), TextPatch(4, "alpha"),
-                                                       {86, {1}}})));
+    const Patch number{78, {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}};
+    EXPECT_TRUE(
+        BytesEqual(request.bytes,
+                   ImageOf(88, {I32Patch(0, 110908), TextPatch(4, "alpha"), number, {86, {1}}})));
+    EXPECT_EQ(request.TieBreak(), 0x1122334455667788u);
     FailoverRoles beta("beta", kRoleOnline);
     const auto answer = beta.Request(request);
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(BytesEqual(answer->reply.bytes,
-                           ImageOf(88, {I32Patch(0, 251295), TextPatch(4, "alpha"),
-                                        TextPatch(45, "beta"), {86, {1}}, {87, {2}}})));
-    // The name is cut to 40 bytes in the message.
+    // The reply is the request with kind, replier name and replier role written over it; the
+    // rest of the replier name's field keeps the request's bytes.
+    EXPECT_TRUE(BytesEqual(answer->reply.bytes, ImageOf(88, {I32Patch(0, 251295),
+                                                             TextPatch(4, "alpha"),
+                                                             TextPatch(45, "beta"),
+                                                             number,
+                                                             {86, {1}},
+                                                             {87, {2}}})));
+    // The name is cut to 40 bytes in the message; a 40-byte replier name covers the number.
     const std::string long_name(50, 'n');
     EXPECT_EQ(FailoverRoles(long_name, 1).BuildRequest().RequesterName(), std::string(40, 'n'));
+    const auto long_answer = FailoverRoles(long_name, kRoleOnline).Request(request);
+    EXPECT_EQ(long_answer->reply.ReplierName(), std::string(40, 'n'));
+    EXPECT_EQ(long_answer->reply.TieBreak(), 0x6E6E6E6E6E6E6E6Eu);
+    // A drawn 0 is no number: it is drawn again.
+    EXPECT_EQ(FailoverRoles("a", 1, Numbers({0, 0, 7})).TieBreak(), 7u);
+    EXPECT_NE(FailoverRoles("a", 1).TieBreak(), 0u);
 }
 
 TEST(FailoverNames, CompareWholeNamesByUnsignedBytes) {
@@ -50,11 +74,11 @@ TEST(FailoverNames, CompareWholeNamesByUnsignedBytes) {
         std::string a, b;
         int sign;
     } cases[] = {
-        {"site-a", "site-b", -1},      // a name cut at "-" would compare equal
-        {"site", "site-a", -1},        // a prefix is smaller
+        {"site-a", "site-b", -1},  // a name cut at "-" would compare equal
+        {"site", "site-a", -1},    // a prefix is smaller
         {"abc", "abc", 0},
-        {"\xe4ly", "zeta", 1},         // a byte above 127 is greater than any ASCII byte
-        {"Zeta", "alpha", -1},         // upper case sorts before lower case
+        {"\xe4ly", "zeta", 1},  // a byte above 127 is greater than any ASCII byte
+        {"Zeta", "alpha", -1},  // upper case sorts before lower case
     };
     for (const auto& c : cases) {
         const int r = CompareInstallationNames(c.a, c.b);
@@ -77,10 +101,8 @@ TEST(FailoverRoles, ClientRowsOfTheRoleTable) {
         {"1 refused", 1, 0, "", 0, 2, FailoverAction::kBecomeOnline, false},
         {"1 no answer", 1, 1, "", 0, 2, FailoverAction::kInitiateFailover, false},
         {"1 partner STANDBY", 1, 2, "a", 3, 2, FailoverAction::kBecomeOnline, false},
-        {"1 partner undecided, own greater", 1, 2, "a", 1, 2, FailoverAction::kBecomeOnline,
-         false},
-        {"1 partner undecided, own smaller", 1, 2, "z", 1, 3, FailoverAction::kBecomeStandby,
-         true},
+        {"1 partner undecided, own greater", 1, 2, "a", 1, 2, FailoverAction::kBecomeOnline, false},
+        {"1 partner undecided, own smaller", 1, 2, "z", 1, 3, FailoverAction::kBecomeStandby, true},
         {"1 partner undecided, equal", 1, 2, "m", 1, 3, FailoverAction::kBecomeStandby, true},
         {"1 partner ONLINE", 1, 2, "a", 2, 3, FailoverAction::kBecomeStandby, true},
         {"3 refused", 3, 0, "", 0, 2, FailoverAction::kInitiateFailover, false},
@@ -139,26 +161,308 @@ TEST(FailoverRoles, ServerRowsOfTheRoleTable) {
     EXPECT_EQ(off.Role(), kRoleOff);
 }
 
-TEST(FailoverRoles, WrongKindsAreIgnoredAndEqualNamesReportedOnce) {
+TEST(FailoverRoles, WrongKindsAreIgnored) {
     FailoverRoles roles("site", kRoleUndecided);
-    EXPECT_FALSE(roles.Request(ReplyFrom("x", "y", 1)));  // a reply is no request
+    EXPECT_FALSE(roles.Request(ReplyFrom("x", "y", 1)));               // a reply is no request
     const FailoverStep ignored = roles.Reply(RequestFrom("site", 1));  // nor a request a reply
     EXPECT_EQ(ignored.action, FailoverAction::kNone);
     EXPECT_TRUE(ignored.poll_again);
     EXPECT_EQ(roles.Role(), kRoleUndecided);
+}
 
-    const auto first = roles.Request(RequestFrom("site", 1));
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->step.equal_names);
-    const auto again = roles.Request(RequestFrom("site", 3));
-    ASSERT_TRUE(again);
-    EXPECT_FALSE(again->step.equal_names);
+// A partner of the same name that leaves the request's free bytes empty (no tie-break number)
+// is answered and heard as before: the answering side goes STANDBY, a STANDBY answer makes
+// the asker ONLINE, also after answering the partner, which that partner does too.
+TEST(FailoverRoles, APartnerWithoutANumberIsAnsweredAndHeardAsBefore) {
+    const tfailoverrec bare_request = [] {
+        tfailoverrec r;
+        r.SetKind(kFailoverRequestKind);
+        r.SetRequesterName("site");
+        r.SetRequesterRole(kRoleUndecided);
+        return r;
+    }();
+    struct Case {
+        const char* row;
+        bool answers_first;  // this station answers the partner's request before it hears
+        std::uint8_t partner_role;
+        std::uint8_t role_after;
+        FailoverAction action;
+        EqualNames said;
+    } cases[] = {
+        {"heard STANDBY", false, 3, 2, FailoverAction::kBecomeOnline, EqualNames::kPartnerStandby},
+        {"heard ONLINE", false, 2, 3, FailoverAction::kBecomeStandby, EqualNames::kPartnerOnline},
+        {"answered, then heard STANDBY", true, 3, 2, FailoverAction::kBecomeOnline,
+         EqualNames::kCrossedNoNumber},
+        {"answered, then heard ONLINE", true, 2, 3, FailoverAction::kNone, EqualNames::kNone},
+    };
+    for (const auto& c : cases) {
+        FailoverRoles roles("site", kRoleUndecided);
+        if (c.answers_first) {
+            const auto answer = roles.Request(bare_request);
+            ASSERT_TRUE(answer) << c.row;
+            EXPECT_EQ(answer->step.action, FailoverAction::kBecomeStandby) << c.row;
+            EXPECT_EQ(answer->step.equal_names, EqualNames::kAnswered) << c.row;
+            EXPECT_EQ(answer->reply.ReplierRole(), kRoleStandby) << c.row;
+        }
+        const FailoverStep step = roles.Reply(ReplyFrom("site", "site", c.partner_role));
+        EXPECT_EQ(roles.Role(), c.role_after) << c.row;
+        EXPECT_EQ(step.action, c.action) << c.row;
+        EXPECT_EQ(step.equal_names, c.said) << c.row;
+    }
+}
 
-    // An ONLINE side reports the partner's equal name too (it was never compared for a role).
-    FailoverRoles online("site", kRoleOnline);
-    EXPECT_TRUE(online.Request(RequestFrom("site", 1))->step.equal_names);
-    FailoverRoles standby("site", kRoleStandby);
-    EXPECT_TRUE(standby.Reply(ReplyFrom("site", "site", kRoleOnline)).equal_names);
+// Two stations' messages, held in flight as a network or relay holds them. A script of
+// events: "a?" a sends its request, "a>" it reaches b and b answers, "a<" a hears the reply;
+// the same for b.
+struct Pair {
+    FailoverRoles a, b;
+    std::optional<tfailoverrec> a_request, a_reply, b_request, b_reply;
+    std::vector<EqualNames> a_said, b_said;
+
+    bool Run(const std::string& event) {
+        const bool is_a = event[0] == 'a';
+        FailoverRoles& self = is_a ? a : b;
+        FailoverRoles& other = is_a ? b : a;
+        auto& request = is_a ? a_request : b_request;
+        auto& reply = is_a ? a_reply : b_reply;
+        auto& self_said = is_a ? a_said : b_said;
+        auto& other_said = is_a ? b_said : a_said;
+        const auto note = [](std::vector<EqualNames>& said, const FailoverStep& s) {
+            if (s.equal_names != EqualNames::kNone) said.push_back(s.equal_names);
+        };
+        if (event[1] == '?') {
+            if (request || reply || !self.PollDue()) return false;
+            request = self.BuildRequest();
+        } else if (event[1] == '>') {
+            if (!request) return false;
+            const auto answer = other.Request(*request);
+            request.reset();
+            note(other_said, answer->step);
+            reply = answer->reply;
+        } else {
+            if (!reply) return false;
+            note(self_said, self.Reply(*reply));
+            reply.reset();
+        }
+        return true;
+    }
+    bool BothOnline() const { return a.Role() == kRoleOnline && b.Role() == kRoleOnline; }
+    // Exchanges that do not cross, the polling side's whole, until one side is ONLINE.
+    void Settle() {
+        for (int round = 0; round < 10; ++round) {
+            if (a.Role() == kRoleOnline || b.Role() == kRoleOnline) return;
+            for (const char* s : {"a", "b"})
+                for (const char* e : {"?", ">", "<"}) Run(std::string(s) + e);
+        }
+    }
+};
+
+using enum EqualNames;
+
+TEST(FailoverCrossing, InterleavingsEndWithOneOnline) {
+    struct Case {
+        const char* row;
+        std::string a_name, b_name;
+        std::vector<std::uint64_t> a_numbers, b_numbers;
+        std::string script;
+        std::uint8_t a_role, b_role;  // after the script
+        std::vector<EqualNames> a_said, b_said;
+        char online;  // after settling
+    } cases[] = {
+        {"not crossing: a asks, b answers",
+         "site",
+         "site",
+         {9},
+         {4},
+         "a? a> a<",
+         2,
+         3,
+         {kPartnerStandby},
+         {kAnswered},
+         'a'},
+        {"not crossing, the smaller number asks",
+         "site",
+         "site",
+         {4},
+         {9},
+         "a? a> a< b? b> b<",
+         2,
+         3,
+         {kPartnerStandby},
+         {kAnswered},
+         'a'},
+        {"a hears before it answers",
+         "site",
+         "site",
+         {4},
+         {9},
+         "a? b? a> a< b> b<",
+         2,
+         3,
+         {kPartnerStandby},
+         {kAnswered},
+         'a'},
+        {"crossing, replies in order",
+         "site",
+         "site",
+         {9},
+         {4},
+         "a? b? a> b> a< b<",
+         2,
+         3,
+         {kAnswered, kCrossedWon},
+         {kAnswered, kCrossedLost},
+         'a'},
+        {"crossing, replies the other way",
+         "site",
+         "site",
+         {9},
+         {4},
+         "a? b? b> a> b< a<",
+         2,
+         3,
+         {kAnswered, kCrossedWon},
+         {kAnswered, kCrossedLost},
+         'a'},
+        {"crossing, b's number greater",
+         "site",
+         "site",
+         {4},
+         {9},
+         "a? b? a> b> a< b<",
+         3,
+         2,
+         {kAnswered, kCrossedLost},
+         {kAnswered, kCrossedWon},
+         'b'},
+        {"b answers, then asks as STANDBY and is answered first",
+         "site",
+         "site",
+         {9},
+         {4},
+         "a? a> b? b> b< a<",
+         2,
+         3,
+         {kAnswered, kCrossedWon},
+         {kAnswered, kCrossedLost},
+         'a'},
+        {"b answers twice before it hears",
+         "site",
+         "site",
+         {4},
+         {9},
+         "a? b? a> b> a< a? a> b< a<",
+         3,
+         2,
+         {kAnswered, kCrossedLost, kCrossedLost},
+         {kAnswered, kAnswered, kCrossedWon},
+         'b'},
+        {"equal numbers: both stay STANDBY and draw again",
+         "site",
+         "site",
+         {5, 7},
+         {5, 3},
+         "a? b? a> b> a< b<",
+         3,
+         3,
+         {kAnswered, kCrossedTie},
+         {kAnswered, kCrossedTie},
+         'a'},
+        {"equal numbers, b hears after a drew again and asked",
+         "site",
+         "site",
+         {5, 7},
+         {5, 3},
+         "a? b? a> b> a< a? a> b< a<",
+         3,
+         3,
+         {kAnswered, kCrossedTie},
+         {kAnswered, kAnswered, kCrossedLost},
+         'a'},
+        {"different names crossing: the greater name",
+         "alpha",
+         "beta",
+         {9},
+         {4},
+         "a? b? a> b> a< b<",
+         3,
+         2,
+         {},
+         {},
+         'b'},
+    };
+    for (const auto& c : cases) {
+        Pair p{FailoverRoles(c.a_name, kRoleUndecided, Numbers(c.a_numbers)),
+               FailoverRoles(c.b_name, kRoleUndecided, Numbers(c.b_numbers))};
+        for (std::size_t at = 0; at < c.script.size(); at += 3)
+            ASSERT_TRUE(p.Run(c.script.substr(at, 2))) << c.row << " at " << at;
+        EXPECT_EQ(p.a.Role(), c.a_role) << c.row;
+        EXPECT_EQ(p.b.Role(), c.b_role) << c.row;
+        EXPECT_EQ(p.a_said, c.a_said) << c.row;
+        EXPECT_EQ(p.b_said, c.b_said) << c.row;
+        p.Settle();
+        EXPECT_EQ(p.a.Role(), c.online == 'a' ? kRoleOnline : kRoleStandby) << c.row;
+        EXPECT_EQ(p.b.Role(), c.online == 'b' ? kRoleOnline : kRoleStandby) << c.row;
+    }
+}
+
+// Every order of up to three polls from each of two equal-named stations, with one restart of
+// b (a new number, two polls more) at a moment when nothing is in flight: never both ONLINE, and
+// once the scripted polls are spent, exchanges that do not cross leave exactly one ONLINE.
+TEST(FailoverCrossing, EveryOrderOfThreePollsEachNeverGoesOnlineTwice) {
+    struct Explorer {
+        std::function<std::uint64_t()> restart_numbers;
+        int ends = 0;
+        std::string failure;
+
+        void Explore(const Pair& p, int a_polls, int b_polls, bool restarted,
+                     const std::string& path) {
+            if (!failure.empty()) return;
+            if (p.BothOnline()) {
+                failure = "both ONLINE after" + path;
+                return;
+            }
+            bool moved = false;
+            for (const char* e : {"a?", "a>", "a<", "b?", "b>", "b<"}) {
+                const bool ask = e[1] == '?';
+                if (ask && (e[0] == 'a' ? a_polls : b_polls) == 0) continue;
+                Pair next = p;
+                if (!next.Run(e)) continue;
+                moved = true;
+                Explore(next, a_polls - (ask && e[0] == 'a'), b_polls - (ask && e[0] == 'b'),
+                        restarted, path + " " + e);
+            }
+            const bool quiet = !p.a_request && !p.a_reply && !p.b_request && !p.b_reply;
+            if (quiet && !restarted) {
+                Pair next = p;
+                next.b = FailoverRoles("site", kRoleUndecided, restart_numbers);
+                moved = true;
+                Explore(next, a_polls, 2, true, path + " b-restart");
+            }
+            if (moved) return;
+            ++ends;
+            Pair settled = p;
+            settled.Settle();
+            if ((settled.a.Role() == kRoleOnline) == (settled.b.Role() == kRoleOnline))
+                failure = "no single ONLINE after" + path;
+        }
+    };
+    struct Case {
+        std::vector<std::uint64_t> a, b, b_restarted;
+    } cases[] = {
+        {{9}, {4}, {6}},
+        {{4}, {9}, {2}},
+        {{5, 7}, {5, 3}, {6}},
+        {{5, 3}, {5, 7}, {5, 8}},
+    };
+    for (const auto& c : cases) {
+        Explorer x{Numbers(c.b_restarted)};
+        x.Explore(Pair{FailoverRoles("site", kRoleUndecided, Numbers(c.a)),
+                       FailoverRoles("site", kRoleUndecided, Numbers(c.b))},
+                  3, 3, false, "");
+        EXPECT_EQ(x.failure, "") << c.a[0] << " vs " << c.b[0];
+        EXPECT_GT(x.ends, 100);
+    }
 }
 
 // Two stations decide through their own messages, whichever asks first, with names that
