@@ -41,6 +41,8 @@ cmake --preset default -B build/ci -DVDL_WERROR=ON >/dev/null
 rm -f build/ci/vardolin_*_amd64.deb
 step "the release build and its package" cmake --build build/ci -j"$jobs" --target package
 bash scripts/check-deb.sh build/ci
-# Many tests talk to real servers on loopback and wait on real time; on a loaded machine one may
-# miss its bound. A failed test runs once more, and the log shows both runs.
-step "the tests" ctest --preset asan -j"$jobs" --repeat until-pass:2 "$@"
+# Most entries wait on real servers on loopback and on real time, not on the CPU (on two cores
+# one at a time kept them busy about a sixth of the time), so two more run than there are cores.
+# On a loaded machine one may miss its bound: a failed test runs once more, and the log shows
+# both runs.
+step "the tests" ctest --preset asan -j"$((jobs + 2))" --repeat until-pass:2 "$@"
