@@ -23,6 +23,8 @@ struct FreeDeleter {
 template <typename T>
 using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
+// The X protocol's "none" for atoms, as a plain number.
+constexpr xcb_atom_t kNoAtom = 0;
 // ICCCM's WM_STATE value of a window shown as an icon only.
 constexpr std::uint32_t kIconicState = 3;
 // _NET_WM_DESKTOP of a window on every desktop.
@@ -60,7 +62,7 @@ class WindowShowWatch::X11 final : public QAbstractNativeEventFilter {
                                          kNames[i]);
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c_, cookies[i], nullptr));
-            atoms_[i] = r ? r->atom : XCB_ATOM_NONE;
+            atoms_[i] = r ? r->atom : kNoAtom;
         }
         qGuiApp->installNativeEventFilter(this);
     }
@@ -77,7 +79,7 @@ class WindowShowWatch::X11 final : public QAbstractNativeEventFilter {
         // A deletion is the manager letting go of the window after an earlier showing.
         if (notify->window != window_ || notify->state != XCB_PROPERTY_NEW_VALUE) return false;
         for (std::size_t i = 0; i < kWindowAtoms; ++i) {
-            if (notify->atom == atoms_[i] && notify->atom != XCB_ATOM_NONE) written_[i] = true;
+            if (notify->atom == atoms_[i] && notify->atom != kNoAtom) written_[i] = true;
         }
         return false;
     }

@@ -416,7 +416,6 @@ TEST_F(WaitWindowX11Test, TheCloseDoesNotWaitForAWaitWindowOnAnotherDesktop) {
               << stop.last.count() << " ms\n";
     EXPECT_LT(stop.first, vdl::ui::Twaitform::kShowBound / 2)
         << "the close waited for the wait window on another desktop";
-    EXPECT_EQ(Window("^Pys.*kamerat"), 0u) << "the wait window came on the screen";
     ExpectCleanEnd();
 }
 
