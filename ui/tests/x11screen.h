@@ -4,6 +4,7 @@
 // second, and seconds on a loaded machine.
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
