@@ -1,9 +1,11 @@
-// The stop's wait window on the screen, under a virtual X server with the openbox window
-// manager: the station runs as a program with 64 cameras pointed at a listener that takes
-// every connection and never answers, so each camera's stop waits on its thread. While the
-// cameras stop, after "Pysäytä kaikki" (F4) and at the close by SIGTERM, screenshots of the
+// The stop's wait window on the screen, under a virtual X server: the station runs as a program
+// with 64 cameras pointed at a listener that takes every connection and never answers, so each
+// camera's stop waits on its thread, and the listener sees when each camera has stopped. While
+// the cameras stop, after "Pysäytä kaikki" (F4) and at the close by SIGTERM, screenshots of the
 // stay-on-top "Pysäytän kamerat..." window show its line of text in its body, not an empty
-// window.
+// window; where the window manager keeps the window off the screen, the close does not wait for
+// it.
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,8 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +31,15 @@
 #include <QRect>
 #include <QStandardPaths>
 
+#include "engine/camera/tstreamthread.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/sourcedir.h"
 #include "testing/temphome.h"
+#include "ui/dialogs/twaitform.h"
 #include "ui/tests/stationkit.h"
 #include "ui/tests/virtualdisplay.h"
+#include "ui/tests/x11screen.h"
 
 namespace {
 
@@ -41,12 +48,16 @@ using namespace std::chrono_literals;
 using vdl::testing::PeerProcess;
 using vdl::ui::testkit::VirtualDisplay;
 using vdl::ui::testkit::WaitUntil;
+using vdl::ui::testkit::X11Screen;
 
 constexpr int kCameras = 64;
 
-// A loopback listener that accepts every connection, keeps it open and never sends a byte.
+// A loopback listener that accepts every connection, keeps it open and never sends a byte. It
+// notes when each connection ends: a camera that stops ends its own.
 class SilentListener {
   public:
+    using Clock = std::chrono::steady_clock;
+
     explicit SilentListener(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
@@ -61,21 +72,12 @@ class SilentListener {
             fd_ = -1;
             return;
         }
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0) continue;
-                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c < 0) continue;
-                held_.push_back(c);
-                ++accepted_;
-            }
-        });
+        thread_ = std::thread([this] { Serve(); });
     }
     ~SilentListener() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        for (int c : held_) ::close(c);
+        for (const Held& h : held_) ::close(h.fd);
         if (fd_ >= 0) ::close(fd_);
     }
     SilentListener(const SilentListener&) = delete;
@@ -84,11 +86,61 @@ class SilentListener {
     bool Up() const { return fd_ >= 0; }
     int Accepted() const { return accepted_; }
 
+    // When the connections ended that ended at `since` or later, first to last. A connection
+    // that lived as long as the cameras' watchdog may have been given up by its camera rather
+    // than stopped: it is left out.
+    std::vector<Clock::time_point> EndsSince(Clock::time_point since) const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Clock::time_point> v;
+        for (const auto& [opened, ended] : ends_) {
+            if (ended >= since && ended - opened < kGivenUp) v.push_back(ended);
+        }
+        return v;
+    }
+
   private:
+    static constexpr auto kGivenUp =
+        std::chrono::milliseconds(vdl::engine::tstreamthread::kWatchdogMs) - 1s;
+    struct Held {
+        int fd;
+        Clock::time_point opened;
+    };
+
+    void Serve() {
+        while (!stop_) {
+            std::vector<pollfd> p{{fd_, POLLIN, 0}};
+            for (const Held& h : held_) p.push_back({h.fd, POLLIN, 0});
+            if (::poll(p.data(), p.size(), 50) <= 0) continue;
+            const auto now = Clock::now();
+            // What the cameras send (their requests) is read and dropped; a read of nothing is
+            // the end.
+            for (std::size_t i = p.size() - 1; i >= 1; --i) {
+                if (p[i].revents == 0) continue;
+                char drop[4096];
+                const ssize_t n = ::recv(p[i].fd, drop, sizeof drop, MSG_DONTWAIT);
+                if (n > 0 || (n < 0 && errno == EAGAIN)) continue;
+                Held& h = held_[i - 1];
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    ends_.emplace_back(h.opened, now);
+                }
+                ::close(h.fd);
+                held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            }
+            if (p[0].revents == 0) continue;
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            held_.push_back({c, now});
+            ++accepted_;
+        }
+    }
+
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<int> accepted_{0};
-    std::vector<int> held_;  // the accepting thread's only
+    std::vector<Held> held_;  // the serving thread's only
+    mutable std::mutex mutex_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> ends_;  // opened, ended
     std::thread thread_;
 };
 
@@ -100,9 +152,9 @@ struct BodyLook {
     bool line = false;
     std::string seen;  // for the failure message
 };
-BodyLook LookAtBody(const QImage& shot, const QRect& body) {
+BodyLook LookAtBody(const QImage& body) {
     BodyLook look;
-    const QRect r = body.intersected(shot.rect()).adjusted(4, 4, -4, -4);
+    const QRect r = body.rect().adjusted(4, 4, -4, -4);
     if (r.width() < 100 || r.height() < 10) {
         look.seen = "no body on the screen";
         return look;
@@ -113,7 +165,7 @@ BodyLook LookAtBody(const QImage& shot, const QRect& body) {
     for (int y = r.top(); y <= r.bottom(); ++y) {
         int dark_in_row = 0;
         for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+            const QRgb p = body.pixel(x, y) & 0xFFFFFF;
             ++colours[p];
             if (qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110) ++dark_in_row;
         }
@@ -135,18 +187,24 @@ BodyLook LookAtBody(const QImage& shot, const QRect& body) {
     return look;
 }
 
+using Clock = SilentListener::Clock;
+
+std::chrono::milliseconds Ms(Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d);
+}
+
 class WaitWindowX11Test : public vdl::testing::TempHome {
   protected:
     void SetUp() override {
         TempHome::SetUp();
-        for (const char* program : {"Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "ffmpeg"}) {
+        for (const char* program : {"Xvfb", "openbox", "xprop", "xdotool", "xwininfo", "wmctrl"}) {
             if (QStandardPaths::findExecutable(program).isEmpty())
                 GTEST_SKIP() << program << " is not installed";
         }
         xvfb_ = std::make_unique<VirtualDisplay>();
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
-        openbox_ = xvfb_->StartOpenbox("_NET_ACTIVE_WINDOW");
-        ASSERT_TRUE(openbox_) << "openbox did not manage the screen";
+        screen_ = std::make_unique<X11Screen>(xvfb_->Name());
+        ASSERT_TRUE(screen_->Up());
         const int port = vdl::testing::FreeLocalPort();
         listener_ = std::make_unique<SilentListener>(port);
         ASSERT_TRUE(listener_->Up());
@@ -159,8 +217,32 @@ class WaitWindowX11Test : public vdl::testing::TempHome {
         station_.reset();
         listener_.reset();
         openbox_.reset();
+        screen_.reset();
         xvfb_.reset();
         TempHome::TearDown();
+    }
+
+    void StartOpenbox() {
+        openbox_ = xvfb_->StartOpenbox("_NET_WM_DESKTOP");
+        ASSERT_TRUE(openbox_) << "openbox did not manage the screen";
+    }
+    // The station with every camera started and waiting for an answer.
+    void StartStation(std::vector<std::string> args) {
+        args.insert(args.begin(), "-AUTOKÄYNNISTYS");
+        station_ = std::make_unique<PeerProcess>(
+            VARDOLIN_BINARY, args,
+            vdl::testing::PeerOptions{
+                .environment = {"DISPLAY=" + xvfb_->Name(), "QT_QPA_PLATFORM=xcb",
+                                "VARDOLIN_NO_SPLASH=1",
+                                "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() +
+                                    "/scripts/lsan.supp"}});
+        ASSERT_TRUE(station_->Started());
+        ASSERT_TRUE(WaitUntil([&] { return listener_->Accepted() >= kCameras; }, 180s))
+            << listener_->Accepted() << " connections";
+    }
+    void ExpectCleanEnd() {
+        ASSERT_TRUE(station_->WaitFinished(120s));
+        EXPECT_EQ(station_->ExitCode(), 0);
     }
 
     std::string Run(const char* program, const std::vector<std::string>& args) const {
@@ -171,84 +253,105 @@ class WaitWindowX11Test : public vdl::testing::TempHome {
         const auto ids = xvfb_->ShownWindows(pattern);
         return ids.empty() ? 0 : ids.front();
     }
-    // The window's inside (without the window manager's frame) on the screen.
-    QRect Geometry(unsigned long id) const { return xvfb_->ClientArea(id); }
+    unsigned long MainWindow() const {
+        unsigned long main = 0;
+        WaitUntil([&] { return (main = Window("^Vardolin")) != 0; }, 60s);
+        return main;
+    }
+
+    // The cameras' stop that began at `since`: when each camera's connection ended.
+    struct Stop {
+        std::vector<Clock::time_point> ends;
+        // From `since` to the first camera's end and to the last one's.
+        std::chrono::milliseconds first{0}, last{0};
+    };
+    Stop StopSince(Clock::time_point since, std::chrono::seconds limit = 120s) const {
+        Stop stop;
+        WaitUntil([&] { return listener_->EndsSince(since).size() >= kCameras; }, limit);
+        stop.ends = listener_->EndsSince(since);
+        if (!stop.ends.empty()) {
+            stop.first = Ms(stop.ends.front() - since);
+            stop.last = Ms(stop.ends.back() - since);
+        }
+        return stop;
+    }
 
     struct Shot {
-        std::chrono::milliseconds after;  // since the window was first seen
+        Clock::time_point begun, ended;
         BodyLook look;
-        fs::path png;
+        QImage body;  // kept only when it shows no line
     };
-    // Screenshots of the wait window from its appearance until it goes (or `limit`); only those
-    // taken wholly while it was shown. Empty when it never appeared.
-    std::vector<Shot> ShotsOfTheWaitWindow(const std::string& tag, std::chrono::seconds limit) {
+    // Screenshots of the wait window's body from its appearance until every camera but one has
+    // stopped since `since`. Empty when it never appeared.
+    std::vector<Shot> ShotsOfTheWaitWindow(Clock::time_point since) const {
         const std::string title = "^Pys.*kamerat\\.\\.\\.$";
         unsigned long id = 0;
         if (!WaitUntil([&] { return (id = Window(title)) != 0; }, 60s)) return {};
-        const auto seen = std::chrono::steady_clock::now();
+        // Its inside, without the window manager's frame.
+        const QRect body = xvfb_->ClientArea(id);
         std::vector<Shot> shots;
-        const fs::path png = Temp() / "screen.png";
-        for (int n = 0; std::chrono::steady_clock::now() - seen < limit; ++n) {
-            const QRect body = Geometry(id);
-            const auto at = std::chrono::steady_clock::now();
-            const QImage shot = xvfb_->Grab(png);
-            if (Window(title) != id || Geometry(id) != body) break;
-            if (shot.isNull()) continue;
-            Shot s{std::chrono::duration_cast<std::chrono::milliseconds>(at - seen),
-                   LookAtBody(shot, body),
-                   {}};
-            if (!s.look.line) {
-                // Kept beside the test program for the failure message.
-                s.png = fs::path(VARDOLIN_BINARY).parent_path() /
-                        ("waitwindow-" + tag + "-" + std::to_string(n) + ".png");
-                fs::copy_file(png, s.png, fs::copy_options::overwrite_existing);
-            }
+        const auto deadline = Clock::now() + 120s;
+        while (listener_->EndsSince(since).size() < kCameras - 1 && Clock::now() < deadline) {
+            Shot s;
+            s.begun = Clock::now();
+            const QImage image = screen_->Grab(body);
+            s.ended = Clock::now();
+            if (image.isNull()) continue;
+            s.look = LookAtBody(image);
+            if (!s.look.line) s.body = image;
             shots.push_back(std::move(s));
         }
         return shots;
     }
-    // Past the first second (the window's own map and paint), every screenshot shows the line;
-    // at least two were taken then.
-    static void ExpectTheLineThroughout(const std::vector<Shot>& shots) {
-        int late = 0;
+    // Every screenshot taken wholly while the cameras stopped, after the first camera's end and
+    // before the one but last (the window is hidden once the last has stopped), shows the line;
+    // a good many were taken.
+    void ExpectTheLineWhileTheCamerasStop(const std::vector<Shot>& shots, Clock::time_point since,
+                                          const std::string& tag) const {
+        const auto ends = listener_->EndsSince(since);
+        ASSERT_GE(ends.size(), kCameras - 1u) << "the cameras did not stop (" << tag << ")";
+        int judged = 0, blank = 0;
         for (const Shot& s : shots) {
-            if (s.after < 1s) continue;
-            ++late;
-            EXPECT_TRUE(s.look.line)
-                << "no line in the wait window " << s.after.count() << " ms after it showed ("
-                << s.look.seen << "): see " << s.png;
+            if (s.begun < ends.front() || s.ended > ends[kCameras - 2]) continue;
+            ++judged;
+            if (s.look.line) continue;
+            if (blank++ > 0) continue;
+            // The first one kept beside the test program for the failure message.
+            const fs::path png =
+                fs::path(VARDOLIN_BINARY).parent_path() / ("waitwindow-" + tag + ".png");
+            s.body.save(QString::fromStdString(png.string()));
+            ADD_FAILURE() << "no line in the wait window " << Ms(s.begun - ends.front()).count()
+                          << " ms into the stop (" << s.look.seen << "): see " << png;
         }
-        EXPECT_GE(late, 2) << "the stop ended too soon for screenshots (" << shots.size()
-                           << " in all)";
+        std::cout << tag << ": " << judged << " screenshots while the cameras stopped, of "
+                  << shots.size() << "; the stop took " << Ms(ends.back() - ends.front()).count()
+                  << " ms\n";
+        EXPECT_EQ(blank, 0) << "of " << judged << " screenshots (" << tag << ")";
+        EXPECT_GE(judged, 10) << "screenshots while the cameras stopped (" << tag << "), of "
+                              << shots.size() << " in all";
     }
 
     std::unique_ptr<VirtualDisplay> xvfb_;
+    std::unique_ptr<X11Screen> screen_;
     std::unique_ptr<PeerProcess> openbox_;
     std::unique_ptr<SilentListener> listener_;
     std::unique_ptr<PeerProcess> station_;
 };
 
 TEST_F(WaitWindowX11Test, TheLineIsOnTheScreenWhileTheCamerasStopAndAtTheClose) {
-    station_ = std::make_unique<PeerProcess>(
-        VARDOLIN_BINARY, std::vector<std::string>{"-AUTOKÄYNNISTYS"},
-        vdl::testing::PeerOptions{
-            .environment = {
-                "DISPLAY=" + xvfb_->Name(), "QT_QPA_PLATFORM=xcb", "VARDOLIN_NO_SPLASH=1",
-                "LSAN_OPTIONS=suppressions=" + vdl::testing::SourceDir() + "/scripts/lsan.supp"}});
-    ASSERT_TRUE(station_->Started());
-    // Every camera has connected and waits for an answer.
-    ASSERT_TRUE(WaitUntil([&] { return listener_->Accepted() >= kCameras; }, 180s))
-        << listener_->Accepted() << " connections";
-    unsigned long main = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (main = Window("^Vardolin")) != 0; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(StartOpenbox());
+    ASSERT_NO_FATAL_FAILURE(StartStation({}));
+    const unsigned long main = MainWindow();
+    ASSERT_NE(main, 0u);
 
     // "Pysäytä kaikki kamerat" (F4), with the pointer (an hourglass meanwhile) in a corner.
     Run("xdotool", {"mousemove", "0", "0"});
     Run("xdotool", {"windowactivate", "--sync", std::to_string(main)});
+    const auto f4 = Clock::now();
     Run("xdotool", {"key", "F4"});
-    const auto stop_shots = ShotsOfTheWaitWindow("stop", 120s);
+    const auto stop_shots = ShotsOfTheWaitWindow(f4);
     ASSERT_FALSE(stop_shots.empty()) << "no wait window after F4";
-    ExpectTheLineThroughout(stop_shots);
+    ExpectTheLineWhileTheCamerasStop(stop_shots, f4, "stop");
 
     // "Käynnistä kaikki kamerat" (F3), then the close by SIGTERM with every camera waiting.
     const int before = listener_->Accepted();
@@ -256,12 +359,64 @@ TEST_F(WaitWindowX11Test, TheLineIsOnTheScreenWhileTheCamerasStopAndAtTheClose) 
     Run("xdotool", {"key", "F3"});
     ASSERT_TRUE(WaitUntil([&] { return listener_->Accepted() >= before + kCameras; }, 180s))
         << listener_->Accepted() - before << " connections after F3";
+    const auto term = Clock::now();
     ASSERT_TRUE(station_->Signal(SIGTERM));
-    const auto close_shots = ShotsOfTheWaitWindow("close", 120s);
+    const auto close_shots = ShotsOfTheWaitWindow(term);
     ASSERT_FALSE(close_shots.empty()) << "no wait window at the close";
-    ExpectTheLineThroughout(close_shots);
-    ASSERT_TRUE(station_->WaitFinished(120s));
-    EXPECT_EQ(station_->ExitCode(), 0);
+    ExpectTheLineWhileTheCamerasStop(close_shots, term, "close");
+    ExpectCleanEnd();
+}
+
+// Where the window system shows the wait window, its line is on the screen before the cameras
+// stop at the close: with the station minimised (the window manager shows a window transient for
+// an iconic one), and with no window manager at all (the window is mapped at once).
+TEST_F(WaitWindowX11Test, TheLineIsOnTheScreenAtTheCloseOfAMinimisedStation) {
+    ASSERT_NO_FATAL_FAILURE(StartOpenbox());
+    ASSERT_NO_FATAL_FAILURE(StartStation({"-PIENENNÄ"}));
+    const auto term = Clock::now();
+    ASSERT_TRUE(station_->Signal(SIGTERM));
+    const auto shots = ShotsOfTheWaitWindow(term);
+    ASSERT_FALSE(shots.empty()) << "no wait window at the close";
+    ExpectTheLineWhileTheCamerasStop(shots, term, "minimised");
+    ExpectCleanEnd();
+}
+
+TEST_F(WaitWindowX11Test, TheLineIsOnTheScreenAtTheCloseWithoutAWindowManager) {
+    ASSERT_NO_FATAL_FAILURE(StartStation({}));
+    const auto term = Clock::now();
+    ASSERT_TRUE(station_->Signal(SIGTERM));
+    const auto shots = ShotsOfTheWaitWindow(term);
+    ASSERT_FALSE(shots.empty()) << "no wait window at the close";
+    ExpectTheLineWhileTheCamerasStop(shots, term, "no window manager");
+    ExpectCleanEnd();
+}
+
+// With the main window on another desktop the window manager puts the wait window there too,
+// and no one sees it: the cameras begin to stop at once instead of after the wait for the window
+// system to show it.
+TEST_F(WaitWindowX11Test, TheCloseDoesNotWaitForAWaitWindowOnAnotherDesktop) {
+    ASSERT_NO_FATAL_FAILURE(StartOpenbox());
+    ASSERT_NO_FATAL_FAILURE(StartStation({}));
+    const unsigned long main = MainWindow();
+    ASSERT_NE(main, 0u);
+    ASSERT_GE(VirtualDisplay::PropertyNumbers(Run("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}), 1)
+                  .at(0),
+              2);
+    Run("wmctrl", {"-i", "-r", std::to_string(main), "-t", "1"});
+    ASSERT_TRUE(WaitUntil([&] { return Window("^Vardolin") == 0; }, 30s))
+        << "the main window is still on the screen";
+    ASSERT_EQ(VirtualDisplay::PropertyNumbers(Run("xprop", {"-root", "_NET_CURRENT_DESKTOP"}), 1),
+              std::vector<int>{0});
+
+    const auto term = Clock::now();
+    ASSERT_TRUE(station_->Signal(SIGTERM));
+    const Stop stop = StopSince(term);
+    ASSERT_EQ(stop.ends.size(), static_cast<std::size_t>(kCameras));
+    std::cout << "first camera stopped " << stop.first.count() << " ms after SIGTERM, the last "
+              << stop.last.count() << " ms\n";
+    EXPECT_LT(stop.first, vdl::ui::Twaitform::kShowBound / 2)
+        << "the close waited for the wait window on another desktop";
+    ExpectCleanEnd();
 }
 
 }  // namespace
