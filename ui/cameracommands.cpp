@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/error.h"
+#include "platform/guard.h"
 
 namespace vdl::ui {
 
@@ -57,6 +58,7 @@ void CameraCommands::EndIfIdle() {
 void CameraCommands::GuardedStart(Hourglass shown, const std::function<void()>& start) {
     const bool hourglass = shown == Hourglass::kShown;
     context_.StartAllRunning = true;
+    start_after_stop_ = false;  // this start is the one that was kept
     // Cleared on every way out: left set, it would refuse every later start.
     AtExit done([this, hourglass] {
         context_.StartAllRunning = false;
@@ -73,7 +75,7 @@ void CameraCommands::GuardedStart(Hourglass shown, const std::function<void()>& 
 void CameraCommands::ToolButton8Click() {
     context_.ShiftState = 0;
     gates_.CheckOperatorPassword();
-    if (context_.StartAllRunning) return;
+    if (context_.StartAllRunning || context_.StopUnderway()) return;
     context_.PacingDelay = std::max(context_.PacingDelay.load(), kStartAllPacingFloor);
     if (Count() == 0) {
         OfferNewCamera(MessageKind::Warning);
@@ -89,10 +91,33 @@ void CameraCommands::ToolButton8Click() {
 }
 
 void CameraCommands::StartAllCameras() {
-    if (context_.StartAllRunning) return;
+    if (context_.StartAllRunning || context_.StopUnderway()) return;
     context_.PacingDelay = std::max(context_.PacingDelay.load(), kStartAllPacingFloor);
     if (Count() == 0) return;
     GuardedStart(Hourglass::kHidden, [this] { manager_->StartAll(); });
+}
+
+void CameraCommands::StartAllCamerasAfterStop() {
+    if (context_.CloseStarted) return;
+    if (context_.Stopping) {
+        start_after_stop_ = true;
+        return;
+    }
+    StartAllCameras();
+}
+
+void CameraCommands::BeginStop() {
+    context_.Stopping = true;
+    // Kept by a stop that ended in an error, a start is not run by this later one.
+    start_after_stop_ = false;
+}
+
+void CameraCommands::StartKeptStart() {
+    if (!start_after_stop_) return;
+    start_after_stop_ = false;
+    if (context_.StopUnderway()) return;  // the close began meanwhile
+    vdl::platform::GuardCommand([this] { StartAllCameras(); },
+                                [this](const std::string& message) { Log(message); });
 }
 
 bool CameraCommands::StopWithWaitWindow(const std::function<void()>& stop) {
@@ -102,7 +127,7 @@ bool CameraCommands::StopWithWaitWindow(const std::function<void()>& stop) {
     AtExit clear([this] { context_.Stopping = false; });
     if (Running() > 0) {
         view_.SetHourglass(true);
-        context_.Stopping = true;
+        BeginStop();
         view_.ShowWaitWindow(true);
         AtExit restore([this] {
             view_.ShowWaitWindow(false);
@@ -124,6 +149,7 @@ void CameraCommands::ToolButton9Click() {
     if (!StopWithWaitWindow([this] { manager_->StopAll(); })) return;
     busy_.SetBusyState(kCameraBusyEnd);
     view_.RefreshStatus();
+    StartKeptStart();
 }
 
 void CameraCommands::StopAllCameras() {
@@ -132,7 +158,7 @@ void CameraCommands::StopAllCameras() {
     {
         AtExit clear([this] { context_.Stopping = false; });
         if (Running() > 0) {
-            context_.Stopping = true;
+            BeginStop();
             manager_->StopAll();
         }
     }
@@ -141,6 +167,7 @@ void CameraCommands::StopAllCameras() {
         view_.RefreshStatus();
     } catch (...) {
     }
+    StartKeptStart();
 }
 
 void CameraCommands::Startselectedwebcams1Click() {
@@ -149,7 +176,7 @@ void CameraCommands::Startselectedwebcams1Click() {
         prompter_.ShowMessage(kNoCamerasToStart, MessageKind::Information);
         return;
     }
-    if (context_.StartAllRunning) return;
+    if (context_.StartAllRunning || context_.StopUnderway()) return;
     GuardedStart(Hourglass::kShown, [this] {
         context_.PacingDelay += kPacingStep;
         manager_->StartMarked();
@@ -165,6 +192,7 @@ void CameraCommands::Stopselectedwebcams1Click() {
     if (!StopWithWaitWindow([this] { manager_->StopMarked(); })) return;
     EndIfIdle();
     view_.RefreshStatus();
+    StartKeptStart();
 }
 
 // ---- The current camera --------------------------------------------------------------------
@@ -200,7 +228,9 @@ void CameraCommands::monbtnClick(int mode) {
 }
 
 void CameraCommands::SetCameraMode(int number, int mode) {
-    if (Count() == 0) return;
+    // A mode starts a stopped camera: not while a stop or the close runs (the scheduler, which
+    // comes here too, gives the mode again at its next turn).
+    if (Count() == 0 || context_.StopUnderway()) return;
     busy_.SetBusyState(kCameraBusyBegin);
     context_.PacingDelay += kPacingStep;
     manager_->StartCamera(number, mode);

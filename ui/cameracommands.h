@@ -6,13 +6,15 @@
 //
 // The start and stop commands pump events (cursor, wait window), and a remote command may
 // arrive meanwhile: StartAllRunning and Stopping keep them from running twice, and no command
-// holds a camera across a pump: it asks the manager for the camera again by number.
+// holds a camera across a pump: it asks the manager for the camera again by number. No start
+// of any kind runs while a stop or the close is under way: the stop has passed the cameras it
+// stopped already, so a camera started then would still run when the stop ends.
 #include <functional>
 #include <string>
 
 #include "engine/camera/recordingwindow.h"
-#include "engine/settings/tmaincontext.h"
 #include "engine/manager/twebcammanager.h"
+#include "engine/settings/tmaincontext.h"
 #include "ui/busystate.h"
 #include "ui/passwordgates.h"
 #include "ui/prompter.h"
@@ -73,6 +75,10 @@ class CameraCommands {
 
     // ---- Twins without prompts -----------------------------------------------------------
     void StartAllCameras();
+    // The failover's start when the station becomes ONLINE: one that comes while a stop runs
+    // is kept and runs once the stop has ended (the stop is below it on this thread, so it
+    // cannot wait for it); during the close it starts nothing.
+    void StartAllCamerasAfterStop();
     void StopAllCameras();
     void StopCamera(int number);
     void SetCameraMode(int number, int mode);
@@ -89,6 +95,10 @@ class CameraCommands {
     void GuardedStart(Hourglass shown, const std::function<void()>& start);
     // A stop under the wait window and the hourglass; false when another stop is running.
     bool StopWithWaitWindow(const std::function<void()>& stop);
+    // Sets Stopping for a stop that begins; runs the failover's start kept during the stop
+    // that has just ended.
+    void BeginStop();
+    void StartKeptStart();
     int Count() const { return manager_ ? manager_->Count() : 0; }
     int Running() const { return manager_ ? manager_->RunningCount() : 0; }
     int Current() const { return context_.CurrentCamera.load(); }
@@ -106,6 +116,7 @@ class CameraCommands {
     Prompter& prompter_;
     StationView& view_;
     vdl::engine::twebcammanager* manager_ = nullptr;
+    bool start_after_stop_ = false;
 };
 
 }  // namespace vdl::ui

@@ -121,10 +121,13 @@ void StationFailover::AlarmLine(const std::string& text) {
 }
 
 void StationFailover::BecomeOnline() {
+    // A station that closes starts nothing, neither cameras nor the schedules.
+    if (stopped_ || context_.CloseStarted) return;
     view_.SetCaption(kOnlineCaption);
     if (link_) link_->standbytimer().stop();
     const auto log = [this](const std::string& m) { context_.ErrorLog.Add(m); };
-    vdl::platform::GuardCommand([this] { commands_.StartAllCameras(); }, log);
+    // Inside an operator's stop the cameras start once the stop has ended, not amid it.
+    vdl::platform::GuardCommand([this] { commands_.StartAllCamerasAfterStop(); }, log);
     if (context_.SchedulerDeferred)
         vdl::platform::GuardCommand([this] { scheduler_.SetSchedulerOn(true); }, log);
     AlarmLine("Started operating as ONLINE");

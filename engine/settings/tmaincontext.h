@@ -168,6 +168,11 @@ class tmaincontext {
     bool Shown = false;
     bool CloseStarted = false;
 
+    // A stop of cameras or the close is under way (main thread). A camera started meanwhile
+    // would outlive the stop: the stop has passed it already, or the close keeps Stopping set
+    // and stops nothing more. No command starts a camera while this holds.
+    bool StopUnderway() const { return Stopping || CloseStarted; }
+
     // Set by the version check; shown at close.
     bool NewVersionFound = false;
     std::string NewVersionText;

@@ -221,6 +221,8 @@ void Tquickbar::RefreshAfterCameras() {
 }
 
 void Tquickbar::StartCamsonCambar1Click() {
+    // The stop under way would end with these cameras running.
+    if (context_.StopUnderway()) return;
     if (hooks_.SetBusyState) hooks_.SetBusyState(kCameraBusyBegin);
     for (int tag : buttons_.Tags()) {
         // A button whose camera is gone starts nothing; the others still start.

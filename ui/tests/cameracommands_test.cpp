@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,123 @@ TEST(StartupRules, ClampsAndDefaults) {
     const auto backup = DefaultBackupSettings();
     EXPECT_EQ(I32At(backup, kBackupRotation), -5);
     EXPECT_EQ(U8At(backup, kBackupFailoverOn), 0);
+}
+
+// Every way of starting cameras, served while a stop waits for a camera's thread (the join
+// serves hand-offs and events): cameras 1 and 2 are stopped already, the others still run.
+// A start then would outlive the stop; only the takeover's start is kept, and runs once the
+// stop has ended.
+class StartInsideStopTest : public vdl::testing::TempHome {
+  protected:
+    // A thread that runs the test's hook in its join, once cameras 1 and 2 have stopped.
+    class HookedThread final : public vdl::engine::AcquisitionThread {
+      public:
+        explicit HookedThread(StartInsideStopTest& test) : test_(test) {}
+        void Start() override {}
+        void RequestStop(bool) override {}
+        void Join() override { test_.InsideTheStop(); }
+        bool Finished() const override { return true; }
+        bool Suspended() const override { return true; }
+        void Resume() override {}
+        void ReportStatus(int) override {}
+
+      private:
+        StartInsideStopTest& test_;
+    };
+
+    void SetUp() override {
+        TempHome::SetUp();
+        fs::create_directories(Home());
+        testkit::WriteCameras(Home(), {"s00", "s01", "s02", "s03", "s04", "s05"});
+        manager_ = std::make_unique<vdl::engine::twebcammanager>(
+            context_, Home().string() + "/", context_.Extra1, context_.Config,
+            [this](vdl::engine::twebcam&, vdl::engine::AcquisitionRole) {
+                return std::make_unique<HookedThread>(*this);
+            });
+        manager_->LoadCameras();
+        commands_.SetManager(manager_.get());
+        context_.CurrentCamera = 1;
+    }
+    void TearDown() override {
+        commands_.SetManager(nullptr);
+        manager_.reset();
+        TempHome::TearDown();
+    }
+    void InsideTheStop() {
+        if (!hook_ || manager_->CameraByIndex(1)->Running || manager_->CameraByIndex(2)->Running)
+            return;
+        const auto hook = std::exchange(hook_, nullptr);
+        hook();
+        ++served_;
+    }
+
+    vdl::engine::tmaincontext context_;
+    vdl::testing::ScriptedPrompter prompter_;
+    testkit::FakeStationView view_;
+    PasswordGates gates_{context_, prompter_, {}};
+    BusyState busy_{context_, [this](bool b) { view_.ShowCameraBusy(b); }};
+    CameraCommands commands_{context_, gates_, busy_, prompter_, view_};
+    std::unique_ptr<vdl::engine::twebcammanager> manager_;
+    std::function<void()> hook_;
+    int served_ = 0;
+};
+
+TEST_F(StartInsideStopTest, NoStartOutlivesTheStop) {
+    const struct {
+        const char* start;
+        std::function<void(CameraCommands&, vdl::engine::twebcammanager&)> run;
+        int running_after;  // once the stop has ended
+    } starts[] = {
+        {"remote start all", [](auto& c, auto&) { c.StartAllCameras(); }, 0},
+        {"F3", [](auto& c, auto&) { c.ToolButton8Click(); }, 0},
+        {"start selected",
+         [](auto& c, auto& m) {
+             for (int n = 1; n <= m.Count(); ++n) m.MarkCamera(n);
+             c.Startselectedwebcams1Click();
+         },
+         0},
+        {"mode of a stopped camera (remote, scheduler)",
+         [](auto& c, auto&) { c.SetCameraMode(1, kModeMonitor); }, 0},
+        {"going online", [](auto& c, auto&) { c.StartAllCamerasAfterStop(); }, 6},
+    };
+    const struct {
+        const char* stop;
+        std::function<void(CameraCommands&)> run;
+    } stops[] = {
+        {"F4", [](CameraCommands& c) { c.ToolButton9Click(); }},
+        {"remote stop all", [](CameraCommands& c) { c.StopAllCameras(); }},
+    };
+    for (const auto& stop : stops) {
+        for (const auto& start : starts) {
+            SCOPED_TRACE(std::string(start.start) + " inside " + stop.stop);
+            manager_->UnmarkAll();
+            commands_.StartAllCameras();
+            ASSERT_EQ(manager_->RunningCount(), 6);
+            served_ = 0;
+            hook_ = [&] {
+                ASSERT_TRUE(context_.Stopping);
+                start.run(commands_, *manager_);
+            };
+            stop.run(commands_);
+            EXPECT_EQ(served_, 1);
+            EXPECT_EQ(manager_->RunningCount(), start.running_after);
+            EXPECT_FALSE(context_.Stopping);
+            EXPECT_FALSE(context_.StartAllRunning);
+            commands_.StopAllCameras();
+        }
+    }
+    EXPECT_TRUE(prompter_.History().empty());
+}
+
+// Once the close has begun no start runs, also where the close found no camera running and so
+// never set Stopping.
+TEST_F(StartInsideStopTest, TheCloseStartsNothing) {
+    context_.CloseStarted = true;
+    commands_.StartAllCameras();
+    commands_.ToolButton8Click();
+    commands_.SetCameraMode(1, kModeRecordAll);
+    commands_.StartAllCamerasAfterStop();
+    EXPECT_EQ(manager_->RunningCount(), 0);
 }
 
 class FilesTest : public vdl::testing::TempHome {};

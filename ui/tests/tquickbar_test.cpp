@@ -153,6 +153,16 @@ TEST_F(QuickBarTest, TheBarsCamerasStartAndStopSkippingButtonsWithoutACamera) {
     bar->AppendCameraButton(3);
     bar->AppendCameraButton(9);  // a camera number that holds no camera
     bar->AppendCameraButton(1);
+    // Nothing starts while a stop of the cameras or the close runs: the stop has passed the
+    // cameras it stopped, and they would run on after it.
+    context_.Stopping = true;
+    bar->StartCamsonCambar1Click();
+    context_.Stopping = false;
+    context_.CloseStarted = true;
+    bar->StartCamsonCambar1Click();
+    context_.CloseStarted = false;
+    EXPECT_EQ(manager_->RunningCount(), 0);
+    EXPECT_TRUE(busy.empty());
     bar->StartCamsonCambar1Click();
     EXPECT_TRUE(Camera(1).Running.load());
     EXPECT_FALSE(Camera(2).Running.load());
