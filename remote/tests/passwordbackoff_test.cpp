@@ -508,6 +508,11 @@ TEST_F(GuessServers, AWaitingCheckCountsAsWaitingAndLeavesWithItsConnection) {
     EXPECT_TRUE(guessers.front()->SeesClose());
     EXPECT_EQ(waiting(), static_cast<std::size_t>(kMaxConnections - 1));
     EXPECT_EQ(binary_->OpenConnections(), kMaxConnections);
+    // A client that gives up waiting (closes its side) takes its check out of the line too.
+    guessers.back().reset();
+    EXPECT_TRUE(settle([&] { return waiting() == static_cast<std::size_t>(kMaxConnections - 2); }))
+        << waiting();
+    EXPECT_TRUE(settle([&] { return binary_->OpenConnections() == kMaxConnections - 1; }));
 }
 
 // One guess per connection, given up after 20 ms without a reply, as a guesser that takes
