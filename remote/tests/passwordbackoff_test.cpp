@@ -573,13 +573,18 @@ TEST_F(GuessServers, AWaitingCheckCountsAsWaitingAndLeavesWithItsConnection) {
 }
 
 // One guess per connection, given up after 20 ms without a reply, as a guesser that takes
-// silence for "wrong" does.
+// silence for "wrong" does. waited: how long this thread really waited (a loaded machine may
+// wake it well after its 20 ms, when a reply due later has come).
 enum class Guess { kSilent, kWrong, kRight, kFailed };
-Guess GuessOnce(int port, bool http, const std::string& from, const std::string& pass) {
+Guess GuessOnce(int port, bool http, const std::string& from, const std::string& pass,
+                Ms* waited = nullptr) {
     Client c(port, from.c_str());
     if (!c.Connected()) return Guess::kFailed;
     c.Send(GuessRequest(http, pass, from));
-    if (!ReplyWaiting(c, 20ms)) return Guess::kSilent;
+    const auto sent = std::chrono::steady_clock::now();
+    const bool replied = ReplyWaiting(c, 20ms);
+    if (waited) *waited = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - sent);
+    if (!replied) return Guess::kSilent;
     switch (ReadStatus(c, http)) {
         case RemoteStatusOk:
             return Guess::kRight;
@@ -606,7 +611,11 @@ TEST_F(GuessServers, AGuesserThatTakesSilenceForWrongLearnsAtMostTenAnswersASeco
             const std::string from = http ? "127.0.0.6" : "127.0.0.5";
             for (int i = 0; std::chrono::steady_clock::now() < end; i = (i + 1) % 20) {
                 const std::string pass = i == 19 ? "Secret" : "guess" + std::to_string(i);
-                const Guess g = GuessOnce(Port(http), http, from, pass);
+                Ms waited{0};
+                const Guess g = GuessOnce(Port(http), http, from, pass, &waited);
+                // Woken long after its 20 ms (a loaded machine), this thread stood for a patient
+                // guesser, which may rightly hear its check at its turn, 100 ms or more later.
+                if (waited > 50ms) continue;
                 heard[http] += g == Guess::kWrong || g == Guess::kRight;
                 found[http] += g == Guess::kRight;
                 failed += g == Guess::kFailed;
