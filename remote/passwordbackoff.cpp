@@ -73,8 +73,8 @@ PasswordBackoff::TimePoint PasswordBackoff::StationTurn() const {
 }
 
 PasswordBackoff::TimePoint PasswordBackoff::OwnReadyAt(const Waiter& w) const {
-    if (Trusted(w.address)) return w.since;
     TimePoint at = w.since;
+    // A trusted address is in no run (its delay is nothing), but its checks stay a turn apart.
     if (const Entry* e = Find(w.address)) {
         at = std::max(at, w.since + Grown(e->wrong));
         if (e->last_turn) at = std::max(at, *e->last_turn + kSpacing);
@@ -83,7 +83,7 @@ PasswordBackoff::TimePoint PasswordBackoff::OwnReadyAt(const Waiter& w) const {
 }
 
 PasswordBackoff::TimePoint PasswordBackoff::ReadyAt(const Waiter& w) const {
-    if (Trusted(w.address)) return w.since;
+    if (Trusted(w.address)) return OwnReadyAt(w);
     return std::max(OwnReadyAt(w), StationTurn());
 }
 
@@ -160,8 +160,13 @@ std::vector<PasswordBackoff::Ticket> PasswordBackoff::Due(TimePoint now) {
             ++it;
             continue;
         }
-        // A trusted address's check takes no turn: it would have been made at once.
-        if (!Trusted(it->second.address)) TakeTurn(Touch(it->second.address, now), now);
+        // A trusted address's check takes its address's turn only, as one made at once does:
+        // the trust its address regained releases no backlog past the address's spacing.
+        Entry& e = Touch(it->second.address, now);
+        if (Trusted(it->second.address))
+            TakeOwnTurn(e, now);
+        else
+            TakeTurn(e, now);
         due.push_back(it->first.second);
         places_.erase(it->first.second);
         it = waiting_.erase(it);

@@ -23,12 +23,15 @@
 // Next() names the checks the station makes next, which a full server does not close.
 // A request that ends before its password is looked at (a refused client, a malformed one)
 // gives its address's turn back unless the address is in a run.
-// A right password makes its address trusted and starts its delays from nothing. A check
-// already under way when its address guessed wrong elsewhere is answered at the address's
-// turn too, right or wrong. A wrong password from a trusted address (a viewer who mistyped, or
-// a guesser behind the viewer's address) is answered at once unless the spacing says later;
-// such checks were never in the station's line, so their turns are booked on their address
-// alone: however many a trusted address sends at once, they hold back no other address.
+// A right password makes its address trusted and starts its delays from nothing. It releases
+// no backlog: checks of the address already waiting (a guesser sharing a viewer's address,
+// behind one NAT) go one by one at the address's own turns, at least 100 ms apart, and are
+// answered as soon as made, right or wrong. A check already under way when its address guessed
+// wrong elsewhere is answered at the address's turn too, right or wrong. A wrong password from a
+// trusted address (a viewer who mistyped, or a guesser behind the viewer's address) is answered at
+// once unless the spacing says later; such checks were never in the station's line, so their turns
+// are booked on their address alone: however many a trusted address sends at once, they hold back
+// no other address.
 //
 // The fifth wrong password of a run asks for one line in the events log, once: the run (and
 // its line) ends, and the address is forgotten, 60 s after it was last seen. When 20 addresses
@@ -83,7 +86,8 @@ class PasswordBackoff {
     // The waiting check will not be made (its connection went) at now; its address keeps the
     // check's place for its next check.
     void Cancel(Ticket ticket, TimePoint now);
-    // The waiting checks whose turn has come at now, oldest first; they count as made now.
+    // The waiting checks whose turn has come at now, oldest first; they count as made now. A
+    // trusted address's check takes its address's turn only, one a turn.
     std::vector<Ticket> Due(TimePoint now);
     // When Due may next give a ticket; none while nothing waits.
     std::optional<TimePoint> NextDue() const;

@@ -38,7 +38,7 @@ PasswordBackoff::Answer PasswordTurns::Wrong(const std::string& address, bool pa
 
 PasswordBackoff::Answer PasswordTurns::Right(const std::string& address, bool paced) {
     const auto answer = backoff_.Right(address, clock_.Monotonic(), paced);
-    // A trusted address's waiting checks go now.
+    // The address's next waiting check may go now, at its own turn.
     Arm(true);
     return answer;
 }

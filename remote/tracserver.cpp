@@ -37,8 +37,7 @@ std::string ManyGuessersLine(int addresses, bool at_least,
     const auto local = vdl::platform::ToLocal(now);
     return vdl::platform::FormatShortTime(local) + "  " + vdl::platform::FormatShortDate(local) +
            " : Etäyhteys: väärä salasana " + (at_least ? "vähintään " : "") +
-           std::to_string(addresses) +
-           " eri osoitteesta minuutin sisällä, vastauksia hidastetaan";
+           std::to_string(addresses) + " eri osoitteesta minuutin sisällä, vastauksia hidastetaan";
 }
 
 tracserver::tracserver(const ServerServices& services, const tracsettingsrec& settings)
@@ -56,7 +55,9 @@ tracserver::tracserver(const ServerServices& services, const tracsettingsrec& se
     env_.picture_handoffs = &picture_handoffs_;
 }
 
-tracserver::~tracserver() { Destroy(); }
+tracserver::~tracserver() {
+    Destroy();
+}
 
 std::string tracserver::Create(int port) {
     try {
@@ -178,8 +179,10 @@ void tracserver::CloseConnection(std::uint64_t serial) {
 void tracserver::DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes) {
     auto it = connections_.find(serial);
     if (it == connections_.end()) return;
-    if (Http()) it->second.http.Feed(bytes);
-    else it->second.binary.Feed(bytes);
+    if (Http())
+        it->second.http.Feed(bytes);
+    else
+        it->second.binary.Feed(bytes);
     NextRequest(serial);
 }
 
@@ -228,8 +231,7 @@ void tracserver::NextRequest(std::uint64_t serial) {
         }
         c.close_after_reply = HttpWantsClose(text);
         request = std::make_unique<tmessagehandlerthread_httpreply>(
-            env_, c.info, std::string(rec.bytes.begin(), rec.bytes.end()),
-            extras.authpass_as_sent);
+            env_, c.info, std::string(rec.bytes.begin(), rec.bytes.end()), extras.authpass_as_sent);
     } else {
         request = std::make_unique<tmessagehandlerthread>(env_, c.info, std::move(text));
     }
@@ -242,8 +244,8 @@ void tracserver::Check(std::uint64_t serial, std::unique_ptr<tmessagehandlerthre
     // may close it for a newcomer (giving up its turn).
     c.busy = true;
     c.socket->SetReading(false);
-    const PasswordBackoff::Place place = turns_->Ask(c.info.address, services_.net->NetLoop(),
-                                                     [this, serial] { TurnCame(serial); });
+    const PasswordBackoff::Place place =
+        turns_->Ask(c.info.address, services_.net->NetLoop(), [this, serial] { TurnCame(serial); });
     c.paced = place.paced;
     if (place.ticket == 0) {
         Run(serial, std::move(request));
@@ -251,12 +253,16 @@ void tracserver::Check(std::uint64_t serial, std::unique_ptr<tmessagehandlerthre
     }
     c.ticket = place.ticket;
     c.waiting = std::move(request);
+    // A client that gives up waiting takes its check out of the line with it: its address's
+    // next check keeps the place, and no turn goes to an answer nobody reads.
+    c.socket->SetEndOnPeerClose(true);
 }
 
 void tracserver::TurnCame(std::uint64_t serial) {
     const auto it = connections_.find(serial);
     if (it == connections_.end() || !it->second.waiting) return;
     it->second.ticket = 0;
+    it->second.socket->SetEndOnPeerClose(false);
     Run(serial, std::move(it->second.waiting));
 }
 

@@ -15,7 +15,8 @@
 // trusted wait for their turn (PasswordBackoff, on PasswordTurns shared by both servers), and a
 // reply that must wait (a wrong password made at once) waits on a timer of the network thread;
 // meanwhile the connection reads nothing more and counts as waiting, so it cannot keep a new
-// one out, and a connection that goes gives up its turn.
+// one out, and a connection that goes gives up its turn: one closed by the server, or by its
+// client while its check waits (a client that ends its side then counts as gone).
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -98,6 +98,11 @@ void TcpServerConnection::SetReading(bool on) {
     UpdateEvents();
 }
 
+void TcpServerConnection::SetEndOnPeerClose(bool on) {
+    end_on_peer_close_ = on;
+    UpdateEvents();
+}
+
 const char* TcpServerConnection::Piece::Data() const {
     return (block ? reinterpret_cast<const char*>(block->data()) : text.data()) + pos;
 }
@@ -153,7 +158,10 @@ void TcpServerConnection::UpdateEvents() {
     short events = 0;
     // A closing connection reads the peer out (and throws it away) so its close meets no
     // unread bytes, which would turn it into a reset.
-    if (reading_ || shut_) events |= POLLIN;
+    if (reading_ || shut_)
+        events |= POLLIN;
+    else if (end_on_peer_close_)
+        events |= POLLRDHUP;
     if (Queued() > 0) events |= POLLOUT;
     loop_.SetDescriptorEvents(watch_, events);
 }
@@ -206,8 +214,9 @@ void TcpServerConnection::Ready(short revents) {
             return;
         }
     }
-    if ((revents & (POLLHUP | POLLERR)) && !reading_ && !shut_) {
-        // The peer is gone while its request runs: nothing can reach it any more.
+    const auto gone = static_cast<short>(POLLHUP | POLLERR | (end_on_peer_close_ ? POLLRDHUP : 0));
+    if ((revents & gone) && !reading_ && !shut_) {
+        // The peer is gone while its request runs (or waits): nothing can reach it any more.
         Finish();
         return;
     }

@@ -74,6 +74,9 @@ class TcpServerConnection {
     using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     void SetReading(bool on);
+    // While reading is off: on, a peer that ends its side of the connection (a client that
+    // gave up waiting) ends the connection at once (OnClosed), instead of when reading resumes.
+    void SetEndOnPeerClose(bool on);
     // text, then block, in one write as far as the socket takes them.
     void Send(std::string text, SharedBytes block = nullptr);
     // Sends what is queued, then ends the connection gracefully.
@@ -100,6 +103,7 @@ class TcpServerConnection {
     Fd fd_;
     WorkerLoop::DescriptorId watch_ = 0;
     bool reading_ = true;
+    bool end_on_peer_close_ = false;
     bool closing_ = false;
     bool shut_ = false;
     bool done_ = false;

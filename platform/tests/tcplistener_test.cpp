@@ -60,7 +60,8 @@ TEST(TcpListener, AReplyLargerThanTheBuffersReachesAClientThatReadsLateWholeAndT
     std::thread reader([&] {
         char buf[65536];
         ssize_t n;
-        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<std::size_t>(n));
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
         // The server's close came in order after the data; the client closes its side too.
         ::shutdown(fd, SHUT_WR);
     });
@@ -80,7 +81,8 @@ TEST(TcpListener, ATextAndASharedBlockReachALateReaderAndDrainedFollows) {
     std::unique_ptr<TcpServerConnection> conn;
     int drained = 0;
     auto block = std::make_shared<std::vector<std::uint8_t>>(700000);
-    for (std::size_t i = 0; i < block->size(); ++i) (*block)[i] = static_cast<std::uint8_t>(i * 13 % 251);
+    for (std::size_t i = 0; i < block->size(); ++i)
+        (*block)[i] = static_cast<std::uint8_t>(i * 13 % 251);
     const std::string text = "HEAD:";
     listener.Attach(loop, [&](Fd fd, const std::string&, int) {
         conn = std::make_unique<TcpServerConnection>(loop, std::move(fd));
@@ -110,10 +112,40 @@ TEST(TcpListener, ATextAndASharedBlockReachALateReaderAndDrainedFollows) {
     EXPECT_EQ(block.use_count(), 1);
     ASSERT_EQ(got.size(), total);
     EXPECT_EQ(got.substr(0, 5), "HEAD:");
-    EXPECT_TRUE(std::equal(block->begin(), block->end(), got.begin() + 5,
-                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+    EXPECT_TRUE(
+        std::equal(block->begin(), block->end(), got.begin() + 5,
+                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
     EXPECT_EQ(got.substr(total - 4), "TAIL");
     ::close(fd);
+}
+
+// While reading is off (a request runs or waits), a client that closes its side is noticed at
+// once only by a connection told to end on it; the other notices when it reads again.
+TEST(TcpListener, APeerThatClosesWhileReadingIsOffEndsTheConnectionWhenToldTo) {
+    WorkerLoop loop(SystemClock(), std::make_unique<PosixPollBackend>());
+    TcpListener listener;
+    listener.Listen("127.0.0.1", 0);
+    std::vector<std::unique_ptr<TcpServerConnection>> conns;
+    std::vector<int> closed;
+    listener.Attach(loop, [&](Fd fd, const std::string&, int) {
+        const int index = static_cast<int>(conns.size());
+        conns.push_back(std::make_unique<TcpServerConnection>(loop, std::move(fd)));
+        conns.back()->SetReading(false);
+        conns.back()->SetEndOnPeerClose(index == 0);
+        conns.back()->OnClosed = [&closed, index] { closed.push_back(index); };
+    });
+    const int watched = ConnectTo(listener.Port());
+    while (conns.empty()) loop.PumpMessages();
+    const int other = ConnectTo(listener.Port());
+    while (conns.size() < 2) loop.PumpMessages();
+    ::close(watched);
+    ::close(other);
+    loop.WaitPumping(std::chrono::milliseconds(300), [&] { return !closed.empty(); });
+    loop.WaitPumping(std::chrono::milliseconds(100));
+    EXPECT_EQ(closed, std::vector<int>{0});
+    conns[1]->SetReading(true);
+    loop.WaitPumping(std::chrono::milliseconds(1000), [&] { return closed.size() == 2; });
+    EXPECT_EQ(closed, (std::vector<int>{0, 1}));
 }
 
 TEST(TcpListener, ABusyPortGivesTheSystemText) {

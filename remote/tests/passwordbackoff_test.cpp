@@ -48,6 +48,11 @@ PasswordBackoff::TimePoint At(Ms t) {
     return PasswordBackoff::TimePoint{} + 1h + t;
 }
 
+// How long after At(0ms) t is.
+Ms Since(PasswordBackoff::TimePoint t) {
+    return std::chrono::duration_cast<Ms>(t - At(0ms));
+}
+
 // Makes the check asked for at `now`: at once, or at its turn (moving `now` there). The wait.
 Ms MakeCheck(PasswordBackoff& b, const std::string& address, PasswordBackoff::TimePoint& now) {
     const auto asked = now;
@@ -291,6 +296,58 @@ TEST(PasswordBackoff, ATrustedAddressesBurstHoldsBackOnlyItself) {
         EXPECT_GE(station[i] - station[i - PasswordBackoff::kStationPerSecond], 1s) << i;
 }
 
+// A viewer and a guesser behind one address (one NAT): the address is trusted, the guesser's
+// first wrong password (made at once) ends the trust, and 20 more checks wait on the address's
+// line. Whichever of them hold the viewer's right password, the trust each regains releases
+// none of the rest sooner: they are made one by one at the address's own turns, 100 ms apart,
+// and the right ones are answered when wrong ones in their places would have been.
+TEST(PasswordBackoff, RegainedTrustReleasesNoBacklogOfItsAddress) {
+    constexpr int kWaiting = 20;
+    const std::string shared = "127.0.0.9";
+    // The times the answers leave, the first made at once, with the waiting checks at `right`
+    // holding the right password.
+    const auto answers = [&](const std::vector<int>& right) {
+        PasswordBackoff b;
+        auto now = At(0ms);
+        MakeCheck(b, shared, now);
+        b.Right(shared, now, true);
+        EXPECT_EQ(b.Ask(shared, now).ticket, 0u);
+        std::vector<Ms> at = {Since(b.Wrong(shared, now, false).at)};
+        std::vector<PasswordBackoff::Ticket> tickets;
+        for (int i = 0; i < kWaiting; ++i) tickets.push_back(b.Ask(shared, now).ticket);
+        for (int turns = 0; turns < 2 * kWaiting && b.NextDue(); ++turns) {
+            now = std::max(now, *b.NextDue());
+            for (const auto ticket : b.Due(now)) {
+                const auto i = std::find(tickets.begin(), tickets.end(), ticket) - tickets.begin();
+                const bool is_right = std::count(right.begin(), right.end(), i) > 0;
+                const auto answer =
+                    is_right ? b.Right(shared, now, true) : b.Wrong(shared, now, true);
+                EXPECT_EQ(b.Trusted(shared), is_right);
+                at.push_back(Since(answer.at));
+            }
+        }
+        EXPECT_EQ(b.Waiting(), 0u);
+        return at;
+    };
+    const auto all_wrong = answers({});
+    ASSERT_EQ(all_wrong.size(), static_cast<std::size_t>(kWaiting + 1));
+    for (const std::vector<int>& right :
+         {std::vector<int>{}, std::vector<int>{0}, std::vector<int>{3}, std::vector<int>{3, 4},
+          std::vector<int>{0, 5, 10, 19}, std::vector<int>{3, 7, 11, 15, 19}}) {
+        SCOPED_TRACE(::testing::PrintToString(right));
+        const auto at = answers(right);
+        ASSERT_EQ(at.size(), all_wrong.size());
+        std::vector<Ms> gaps;
+        for (std::size_t i = 1; i < at.size(); ++i) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), PasswordBackoff::kSpacing)
+            << ::testing::PrintToString(gaps);
+        for (const int i : right)
+            EXPECT_EQ(at[static_cast<std::size_t>(i) + 1],
+                      all_wrong[static_cast<std::size_t>(i) + 1])
+                << i;
+    }
+}
+
 // A check that leaves the line unmade (its connection closed) leaves its place to its address's
 // next check, ahead of those asked after it; the checks the station makes next are named, up
 // to a second's worth, in the line's order.
@@ -508,16 +565,26 @@ TEST_F(GuessServers, AWaitingCheckCountsAsWaitingAndLeavesWithItsConnection) {
     EXPECT_TRUE(guessers.front()->SeesClose());
     EXPECT_EQ(waiting(), static_cast<std::size_t>(kMaxConnections - 1));
     EXPECT_EQ(binary_->OpenConnections(), kMaxConnections);
+    // A client that gives up waiting (closes its side) takes its check out of the line too.
+    guessers.back().reset();
+    EXPECT_TRUE(settle([&] { return waiting() == static_cast<std::size_t>(kMaxConnections - 2); }))
+        << waiting();
+    EXPECT_TRUE(settle([&] { return binary_->OpenConnections() == kMaxConnections - 1; }));
 }
 
 // One guess per connection, given up after 20 ms without a reply, as a guesser that takes
-// silence for "wrong" does.
+// silence for "wrong" does. waited: how long this thread really waited (a loaded machine may
+// wake it well after its 20 ms, when a reply due later has come).
 enum class Guess { kSilent, kWrong, kRight, kFailed };
-Guess GuessOnce(int port, bool http, const std::string& from, const std::string& pass) {
+Guess GuessOnce(int port, bool http, const std::string& from, const std::string& pass,
+                Ms* waited = nullptr) {
     Client c(port, from.c_str());
     if (!c.Connected()) return Guess::kFailed;
     c.Send(GuessRequest(http, pass, from));
-    if (!ReplyWaiting(c, 20ms)) return Guess::kSilent;
+    const auto sent = std::chrono::steady_clock::now();
+    const bool replied = ReplyWaiting(c, 20ms);
+    if (waited) *waited = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - sent);
+    if (!replied) return Guess::kSilent;
     switch (ReadStatus(c, http)) {
         case RemoteStatusOk:
             return Guess::kRight;
@@ -544,7 +611,11 @@ TEST_F(GuessServers, AGuesserThatTakesSilenceForWrongLearnsAtMostTenAnswersASeco
             const std::string from = http ? "127.0.0.6" : "127.0.0.5";
             for (int i = 0; std::chrono::steady_clock::now() < end; i = (i + 1) % 20) {
                 const std::string pass = i == 19 ? "Secret" : "guess" + std::to_string(i);
-                const Guess g = GuessOnce(Port(http), http, from, pass);
+                Ms waited{0};
+                const Guess g = GuessOnce(Port(http), http, from, pass, &waited);
+                // Woken long after its 20 ms (a loaded machine), this thread stood for a patient
+                // guesser, which may rightly hear its check at its turn, 100 ms or more later.
+                if (waited > 50ms) continue;
                 heard[http] += g == Guess::kWrong || g == Guess::kRight;
                 found[http] += g == Guess::kRight;
                 failed += g == Guess::kFailed;
@@ -786,6 +857,161 @@ TEST_F(GuessServers, ATrustedAddressesBurstHoldsBackNoNewAddress) {
                   RemoteStatusBadPassword);
 }
 
+// Lets this process hold up to `wanted` open files (both ends of many loopback connections), as
+// far as its hard limit allows; how many it may hold now.
+rlim_t RaiseOpenFiles(rlim_t wanted) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = std::min(files.rlim_max, wanted);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    return files.rlim_cur;
+}
+
+// Real time: a guesser behind a viewer's address (one NAT) keeps 100 connections asking again
+// with a wrong password the moment each is answered, half on each form, while the viewer asks
+// with the right password on a new connection every second. Each right password trusts the
+// address again but lets none of the guesser's waiting checks go sooner: over 30 s the guesser
+// hears at most 10 answers a second, never more than 12 within one second, and the viewer,
+// waiting its turn in its address's line, is served every time.
+TEST_F(GuessServers, AGuesserBehindAViewersAddressGetsAtMostTenAnswersASecond) {
+    Start(vdl::platform::SystemClock());
+    const std::string shared = "127.0.0.9";
+    {
+        Client first(Port(false), shared.c_str());
+        first.Send(GuessRequest(false, "Secret", shared));
+        ASSERT_EQ(ReadStatus(first, false), RemoteStatusOk);
+    }
+    constexpr int kSeconds = 30;
+    constexpr int kConnections = 100;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(kSeconds);
+    std::vector<int> wrong_in(kSeconds, 0);  // the guesser's thread only, read after it ends
+    std::atomic<int> unexpected = 0;
+    std::thread guesser([&] {
+        std::vector<std::unique_ptr<Client>> connections;
+        std::vector<pollfd> fds;
+        for (int i = 0; i < kConnections; ++i) {
+            const bool http = i % 2 == 1;
+            connections.push_back(std::make_unique<Client>(Port(http), shared.c_str()));
+            connections.back()->Send(GuessRequest(http, "wrong", shared));
+            fds.push_back({connections.back()->fd(), POLLIN, 0});
+        }
+        while (std::chrono::steady_clock::now() < end) {
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                const bool http = i % 2 == 1;
+                const auto status = ReadStatus(*connections[i], http);
+                const auto now = std::chrono::steady_clock::now();
+                if (status != RemoteStatusBadPassword) {
+                    ++unexpected;
+                    fds[i].fd = -1;  // poll leaves it alone from now on
+                    continue;
+                }
+                if (now < end) ++wrong_in[static_cast<std::size_t>((now - start) / 1s)];
+                connections[i]->Send(GuessRequest(http, "wrong", shared));
+            }
+        }
+        // Closing the connections takes the guesser's waiting checks out of the line.
+    });
+    std::vector<std::int32_t> viewer_status(kSeconds, 0);
+    std::vector<Ms> viewer_wait(kSeconds, Ms(0));
+    std::vector<std::thread> viewers;
+    for (int k = 0; k < kSeconds; ++k) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(k) + 500ms);
+        viewers.emplace_back([&, k] {
+            const bool http = k % 2 == 1;
+            const auto asked = std::chrono::steady_clock::now();
+            Client c(Port(http), shared.c_str());
+            c.Send(GuessRequest(http, "Secret", shared));
+            viewer_status[static_cast<std::size_t>(k)] = ReadStatus(c, http);
+            viewer_wait[static_cast<std::size_t>(k)] =
+                std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - asked);
+        });
+    }
+    guesser.join();
+    for (auto& v : viewers) v.join();
+
+    int total = 0;
+    for (int s = 0; s < kSeconds; ++s) {
+        EXPECT_LE(wrong_in[static_cast<std::size_t>(s)], 12) << "second " << s;
+        total += wrong_in[static_cast<std::size_t>(s)];
+    }
+    EXPECT_LE(total, 10 * kSeconds);
+    EXPECT_GE(total, 100);  // slowed, not refused
+    EXPECT_EQ(unexpected.load(), 0);
+    for (int k = 0; k < kSeconds; ++k)
+        EXPECT_EQ(viewer_status[static_cast<std::size_t>(k)], RemoteStatusOk)
+            << "the viewer's check " << k << " after "
+            << viewer_wait[static_cast<std::size_t>(k)].count() << " ms";
+}
+
+// Real time: 400 checks from one address land at once on connections of their own, half on
+// each form, every fourth with the right password; the address is new, or trusted before. Each
+// right one trusts the address again but lets none of the waiting wrong ones go sooner: at most
+// 12 wrong answers leave in each of the first 3 s, while the right ones answered meanwhile are
+// served.
+TEST_F(GuessServers, ABurstWithRightPasswordsAmongItGetsAtMostTenWrongAnswersASecond) {
+    ASSERT_GE(RaiseOpenFiles(4096), 1000u) << "needs more open files";
+    Start(vdl::platform::SystemClock());
+    const auto settle = [&](auto done) {
+        return vdl::platform::MainThread::WaitServing(done, std::chrono::seconds(20));
+    };
+    constexpr std::size_t kBurst = 400;
+    constexpr int kSeconds = 3;
+    for (const auto& [shared, trusted] :
+         {std::pair<std::string, bool>{"127.0.0.9", false}, {"127.0.0.10", true}}) {
+        SCOPED_TRACE(shared);
+        if (trusted) {
+            Client first(Port(false), shared.c_str());
+            first.Send(GuessRequest(false, "Secret", shared));
+            ASSERT_EQ(ReadStatus(first, false), RemoteStatusOk);
+        }
+        ASSERT_TRUE(settle([&] { return binary_->OpenConnections() == 0; }));
+        // Runs of four on each form, so each form has its right ones.
+        const auto http = [](std::size_t i) { return i / 4 % 2 == 1; };
+        std::vector<std::unique_ptr<Client>> burst;
+        std::vector<pollfd> fds;
+        for (std::size_t i = 0; i < kBurst; ++i) {
+            burst.push_back(std::make_unique<Client>(Port(http(i)), shared.c_str()));
+            fds.push_back({burst.back()->fd(), POLLIN, 0});
+        }
+        ASSERT_TRUE(settle([&] {
+            return binary_->OpenConnections() + http_->OpenConnections() ==
+                   static_cast<int>(kBurst);
+        }));
+        const auto right = [](std::size_t i) { return i % 4 == 3; };
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < burst.size(); ++i)
+            burst[i]->Send(GuessRequest(http(i), right(i) ? "Secret" : "wrong", shared));
+        std::vector<int> wrong_in(kSeconds, 0);
+        int served = 0;
+        int mismatched = 0;
+        const auto end = start + std::chrono::seconds(kSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                fds[i].fd = -1;  // one answer each
+                const auto status = ReadStatus(*burst[i], http(i));
+                const auto now = std::chrono::steady_clock::now();
+                if (status != (right(i) ? RemoteStatusOk : RemoteStatusBadPassword)) ++mismatched;
+                if (status == RemoteStatusOk) ++served;
+                if (status == RemoteStatusBadPassword && now < end)
+                    ++wrong_in[static_cast<std::size_t>((now - start) / 1s)];
+            }
+        }
+        for (int s = 0; s < kSeconds; ++s)
+            EXPECT_LE(wrong_in[static_cast<std::size_t>(s)], 12) << "second " << s;
+        EXPECT_GE(wrong_in[0], 3);  // slowed, not refused
+        EXPECT_GE(served, 1) << ::testing::PrintToString(wrong_in);
+        EXPECT_EQ(mismatched, 0);
+    }
+}
+
 // A non-blocking connection from `from` to the servers' loopback port; -1 when none is made.
 int ConnectFrom(const std::string& from, int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -914,13 +1140,7 @@ std::int32_t StatusOn(int fd, bool http) {
 // password before is answered at once; eight new addresses with the right password, each
 // asking again whenever its connection is closed, all get in while the flood goes on.
 TEST_F(GuessServers, DuringAFloodEveryNewAddressWithTheRightPasswordGetsIn) {
-    rlimit files{};
-    ::getrlimit(RLIMIT_NOFILE, &files);
-    if (files.rlim_cur < 4096) {
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
-        ::setrlimit(RLIMIT_NOFILE, &files);
-    }
-    ASSERT_GE(files.rlim_cur, 3000u) << "needs more open files";
+    ASSERT_GE(RaiseOpenFiles(4096), 3000u) << "needs more open files";
     Start(vdl::platform::SystemClock());
     {
         Client first(Port(false), "127.0.0.7");
