@@ -23,11 +23,8 @@
 #include <QLibraryInfo>
 #include <QStandardPaths>
 
-#include "engine/settings/tregconfig.h"
-#include "platform/registry.h"
 #include "reader/tests/readerfixtures.h"
 #include "remote/tests/remoteclient.h"
-#include "remote/tracsettingsrec.h"
 #include "remote/tremoterequestrec.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
@@ -342,15 +339,8 @@ TEST_F(InstalledPackageTest, DesktopEntryIsValidAndNamesTheInstalledProgramAndIc
 TEST_F(InstalledPackageTest, InstalledStationRecordsAndStartsTheInstalledReader) {
     OneCamera();
     const int binary_port = vdl::testing::FreeLocalPort();
-    vdl::remote::tracsettingsrec rac;
-    rac.set_allowrac(true);
-    rac.set_racpn(binary_port);
-    rac.set_iosport(vdl::testing::FreeLocalPort());
-    rac.set_rap("Salainen");
-    rac.set_rap2("Salainen");
-    vdl::platform::RegistryKey(vdl::platform::RegistryRoot::User, vdl::engine::kSettingsKeyPath,
-                               true)
-        .WriteBinary(vdl::engine::kRacSettingsValue, rac.Bytes());
+    vdl::ui::testkit::WriteRemoteAccess(binary_port, vdl::testing::FreeLocalPort(), "Salainen",
+                                        "");
     const auto before = TreeState(P().root);
 
     auto station = Station({"QT_QPA_PLATFORM=offscreen"});

@@ -8,19 +8,17 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-// The X protocol's "none" for atoms and windows, as plain numbers.
-constexpr xcb_atom_t kNoAtom = 0;
+#include "ui/x11/xcbkit.h"
+
+// The X protocol's "none" for windows, as a plain number.
 constexpr xcb_window_t kNoWindow = 0;
 
 namespace vdl::ui {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+using x11::kNoAtom;
+using x11::XcbReply;
 
 xcb_atom_t Intern(xcb_connection_t* c, const std::string& name) {
     XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
@@ -41,11 +39,8 @@ class X11DesktopHost::RootWatch final : public QAbstractNativeEventFilter {
     RootWatch& operator=(const RootWatch&) = delete;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (notify->window != root_ || notify->atom != atom_ || !window_) return false;
+        const auto* notify = x11::AsPropertyNotify(type, message);
+        if (!notify || notify->window != root_ || notify->atom != atom_ || !window_) return false;
         // Not from inside the event dispatch: the bar reserves and moves in its own turn.
         QMetaObject::invokeMethod(window_.data(), changed_, Qt::QueuedConnection);
         return false;  // Qt reads the new work area too

@@ -13,18 +13,15 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "ui/x11/xcbkit.h"
+
 namespace vdl::ui {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+using x11::kNoAtom;
+using x11::XcbReply;
 
-// The X protocol's "none" for atoms, as a plain number.
-constexpr xcb_atom_t kNoAtom = 0;
 // ICCCM's WM_STATE value of a window shown as an icon only.
 constexpr std::uint32_t kIconicState = 3;
 // _NET_WM_DESKTOP of a window on every desktop.
@@ -72,12 +69,10 @@ class WindowShowWatch::X11 final : public QAbstractNativeEventFilter {
 
     // Qt has the window's property changes sent to it already (it follows WM_STATE itself).
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const auto* notify = x11::AsPropertyNotify(type, message);
         // A deletion is the manager letting go of the window after an earlier showing.
-        if (notify->window != window_ || notify->state != XCB_PROPERTY_NEW_VALUE) return false;
+        if (!notify || notify->window != window_ || notify->state != XCB_PROPERTY_NEW_VALUE)
+            return false;
         for (std::size_t i = 0; i < kWindowAtoms; ++i) {
             if (notify->atom == atoms_[i] && notify->atom != kNoAtom) written_[i] = true;
         }

@@ -16,7 +16,10 @@
 #include "engine/camera/acquisitionthread.h"
 #include "engine/camera/twebcamsettings.h"
 #include "engine/manager/webcamsdef.h"
+#include "engine/settings/tregconfig.h"
+#include "platform/registry.h"
 #include "platform/thread/mainthread.h"
+#include "remote/tracsettingsrec.h"
 
 namespace vdl::ui::testkit {
 
@@ -54,6 +57,22 @@ inline void WriteCameras(const std::filesystem::path& base, const std::vector<st
         rec.SetRecordMode(0);  // every frame
         vdl::engine::WebcamsDef::InFolder(base).Append(rec);
     }
+}
+
+// Remote access on, in the user's registry, with one password for both levels (an iOS port of
+// 0 opens no HTTP server).
+inline void WriteRemoteAccess(int binary_port, int http_port, const std::string& password,
+                              const std::string& server_name = "Vartio") {
+    vdl::remote::tracsettingsrec rac;
+    rac.set_allowrac(true);
+    rac.set_racpn(binary_port);
+    rac.set_iosport(http_port);
+    rac.set_racsn(server_name);
+    rac.set_rap(password);
+    rac.set_rap2(password);
+    vdl::platform::RegistryKey key(vdl::platform::RegistryRoot::User, vdl::engine::kSettingsKeyPath,
+                                   true);
+    key.WriteBinary(vdl::engine::kRacSettingsValue, rac.Bytes());
 }
 
 inline std::string Slurp(const std::filesystem::path& p) {

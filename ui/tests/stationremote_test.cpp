@@ -17,7 +17,6 @@
 
 #include "engine/settings/tregconfig.h"
 #include "platform/registry.h"
-#include "remote/tracsettingsrec.h"
 #include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/sourcedir.h"
@@ -45,18 +44,7 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
 
     const int binary_port = vdl::testing::FreeLocalPort();
     const int http_port = vdl::testing::FreeLocalPort();
-    vdl::remote::tracsettingsrec rac;
-    rac.set_allowrac(true);
-    rac.set_racpn(binary_port);
-    rac.set_iosport(http_port);
-    rac.set_racsn("Vartio");
-    rac.set_rap("Secret");
-    rac.set_rap2("Secret");
-    {
-        vdl::platform::RegistryKey key(vdl::platform::RegistryRoot::User,
-                                       vdl::engine::kSettingsKeyPath, true);
-        key.WriteBinary(vdl::engine::kRacSettingsValue, rac.Bytes());
-    }
+    vdl::ui::testkit::WriteRemoteAccess(binary_port, http_port, "Secret");
 
     vdl::testing::PeerProcess station(
         VARDOLIN_BINARY, {"-AUTOKÄYNNISTYS"},
@@ -107,6 +95,7 @@ TEST_F(StationRemoteTest, RemoteViewerRunsEveryCommandAndSigtermSaves) {
                                    vdl::engine::kSettingsKeyPath, false);
     const auto stored = key.ReadBinary(vdl::engine::kRacSettingsValue);
     ASSERT_TRUE(stored);
+    vdl::remote::tracsettingsrec rac;
     rac.Overlay(*stored);
     EXPECT_EQ(rac.racservername(), "north-1");
     EXPECT_EQ(rac.racmaxclients(), 32);

@@ -25,11 +25,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/tstreamthread.h"
-#include "engine/settings/tregconfig.h"
-#include "platform/registry.h"
 #include "platform/thread/mainthread.h"
 #include "remote/tests/remoteclient.h"
-#include "remote/tracsettingsrec.h"
 #include "testing/scriptedprompter.h"
 #include "testing/temphome.h"
 #include "ui/station.h"
@@ -175,16 +172,7 @@ class StationStopStartTest : public vdl::testing::TempHome {
                                        std::vector<int>(kSilentCameras, listener_->Port()));
         binary_port_ = RemoteServerPort();
         ASSERT_GT(binary_port_, 0);
-        vdl::remote::tracsettingsrec rac;
-        rac.set_allowrac(true);
-        rac.set_racpn(binary_port_);
-        rac.set_iosport(0);
-        rac.set_racsn("Vartio");
-        rac.set_rap("Secret");
-        rac.set_rap2("Secret");
-        vdl::platform::RegistryKey key(vdl::platform::RegistryRoot::User,
-                                       vdl::engine::kSettingsKeyPath, true);
-        key.WriteBinary(vdl::engine::kRacSettingsValue, rac.Bytes());
+        vdl::ui::testkit::WriteRemoteAccess(binary_port_, 0, "Secret");
     }
     void TearDown() override {
         station_.reset();
