@@ -37,7 +37,8 @@ std::string ManyGuessersLine(int addresses, bool at_least,
     const auto local = vdl::platform::ToLocal(now);
     return vdl::platform::FormatShortTime(local) + "  " + vdl::platform::FormatShortDate(local) +
            " : Etäyhteys: väärä salasana " + (at_least ? "vähintään " : "") +
-           std::to_string(addresses) + " eri osoitteesta minuutin sisällä, vastauksia hidastetaan";
+           std::to_string(addresses) +
+           " eri osoitteesta minuutin sisällä, vastauksia hidastetaan";
 }
 
 tracserver::tracserver(const ServerServices& services, const tracsettingsrec& settings)
@@ -55,9 +56,7 @@ tracserver::tracserver(const ServerServices& services, const tracsettingsrec& se
     env_.picture_handoffs = &picture_handoffs_;
 }
 
-tracserver::~tracserver() {
-    Destroy();
-}
+tracserver::~tracserver() { Destroy(); }
 
 std::string tracserver::Create(int port) {
     try {
@@ -179,10 +178,8 @@ void tracserver::CloseConnection(std::uint64_t serial) {
 void tracserver::DataIn(std::uint64_t serial, std::span<const std::uint8_t> bytes) {
     auto it = connections_.find(serial);
     if (it == connections_.end()) return;
-    if (Http())
-        it->second.http.Feed(bytes);
-    else
-        it->second.binary.Feed(bytes);
+    if (Http()) it->second.http.Feed(bytes);
+    else it->second.binary.Feed(bytes);
     NextRequest(serial);
 }
 
@@ -231,7 +228,8 @@ void tracserver::NextRequest(std::uint64_t serial) {
         }
         c.close_after_reply = HttpWantsClose(text);
         request = std::make_unique<tmessagehandlerthread_httpreply>(
-            env_, c.info, std::string(rec.bytes.begin(), rec.bytes.end()), extras.authpass_as_sent);
+            env_, c.info, std::string(rec.bytes.begin(), rec.bytes.end()),
+            extras.authpass_as_sent);
     } else {
         request = std::make_unique<tmessagehandlerthread>(env_, c.info, std::move(text));
     }
@@ -244,8 +242,8 @@ void tracserver::Check(std::uint64_t serial, std::unique_ptr<tmessagehandlerthre
     // may close it for a newcomer (giving up its turn).
     c.busy = true;
     c.socket->SetReading(false);
-    const PasswordBackoff::Place place =
-        turns_->Ask(c.info.address, services_.net->NetLoop(), [this, serial] { TurnCame(serial); });
+    const PasswordBackoff::Place place = turns_->Ask(c.info.address, services_.net->NetLoop(),
+                                                     [this, serial] { TurnCame(serial); });
     c.paced = place.paced;
     if (place.ticket == 0) {
         Run(serial, std::move(request));

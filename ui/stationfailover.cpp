@@ -57,8 +57,8 @@ void StationFailover::StartLiveness() {
     // Start-up goes on, but a port that never answers is not left unexplained: another station
     // on this machine, or any program listening there, holds it.
     const std::string why = pingd_->ListenError();
-    context_.EventLog.Add(
-        StampedLine(std::string(kLivenessListenFailed) + (why.empty() ? "" : " (" + why + ")")));
+    context_.EventLog.Add(StampedLine(std::string(kLivenessListenFailed) +
+                                      (why.empty() ? "" : " (" + why + ")")));
 }
 
 void StationFailover::Start(const FailoverSettings& settings) {
@@ -96,17 +96,10 @@ void StationFailover::Carry(const FailoverStep& step) {
                   "\"; " + EqualNamesOutcome(step.equal_names));
     if (stopped_) return;
     switch (step.action) {
-        case FailoverAction::kBecomeOnline:
-            BecomeOnline();
-            break;
-        case FailoverAction::kBecomeStandby:
-            BecomeStandby();
-            break;
-        case FailoverAction::kInitiateFailover:
-            InitiateFailover();
-            break;
-        case FailoverAction::kNone:
-            break;
+        case FailoverAction::kBecomeOnline: BecomeOnline(); break;
+        case FailoverAction::kBecomeStandby: BecomeStandby(); break;
+        case FailoverAction::kInitiateFailover: InitiateFailover(); break;
+        case FailoverAction::kNone: break;
     }
 }
 
@@ -157,8 +150,8 @@ void StationFailover::SendMailInThread(const std::string& to,
     const auto& x = context_.Extra1;
     SmtpAccount account{x.SmtpServer(), x.SmtpUser(), x.SmtpPassword(), x.MailFrom()};
     if (account.server_text.empty()) return;
-    mails_.push_back(
-        std::make_unique<tsendmailthread>(account, to, kFailoverSubject, lines, ActionTimeouts{}));
+    mails_.push_back(std::make_unique<tsendmailthread>(account, to, kFailoverSubject, lines,
+                                                       ActionTimeouts{}));
 }
 
 }  // namespace vdl::ui

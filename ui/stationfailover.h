@@ -30,8 +30,8 @@ std::string EqualNamesOutcome(vdl::alarms::EqualNames how);
 
 class StationFailover {
   public:
-    StationFailover(vdl::engine::tmaincontext& context, StationView& view, CameraCommands& commands,
-                    SchedulerCommands& scheduler);
+    StationFailover(vdl::engine::tmaincontext& context, StationView& view,
+                    CameraCommands& commands, SchedulerCommands& scheduler);
     ~StationFailover();
 
     // Start-up: the liveness port. A port another program holds is written to the events log

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,16 @@ using namespace vdl::ui;
 
 class CommandsTest : public vdl::testing::TempHome {
   protected:
+    // The cameras of webcams.def, and their threads.
+    virtual std::vector<std::string> Names() const { return {"Piha", "Katu"}; }
+    virtual vdl::engine::AcquisitionThreadFactory Threads() { return testkit::IdleFactory(); }
+
     void SetUp() override {
         TempHome::SetUp();
         fs::create_directories(Home());
-        testkit::WriteCameras(Home(), {"Piha", "Katu"});
-        manager_ = std::make_unique<vdl::engine::twebcammanager>(context_, Home().string() + "/",
-                                                                 context_.Extra1, context_.Config,
-                                                                 testkit::IdleFactory());
+        testkit::WriteCameras(Home(), Names());
+        manager_ = std::make_unique<vdl::engine::twebcammanager>(
+            context_, Home().string() + "/", context_.Extra1, context_.Config, Threads());
         manager_->LoadCameras();
         commands_.SetManager(manager_.get());
         context_.CurrentCamera = 1;
@@ -137,7 +142,7 @@ TEST(StartupRules, ClampsAndDefaults) {
 // serves hand-offs and events): cameras 1 and 2 are stopped already, the others still run.
 // A start then would outlive the stop; only the takeover's start is kept, and runs once the
 // stop has ended.
-class StartInsideStopTest : public vdl::testing::TempHome {
+class StartInsideStopTest : public CommandsTest {
   protected:
     // A thread that runs the test's hook in its join, once cameras 1 and 2 have stopped.
     class HookedThread final : public vdl::engine::AcquisitionThread {
@@ -155,23 +160,13 @@ class StartInsideStopTest : public vdl::testing::TempHome {
         StartInsideStopTest& test_;
     };
 
-    void SetUp() override {
-        TempHome::SetUp();
-        fs::create_directories(Home());
-        testkit::WriteCameras(Home(), {"s00", "s01", "s02", "s03", "s04", "s05"});
-        manager_ = std::make_unique<vdl::engine::twebcammanager>(
-            context_, Home().string() + "/", context_.Extra1, context_.Config,
-            [this](vdl::engine::twebcam&, vdl::engine::AcquisitionRole) {
-                return std::make_unique<HookedThread>(*this);
-            });
-        manager_->LoadCameras();
-        commands_.SetManager(manager_.get());
-        context_.CurrentCamera = 1;
+    std::vector<std::string> Names() const override {
+        return {"s00", "s01", "s02", "s03", "s04", "s05"};
     }
-    void TearDown() override {
-        commands_.SetManager(nullptr);
-        manager_.reset();
-        TempHome::TearDown();
+    vdl::engine::AcquisitionThreadFactory Threads() override {
+        return [this](vdl::engine::twebcam&, vdl::engine::AcquisitionRole) {
+            return std::make_unique<HookedThread>(*this);
+        };
     }
     void InsideTheStop() {
         if (!hook_ || manager_->CameraByIndex(1)->Running || manager_->CameraByIndex(2)->Running)
@@ -181,13 +176,6 @@ class StartInsideStopTest : public vdl::testing::TempHome {
         ++served_;
     }
 
-    vdl::engine::tmaincontext context_;
-    vdl::testing::ScriptedPrompter prompter_;
-    testkit::FakeStationView view_;
-    PasswordGates gates_{context_, prompter_, {}};
-    BusyState busy_{context_, [this](bool b) { view_.ShowCameraBusy(b); }};
-    CameraCommands commands_{context_, gates_, busy_, prompter_, view_};
-    std::unique_ptr<vdl::engine::twebcammanager> manager_;
     std::function<void()> hook_;
     int served_ = 0;
 };

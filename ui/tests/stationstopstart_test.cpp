@@ -6,7 +6,6 @@
 // running: the remote start does nothing, the takeover starts every camera once the stop has
 // ended, and during the close both start nothing.
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include "ui/station.h"
 #include "ui/tests/fakealarmside.h"
 #include "ui/tests/fakestationview.h"
+#include "ui/tests/silentlistener.h"
 #include "ui/tests/stationkit.h"
 
 namespace {
@@ -39,83 +39,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vdl::ui::Station;
+using vdl::ui::testkit::SilentListener;
 using vdl::ui::testkit::WaitUntil;
 
 constexpr int kSilentCameras = 64;
 // Cameras stopped before the start comes.
 constexpr int kStoppedFirst = 6;
-
-// A loopback listener that accepts every connection, keeps it open and never sends a byte; it
-// counts the connections made and those the other end has closed.
-class StopCountingListener {
-  public:
-    StopCountingListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(fd_, 256) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~StopCountingListener() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        for (int c : held_) ::close(c);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    StopCountingListener(const StopCountingListener&) = delete;
-    StopCountingListener& operator=(const StopCountingListener&) = delete;
-
-    int Port() const { return port_; }
-    int Accepted() const { return accepted_; }
-    int Closed() const { return closed_; }
-    int Open() const { return accepted_ - closed_; }
-
-  private:
-    void Serve() {
-        std::vector<pollfd> polled;
-        while (!stop_) {
-            polled.assign(1, pollfd{fd_, POLLIN, 0});
-            for (int c : held_) polled.push_back(pollfd{c, POLLIN, 0});
-            if (::poll(polled.data(), polled.size(), 20) <= 0) continue;
-            // A held connection that turns readable has been closed: its camera sends nothing
-            // before the answer that never comes, and a request line is read and dropped.
-            for (std::size_t i = 1; i < polled.size(); ++i) {
-                if (!polled[i].revents) continue;
-                char buf[4096];
-                const ssize_t n = ::recv(polled[i].fd, buf, sizeof buf, MSG_DONTWAIT);
-                if (n > 0) continue;
-                std::erase(held_, polled[i].fd);
-                ::close(polled[i].fd);
-                ++closed_;
-            }
-            if (polled[0].revents & POLLIN) {
-                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c < 0) continue;
-                held_.push_back(c);
-                ++accepted_;
-            }
-        }
-    }
-
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
-    std::atomic<int> closed_{0};
-    std::vector<int> held_;  // the serving thread's only
-    std::thread thread_;
-};
 
 // A port for the station's remote server, below the range the kernel gives outgoing
 // connections: the loopback floods of tests running beside this one cannot take it between
@@ -163,7 +92,7 @@ class StationStopStartTest : public vdl::testing::TempHome {
         saved_watchdog_ = vdl::engine::tstreamthread::WatchdogIntervalMs.load();
         vdl::engine::tstreamthread::WatchdogIntervalMs = 600000;
         fs::create_directories(Home());
-        listener_ = std::make_unique<StopCountingListener>();
+        listener_ = std::make_unique<SilentListener>();
         ASSERT_GT(listener_->Port(), 0);
         std::vector<std::string> names;
         for (int i = 0; i < kSilentCameras; ++i)
@@ -263,7 +192,7 @@ class StationStopStartTest : public vdl::testing::TempHome {
     vdl::testing::ScriptedPrompter prompter_;
     vdl::ui::testkit::FakeAlarmWindow alarm_window_;
     vdl::ui::testkit::FakeAlarmSound alarm_sound_;
-    std::unique_ptr<StopCountingListener> listener_;
+    std::unique_ptr<SilentListener> listener_;
     std::unique_ptr<Station> station_;
     int binary_port_ = 0;
     int saved_watchdog_ = 0;

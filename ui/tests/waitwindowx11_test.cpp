@@ -5,24 +5,15 @@
 // stay-on-top "Pysäytän kamerat..." window show its line of text in its body, not an empty
 // window; where the window manager keeps the window off the screen, the close does not wait for
 // it.
-#include <errno.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,12 +22,11 @@
 #include <QRect>
 #include <QStandardPaths>
 
-#include "engine/camera/tstreamthread.h"
-#include "testing/localpeers.h"
 #include "testing/peerprocess.h"
 #include "testing/sourcedir.h"
 #include "testing/temphome.h"
 #include "ui/dialogs/twaitform.h"
+#include "ui/tests/silentlistener.h"
 #include "ui/tests/stationkit.h"
 #include "ui/tests/virtualdisplay.h"
 #include "ui/tests/x11screen.h"
@@ -46,103 +36,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vdl::testing::PeerProcess;
+using vdl::ui::testkit::SilentListener;
 using vdl::ui::testkit::VirtualDisplay;
 using vdl::ui::testkit::WaitUntil;
 using vdl::ui::testkit::X11Screen;
 
 constexpr int kCameras = 64;
-
-// A loopback listener that accepts every connection, keeps it open and never sends a byte. It
-// notes when each connection ends: a camera that stops ends its own.
-class SilentListener {
-  public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit SilentListener(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(fd_, 256) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~SilentListener() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        for (const Held& h : held_) ::close(h.fd);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    bool Up() const { return fd_ >= 0; }
-    int Accepted() const { return accepted_; }
-
-    // When the connections ended that ended at `since` or later, first to last. A connection
-    // that lived as long as the cameras' watchdog may have been given up by its camera rather
-    // than stopped: it is left out.
-    std::vector<Clock::time_point> EndsSince(Clock::time_point since) const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<Clock::time_point> v;
-        for (const auto& [opened, ended] : ends_) {
-            if (ended >= since && ended - opened < kGivenUp) v.push_back(ended);
-        }
-        return v;
-    }
-
-  private:
-    static constexpr auto kGivenUp =
-        std::chrono::milliseconds(vdl::engine::tstreamthread::kWatchdogMs) - 1s;
-    struct Held {
-        int fd;
-        Clock::time_point opened;
-    };
-
-    void Serve() {
-        while (!stop_) {
-            std::vector<pollfd> p{{fd_, POLLIN, 0}};
-            for (const Held& h : held_) p.push_back({h.fd, POLLIN, 0});
-            if (::poll(p.data(), p.size(), 50) <= 0) continue;
-            const auto now = Clock::now();
-            // What the cameras send (their requests) is read and dropped; a read of nothing is
-            // the end.
-            for (std::size_t i = p.size() - 1; i >= 1; --i) {
-                if (p[i].revents == 0) continue;
-                char drop[4096];
-                const ssize_t n = ::recv(p[i].fd, drop, sizeof drop, MSG_DONTWAIT);
-                if (n > 0 || (n < 0 && errno == EAGAIN)) continue;
-                Held& h = held_[i - 1];
-                {
-                    const std::lock_guard<std::mutex> lock(mutex_);
-                    ends_.emplace_back(h.opened, now);
-                }
-                ::close(h.fd);
-                held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-            }
-            if (p[0].revents == 0) continue;
-            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) continue;
-            held_.push_back({c, now});
-            ++accepted_;
-        }
-    }
-
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
-    std::vector<Held> held_;  // the serving thread's only
-    mutable std::mutex mutex_;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> ends_;  // opened, ended
-    std::thread thread_;
-};
 
 // Whether a window's body shows a line of text: most of it is one light colour (the window's
 // background) and dark pixels of letters lie on it in one band of rows. A body never painted
@@ -205,9 +104,9 @@ class WaitWindowX11Test : public vdl::testing::TempHome {
         if (!xvfb_->Up()) GTEST_SKIP() << "Xvfb did not come up";
         screen_ = std::make_unique<X11Screen>(xvfb_->Name());
         ASSERT_TRUE(screen_->Up());
-        const int port = vdl::testing::FreeLocalPort();
-        listener_ = std::make_unique<SilentListener>(port);
+        listener_ = std::make_unique<SilentListener>();
         ASSERT_TRUE(listener_->Up());
+        const int port = listener_->Port();
         fs::create_directories(Home());
         std::vector<std::string> names;
         for (int i = 1; i <= kCameras; ++i) names.push_back("Kamera" + std::to_string(i));
